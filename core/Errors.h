@@ -1,0 +1,62 @@
+// The library's own exceptions, each with its fixed message.
+#pragma once
+
+#include <string>
+
+#include "vcl/Exceptions.h"
+
+namespace brevix {
+
+class ELZHBadDecodeTable : public vcl::Exception {
+public:
+    ELZHBadDecodeTable() : Exception("Bad decode table in archive!") {}
+};
+
+class EUnableToCompress : public vcl::Exception {
+public:
+    EUnableToCompress() : Exception("Could not compress data, will store instead") {}
+};
+
+class EInsufficientDiskSpace : public vcl::Exception {
+public:
+    using Exception::Exception;
+};
+inline const char* const kDiskProtectedOrFull = "Disk protected or full during compression";
+inline const char* const kDiskFullOrWriteError = "Disk full or write error during compression";
+inline const char* const kNotEnoughSpaceToExpand = "Not enough disk space to expand ";
+
+class EUnrecognizedCompressionMethod : public vcl::Exception {
+public:
+    explicit EUnrecognizedCompressionMethod(const std::string& id)
+        : Exception("Unrecognized compression method: \"" + id + "\" in header") {}
+};
+
+class EInvalidHeaderArchiveType : public vcl::Exception {
+public:
+    using Exception::Exception;
+};
+inline const char* const kExpandCantHandleMulti = "Expand can't handle caMulti archive type in compressed header";
+inline const char* const kArchiveTypeMustBeMulti = "Archive type must be caMulti";
+
+class EInvalidHeader : public vcl::Exception {
+public:
+    EInvalidHeader() : Exception("Can't recognize compressed file header") {}
+};
+
+class EBadChecksum : public vcl::Exception {
+public:
+    EBadChecksum() : Exception("Bad checksum during expansion -- data may be invalid") {}
+};
+
+class EInvalidKey : public vcl::Exception {
+public:
+    EInvalidKey() : Exception("File locked -- valid key required") {}
+};
+
+// The stored sizes are signed 32-bit: data of 2 GB or more cannot be described.
+class ESourceTooLarge : public vcl::Exception {
+public:
+    ESourceTooLarge() : Exception("Source too large -- data of 2 GB or more can't be compressed") {}
+};
+
+}  // namespace brevix

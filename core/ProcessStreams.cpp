@@ -1,0 +1,88 @@
+#include <climits>
+
+#include "core/Brevix.h"
+
+namespace brevix {
+
+int32_t TBrevix::ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_t count, int32_t expectedSize,
+                                DIvuduvorionMethod method, int32_t& checksum, TCProcessMode mode, bool unscramble) {
+    TCompThreadSafety& e = *FEngine;
+    e.Progress = OnShowProgress;
+    if (OnShowProgress) {
+        int32_t percentage = 0;
+        OnShowProgress(percentage);
+        if (percentage == -1) {
+            e.Progress = nullptr;
+            return 0;
+        }
+    }
+
+    // The buffers and stream bindings belong to this run only, whichever way it ends.
+    struct RunScope {
+        TCompThreadSafety& e;
+        void Release() {
+            e.InBuffer.reset();
+            e.OutBuffer.reset();
+            e.InPos = e.InEnd = e.OutPos = e.OutEnd = nullptr;
+            e.Source = e.Dest = nullptr;
+            e.Progress = nullptr;
+        }
+        ~RunScope() { Release(); }
+    } scope{e};
+
+    e.Source = &source;
+    e.Dest = &dest;
+    e.InBuffer.reset(new uint8_t[kEngineBufferSize]);
+    e.InPos = e.InEnd = e.InBuffer.get();
+    e.OutBuffer.reset(new uint8_t[kEngineBufferSize]);
+    e.OutPos = e.OutBuffer.get();
+    e.OutEnd = e.OutPos + kEngineBufferSize;
+    e.EndOfInput = false;
+    e.FirstByte = true;
+    e.LastByte = 0;
+    e.InRun = false;
+    e.RunCount = 0;
+    e.InputRemaining = count;
+    e.ReadChunk = kEngineBufferSize;
+    e.InputChecksum = e.OutputChecksum = 0;
+    e.InputDone = 0;
+    e.OutputCount = 0;
+    e.OutputLimit = mode == cmExpand ? INT32_MAX : count - HeaderAllowance;
+    e.EncryptOutput = mode == cmCompress && FKey != 0;
+    e.DecryptInput = mode == cmExpand && FKey != 0 && unscramble;
+    const auto key = static_cast<uint32_t>(FKey);
+    for (int i = 0; i < 4; ++i) e.KeyBytes[i] = static_cast<uint8_t>(key >> (8 * i));
+    e.KeyIndex = 0;
+    e.InputTruncated = false;
+
+    if (mode == cmCompress) {
+        switch (method) {
+            case coNone: e.CopyWithCRC(); break;
+            case coRLE: e.CompressRLE(); break;
+            case coLZH: e.CompressLZH(); break;
+            case coLZH5: e.CompressLZH5(); break;
+            default: break;
+        }
+        checksum = static_cast<int32_t>(e.InputChecksum);
+    } else {
+        switch (method) {
+            case coNone: e.CopyWithCRC(); break;
+            case coRLE: e.ExpandRLE(); break;
+            case coLZH: e.ExpandLZH(expectedSize); break;
+            case coLZH5: e.ExpandLZH5(expectedSize); break;
+            default: break;
+        }
+        checksum = static_cast<int32_t>(e.OutputChecksum);
+    }
+    if (e.OutPos > e.OutBuffer.get()) dest.WriteBuffer(e.OutBuffer.get(), e.OutPos - e.OutBuffer.get());
+    const int32_t written = e.OutputCount;
+    scope.Release();
+
+    if (OnShowProgress) {
+        int32_t percentage = 100;
+        OnShowProgress(percentage);
+    }
+    return written;
+}
+
+}  // namespace brevix

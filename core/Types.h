@@ -1,0 +1,83 @@
+// Shared types of the compression component: methods, headers, event handler types.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "vcl/Exceptions.h"
+#include "vcl/Streams.h"
+
+namespace brevix {
+
+static_assert(std::endian::native == std::endian::little, "the stored formats are little-endian");
+
+// The coding methods; the values are stored in archives and must not change.
+enum DIvuduvorionMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom = 3, coLZH5 = 4 };
+
+// Three-letter identifiers of the methods, indexed by the method's value.
+extern const char* const MethodIDs[5];
+
+enum TBrevixArchiveType : uint8_t { caSingle = 0, caMulti = 1 };
+
+// Direction of a coding run, and the operation on whose behalf OnCheckFile is called.
+enum TCProcessMode : uint8_t { cmCompress = 0, cmExpand = 1, cmDelete = 2 };
+
+constexpr char kSignature[5] = {'Z', 'A', 'V', 'O', 0x1A};
+constexpr int32_t kHeaderSize = 21;
+constexpr int32_t kLockedFlag = 2;
+
+#pragma pack(push, 1)
+// Header of a compressed single stream and of an archive.
+struct TBrevixHeader {
+    char Signature[5];
+    char CompressID[3];
+    int32_t OriginalSize;
+    uint8_t ArchiveType;
+    int32_t Checksum;
+    int32_t LockFlag;
+};
+
+// Header of one archive entry; the entry name follows it.
+struct DIvuduvoredFileHeader {
+    int16_t NameLength;
+    uint32_t FileDate;
+    uint16_t Attributes;
+    int32_t OriginalSize;
+    int32_t CompressedSize;
+    uint8_t Method;
+    int32_t Checksum;
+    int32_t LockFlag;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(TBrevixHeader) == 21, "stream header is 21 bytes");
+static_assert(sizeof(DIvuduvoredFileHeader) == 25, "entry header is 25 bytes");
+
+// One entry of an archive as a scan lists it.
+class DIvuduvoredFileInfo : public vcl::TObject {
+public:
+    uint32_t FileDate = 0;
+    uint16_t Attributes = 0;
+    int32_t OriginalSize = 0;
+    int32_t CompressedSize = 0;
+    DIvuduvorionMethod Method = coNone;
+    int32_t Checksum = 0;
+    int32_t HeaderOffset = 0;
+    bool Locked = false;
+};
+
+// Event handler types. In/out parameters are references.
+using DIvuduvorEvent = std::function<void(vcl::TStream& dest, vcl::TStream& source, std::string& CompressID,
+                                          int32_t& Outputsize, int32_t& checksum)>;
+using TExpandEvent = std::function<void(vcl::TStream& dest, vcl::TStream& source, int32_t Sourcesize,
+                                        int32_t Destsize, const std::string& CompressID, int32_t& checksum)>;
+using TRecognizeEvent = std::function<void(const std::string& CompressID, bool& recognized)>;
+using TShowProgressEvent = std::function<void(int32_t& PercentageDone)>;
+using TFilenameCheckEvent = std::function<void(std::string& filepath, TCProcessMode mode)>;
+
+// part as a percentage of whole, in the exact integer steps of the stored formats.
+int32_t PercentOf(int32_t part, int32_t whole);
+
+}  // namespace brevix

@@ -1,0 +1,13 @@
+// Operating-system services: the millisecond tick counter and yielding the time slice.
+#pragma once
+
+#include <cstdint>
+
+namespace vcl {
+
+// Milliseconds of a monotonic clock, wrapping at 2^32.
+uint32_t GetTickCount();
+// Sleeps the given milliseconds; 0 gives up the rest of the time slice.
+void Sleep(uint32_t milliseconds);
+
+}  // namespace vcl
