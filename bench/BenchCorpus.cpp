@@ -1,0 +1,55 @@
+#include "BenchCorpus.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace brevix::bench {
+
+const std::vector<std::string>& CorpusNames() {
+    static const std::vector<std::string> names = {"text.txt", "source.cpp", "binary.so", "compressed.jar"};
+    return names;
+}
+
+const std::string& CorpusFile(const std::string& name) {
+    static std::map<std::string, std::string> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    const char* dir = std::getenv("BREVIX_CORPUS");
+    const std::string path = std::string(dir != nullptr ? dir : BREVIX_DEFAULT_CORPUS) + "/" + name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "corpus file %s missing: run bench/make_corpus.sh first\n", path.c_str());
+        std::exit(2);
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return cache.emplace(name, bytes.str()).first->second;
+}
+
+std::string CodeWith(TBrevix& component, const std::string& input, DIvuduvorionMethod method) {
+    vcl::TMemoryStream source;
+    source.WriteBuffer(input.data(), static_cast<int64_t>(input.size()));
+    source.SetPosition(0);
+    vcl::TMemoryStream dest;
+    std::string id = MethodIDs[method];
+    int32_t checksum = 0;
+    component.DoCompress(dest, source, method, id, checksum);
+    return std::string(static_cast<const char*>(dest.Memory()), static_cast<size_t>(dest.Size()));
+}
+
+std::string ExpandWith(TBrevix& component, const std::string& coded, int32_t originalSize, DIvuduvorionMethod method,
+                       int32_t checksum) {
+    vcl::TMemoryStream source;
+    source.WriteBuffer(coded.data(), static_cast<int64_t>(coded.size()));
+    source.SetPosition(0);
+    vcl::TMemoryStream dest;
+    dest.Reserve(originalSize);
+    component.DoExpand(dest, source, static_cast<int32_t>(coded.size()), originalSize, checksum, method,
+                       MethodIDs[method], 0);
+    return std::string(static_cast<const char*>(dest.Memory()), static_cast<size_t>(dest.Size()));
+}
+
+}  // namespace brevix::bench
