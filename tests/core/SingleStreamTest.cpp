@@ -41,8 +41,8 @@ TEST(SingleStream, HeaderOfCompressedDataIsLaidOutByteForByte) {
     ASSERT_GT(coded.size(), 21u);
     EXPECT_EQ(coded.substr(0, 13), Bytes({0x5A, 0x41, 0x56, 0x4F, 0x1A, 'R', 'L', 'E', 0xE8, 0x03, 0x00, 0x00, 0x00}));
     const TBrevixHeader h = HeaderOf(coded);
-    EXPECT_EQ(h.Checksum, static_cast<int32_t>(ByteSum(input)));
-    EXPECT_EQ(h.LockFlag, 0);
+    EXPECT_EQ(+h.Checksum, static_cast<int32_t>(ByteSum(input)));
+    EXPECT_EQ(+h.LockFlag, 0);
     EXPECT_EQ(c.ExpandString(coded), input);
     // 41 94 FF repeated, then the rest: 21 + 12 bytes against 1000.
     EXPECT_EQ(c.CompressedPercentage(), 100 - PercentOf(static_cast<int32_t>(coded.size()), 1000));
@@ -67,8 +67,8 @@ TEST(SingleStream, KeyedStoreOfTwentyOneBytes) {
     ASSERT_EQ(coded.size(), 42u);
     const TBrevixHeader h = HeaderOf(coded);
     EXPECT_EQ(std::string(h.CompressID, 3), "NON");
-    EXPECT_EQ(h.OriginalSize, 21);
-    EXPECT_EQ(h.LockFlag, 2);
+    EXPECT_EQ(+h.OriginalSize, 21);
+    EXPECT_EQ(+h.LockFlag, 2);
     for (size_t i = 0; i < 21; ++i) EXPECT_EQ(static_cast<uint8_t>(coded[21 + i]), ('x' ^ (1 + i % 4))) << i;
     EXPECT_EQ(c.ExpandString(coded), input);
 }
@@ -83,9 +83,9 @@ TEST(SingleStream, EmptySource) {
     ASSERT_EQ(coded.size(), 21u);
     const TBrevixHeader h = HeaderOf(coded);
     EXPECT_EQ(std::string(h.CompressID, 3), "NON");
-    EXPECT_EQ(h.OriginalSize, 0);
-    EXPECT_EQ(h.Checksum, 77);
-    EXPECT_EQ(h.LockFlag, 2);
+    EXPECT_EQ(+h.OriginalSize, 0);
+    EXPECT_EQ(+h.Checksum, 77);
+    EXPECT_EQ(+h.LockFlag, 2);
     EXPECT_EQ(c.ExpandString(coded), "");
 
     TBrevix noKey;
@@ -233,7 +233,7 @@ TEST(SingleStream, NegativeKeyLocksToo) {
     c.SetKey(-42);
     const std::string input(200, 'n');
     const std::string coded = c.CompressString(input, coRLE);
-    EXPECT_EQ(HeaderOf(coded).LockFlag, 2);
+    EXPECT_EQ(+HeaderOf(coded).LockFlag, 2);
     EXPECT_EQ(c.ExpandString(coded), input);
     TBrevix other;
     EXPECT_THROW(other.ExpandString(coded), EInvalidKey);
