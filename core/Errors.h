@@ -59,4 +59,10 @@ public:
     ESourceTooLarge() : Exception("Source too large -- data of 2 GB or more can't be compressed") {}
 };
 
+// An entry name's length is stored in 16 signed bits.
+class EEntryNameTooLong : public vcl::Exception {
+public:
+    EEntryNameTooLong() : Exception("Entry name too long -- names of 32768 bytes or more can't be stored") {}
+};
+
 }  // namespace brevix

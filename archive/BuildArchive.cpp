@@ -1,0 +1,254 @@
+// Writing archive entries: one from a stream, a whole archive from a list of files,
+// and a new or updated archive file.
+#include <algorithm>
+#include <climits>
+#include <vector>
+#include <memory>
+
+#include "archive/FileLists.h"
+#include "core/Brevix.h"
+#include "vcl/FileAttributes.h"
+#include "vcl/FileRoutines.h"
+
+namespace brevix {
+
+namespace {
+
+// Cuts off bytes behind `end` that this call added to dest; bytes dest held before stay.
+void TrimAddedTail(vcl::TStream& dest, int64_t end, int64_t sizeBefore) {
+    const int64_t keep = std::max(end, sizeBefore);
+    if (dest.Size() > keep) {
+        try {
+            dest.SetSize(keep);
+        } catch (const vcl::EStreamError&) {
+            // A stream that cannot be shortened keeps its tail.
+        }
+    }
+    dest.SetPosition(end);
+}
+
+// Watches the progress handler during one coding run and tells whether the run was
+// cancelled. The closing report of a finished run is not a cancellation: its answer
+// is ignored by the engine.
+class CancelWatch {
+public:
+    explicit CancelWatch(TShowProgressEvent& handler) : FHandler(handler), FSaved(handler) {
+        if (FSaved) {
+            FHandler = [this](int32_t& percentage) {
+                FSaved(percentage);
+                FAnswers.push_back(percentage);
+            };
+        }
+    }
+    ~CancelWatch() { FHandler = FSaved; }
+    CancelWatch(const CancelWatch&) = delete;
+    CancelWatch& operator=(const CancelWatch&) = delete;
+
+    void StartRun() { FAnswers.clear(); }
+    // A run is cancelled when its opening report (then the only one) or any report
+    // before the closing one was answered with -1.
+    bool RunCancelled() const {
+        const size_t n = FAnswers.size();
+        for (size_t i = 0; i < n; ++i)
+            if (FAnswers[i] == -1 && (i + 1 < n || n == 1)) return true;
+        return false;
+    }
+
+private:
+    TShowProgressEvent& FHandler;
+    TShowProgressEvent FSaved;
+    std::vector<int32_t> FAnswers;
+};
+
+}  // namespace
+
+void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& Source, const std::string& Filename,
+                                            const DIvuduvoredFileHeader& FileHeader, std::string& CompressID,
+                                            DIvuduvorionMethod Method) {
+    DIvuduvoredFileHeader header = FileHeader;
+    const int64_t sourceStart = Source.Position();
+    const int64_t count = std::max<int64_t>(Source.Size() - sourceStart, 0);
+    if (count > INT32_MAX) throw ESourceTooLarge();
+    const int64_t entryStart = Dest.Position();
+    const int64_t destSizeBefore = Dest.Size();
+
+    PutFileHeader(Dest, header, Filename);
+    const int64_t dataStart = Dest.Position();
+    if (Method == coCustom && !OnCompress) Method = coNone;
+
+    CancelWatch watch(OnShowProgress);
+    int32_t checksum = 0;
+    int32_t coded = 0;
+    try {
+        watch.StartRun();
+        coded = DoCompress(Dest, Source, Method, CompressID, checksum);
+    } catch (const EUnableToCompress&) {
+        // Store instead. The abandoned attempt may have written past what the stored
+        // copy overwrites (a custom handler is not held to any limit): cut that off.
+        Method = coNone;
+        Dest.SetPosition(dataStart);
+        Source.SetPosition(sourceStart);
+        watch.StartRun();
+        coded = DoCompress(Dest, Source, coNone, CompressID, checksum);
+        TrimAddedTail(Dest, Dest.Position(), destSizeBefore);
+    }
+    if (watch.RunCancelled()) {
+        // A cut-short entry would claim data it does not hold: leave no entry at all.
+        TrimAddedTail(Dest, entryStart, destSizeBefore);
+        return;
+    }
+
+    const int64_t entryEnd = Dest.Position();
+    header.CompressedSize = coded;
+    header.OriginalSize = static_cast<int32_t>(count);
+    header.Method = Method;
+    header.Checksum = checksum;
+    // Any nonzero key scrambles the data, so any nonzero key marks the entry locked.
+    header.LockFlag = Key() != 0 ? kLockedFlag : 0;
+    Dest.SetPosition(entryStart);
+    Dest.WriteBuffer(&header, sizeof header);
+    Dest.SetPosition(entryEnd);
+    SizeRatio = header.OriginalSize == 0 ? 100 : PercentOf(header.CompressedSize, header.OriginalSize);
+}
+
+void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, DIvuduvorionMethod Method) {
+    const int64_t archiveStart = Dest.Position();
+    std::string id = MethodIDs[Method];
+    TBrevixHeader header{};
+    SetHeader(header, id, caMulti, 0);
+    Dest.WriteBuffer(&header, kHeaderSize);
+    int64_t total = 0;
+
+    for (int index = 0; index < List.Count();) {
+        const std::string path = List[index];
+        std::string name = path;
+        const std::string& target = TargetPath();
+        if (!target.empty() && vcl::CompareText(name.substr(0, target.size()), target) == 0)
+            name.erase(0, target.size());
+        if (OnCheckFile) {
+            OnCheckFile(name, cmCompress);
+            if (name.empty()) {
+                List.Delete(index);
+                continue;
+            }
+            if (name == "*") {
+                List.Delete(index);
+                break;
+            }
+        }
+        name = StripDrive(EntryNameFromPath(name));
+
+        std::unique_ptr<vcl::TFileStream> file;
+        try {
+            file = std::make_unique<vcl::TFileStream>(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
+        } catch (const vcl::EFOpenError&) {
+            if (ExceptionOnFileError()) throw;
+            List.Delete(index);
+            continue;
+        }
+        List.SetString(index, name);
+        DIvuduvoredFileHeader entry{};
+        entry.FileDate = static_cast<uint32_t>(std::max(vcl::FileGetDate(file->Handle()), 0));
+        entry.Attributes = static_cast<uint16_t>(std::max(vcl::FileGetAttr(path), 0));
+        const int64_t size = file->Size();
+        // The archive's total is a signed 32-bit field; a wrapped total would end every
+        // later expansion before its first entry.
+        if (total + size > INT32_MAX) throw ESourceTooLarge();
+
+        const int64_t entryStart = Dest.Position();
+        CompressStreamToArchiveStream(Dest, *file, name, entry, id, Method);
+        if (Dest.Position() == entryStart) {
+            // The coding was cancelled: the file is left out and nothing further is coded.
+            List.Delete(index);
+            break;
+        }
+        total += size;
+        ++index;
+    }
+
+    for (size_t i = 0; i < 3; ++i) header.CompressID[i] = i < id.size() ? id[i] : ' ';
+    header.OriginalSize = static_cast<int32_t>(total);
+    Dest.SetPosition(archiveStart);
+    Dest.WriteBuffer(&header, kHeaderSize);
+}
+
+void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& List, DIvuduvorionMethod Method) {
+    const bool update = vcl::FileExists(ArchiveName);
+    const std::string temp = TempArchiveName(ArchiveName);
+    const std::string output = update ? temp : ArchiveName;
+    // The file being written must not be read into itself.
+    if (const int self = List.IndexOf(output); self >= 0) List.Delete(self);
+
+    auto out = std::make_unique<vcl::TFileStream>(output, vcl::fmCreate);
+    try {
+        CompressFilesToStream(*out, List, Method);
+    } catch (const vcl::EWriteError&) {
+        out.reset();
+        vcl::DeleteFile(output);
+        throw EInsufficientDiskSpace(kDiskProtectedOrFull);
+    }
+    out.reset();
+
+    if (!update) return;
+    try {
+        AppendFilesExcept(temp, ArchiveName, List);
+    } catch (const vcl::EWriteError&) {
+        throw EInsufficientDiskSpace(kDiskFullOrWriteError);
+    }
+    ReplaceWithTemp(ArchiveName, temp);
+}
+
+void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStream& Source,
+                                      const std::string& Filename, DIvuduvorionMethod Method) {
+    std::string id = MethodIDs[Method];
+    TBrevixHeader header{};
+    std::unique_ptr<vcl::TFileStream> file;
+    if (vcl::FileExists(ArchiveName)) {
+        file = std::make_unique<vcl::TFileStream>(ArchiveName, vcl::fmOpenReadWrite | vcl::fmShareExclusive);
+        CheckHeader(*file, header, id);
+        if (file->Size() < kHeaderSize) {
+            // Too short to be an archive: start one over it.
+            file->SetPosition(0);
+            file->WriteBuffer(&header, kHeaderSize);
+        } else {
+            file->Seek(0, vcl::soFromEnd);
+        }
+    } else {
+        file = std::make_unique<vcl::TFileStream>(ArchiveName, vcl::fmCreate);
+        SetHeader(header, id, caMulti, 0);
+        file->WriteBuffer(&header, kHeaderSize);
+    }
+
+    // A failed call must not leave a half-written entry behind the archive's entries:
+    // the file goes back to the length and header it had before.
+    const TBrevixHeader headerBefore = header;
+    const int64_t entryStart = file->Position();
+    auto restore = [&] {
+        try {
+            file->SetSize(entryStart);
+            file->SetPosition(0);
+            file->WriteBuffer(&headerBefore, kHeaderSize);
+        } catch (const vcl::EStreamError&) {
+            // Nothing more can be done for this file; the original failure is what counts.
+        }
+    };
+    try {
+        const int64_t count = std::max<int64_t>(Source.Size() - Source.Position(), 0);
+        if (static_cast<int64_t>(header.OriginalSize) + count > INT32_MAX) throw ESourceTooLarge();
+        const DIvuduvoredFileHeader entry{};
+        CompressStreamToArchiveStream(*file, Source, Filename, entry, id, Method);
+        if (file->Position() == entryStart) return;  // cancelled: no entry was added
+        header.OriginalSize = static_cast<int32_t>(header.OriginalSize + count);
+        for (size_t i = 0; i < 3; ++i) header.CompressID[i] = i < id.size() ? id[i] : ' ';
+        file->SetPosition(0);
+        file->WriteBuffer(&header, kHeaderSize);
+    } catch (const vcl::EWriteError&) {
+        restore();
+        throw EInsufficientDiskSpace(kDiskProtectedOrFull);
+    } catch (...) {
+        restore();
+        throw;
+    }
+}
+
+}  // namespace brevix

@@ -1,0 +1,115 @@
+// Expanding archive entries into files below the target directory, or into a stream.
+#include <memory>
+
+#include "archive/EntryWalk.h"
+#include "archive/ExpandTargets.h"
+#include "archive/FileLists.h"
+#include "core/Brevix.h"
+#include "vcl/FileAttributes.h"
+#include "vcl/FileRoutines.h"
+
+namespace brevix {
+
+void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List) {
+    vcl::TStringList written;
+    TBrevixHeader header{};
+    std::string id;
+    CheckHeader(Stream, header, id);
+
+    // The walk ends once the entries passed add up to the archive's total, so bytes
+    // behind the archive are never taken for entries.
+    int64_t passed = 0;
+    DIvuduvoredFileHeader entry{};
+    std::string name;
+    while (ReadNextEntry(*this, Stream, entry, name) && passed < header.OriginalSize) {
+        const int64_t dataStart = Stream.Position();
+        if (List != nullptr && !NameInList(*List, name)) {
+            SkipToNextEntry(Stream, dataStart, entry);
+            passed += entry.OriginalSize;
+            continue;
+        }
+
+        TExpandTarget target = TargetForEntry(name, TargetPath(), AllowRootedNames());
+        if (OnCheckFile) {
+            std::string answer = target.Path;
+            OnCheckFile(answer, cmExpand);
+            if (answer.empty()) {
+                SkipToNextEntry(Stream, dataStart, entry);
+                continue;
+            }
+            if (answer == "*") break;
+            if (answer != target.Path) {
+                // The application's own choice of place is used as given.
+                target = TExpandTarget{answer, 0, false, false};
+            }
+        }
+        if (target.Unsafe) {
+            // A name that would lead outside the target directory is a file that cannot be created.
+            if (ExceptionOnFileError())
+                throw vcl::EFOpenError("Cannot create file \"" + target.Path + "\". Unsafe entry name");
+            SkipToNextEntry(Stream, dataStart, entry);
+            continue;
+        }
+        if (CheckDiskSpace(target.Path) < entry.OriginalSize)
+            throw EInsufficientDiskSpace(kNotEnoughSpaceToExpand + target.Path);
+        if (MakeDirectories()) MakeDirectoryPath(vcl::ExtractFilePath(target.Path));
+
+        std::unique_ptr<vcl::TFileStream> file;
+        try {
+            file = CreateTargetFile(target.Path, target.BelowBase);
+        } catch (const vcl::EFOpenError&) {
+            if (ExceptionOnFileError()) throw;
+            SkipToNextEntry(Stream, dataStart, entry);
+            continue;
+        }
+
+        const int attributes = static_cast<int16_t>(entry.Attributes);
+        try {
+            DoExpand(*file, Stream, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
+                     static_cast<DIvuduvorionMethod>(entry.Method), id, entry.LockFlag);
+        } catch (const EInvalidKey&) {
+            file.reset();
+            vcl::DeleteFile(target.Path);
+            throw;
+        } catch (...) {
+            file.reset();
+            vcl::FileSetAttr(target.Path, attributes);
+            throw;
+        }
+        // An entry made from a stream has date 0, which is no valid date: left as it is.
+        vcl::FileSetDate(file->Handle(), static_cast<int32_t>(entry.FileDate));
+        written.Add(target.Path);
+        file.reset();
+        vcl::FileSetAttr(target.Path, attributes);
+        SkipToNextEntry(Stream, dataStart, entry);
+        passed += entry.OriginalSize;
+    }
+
+    if (List != nullptr) List->Assign(written);
+}
+
+void TBrevix::ExpandFiles(const std::string& ArchiveName, vcl::TStringList* List) {
+    vcl::TFileStream archive(ArchiveName, vcl::fmOpenRead | vcl::fmShareExclusive);
+    ExpandFilesFromStream(archive, List);
+}
+
+void TBrevix::ExpandStreamFromArchive(const std::string& ArchiveName, vcl::TStream& Dest,
+                                      const std::string& Filename) {
+    vcl::TFileStream archive(ArchiveName, vcl::fmOpenRead | vcl::fmShareExclusive);
+    TBrevixHeader header{};
+    std::string id;
+    CheckHeader(archive, header, id);
+    int64_t passed = 0;
+    DIvuduvoredFileHeader entry{};
+    std::string name;
+    while (ReadNextEntry(*this, archive, entry, name) && passed < header.OriginalSize) {
+        const int64_t dataStart = archive.Position();
+        if (vcl::CompareText(name, Filename) == 0)
+            DoExpand(Dest, archive, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
+                     static_cast<DIvuduvorionMethod>(entry.Method), id, entry.LockFlag);
+        SkipToNextEntry(archive, dataStart, entry);
+        passed += entry.OriginalSize;
+    }
+}
+
+}  // namespace brevix
