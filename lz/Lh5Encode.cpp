@@ -1,0 +1,227 @@
+// The -lh5- encoder: longest matches with a one-step lazy choice, tokens buffered
+// until the block buffer is full, each block sent with codes built from its counts.
+#include <algorithm>
+#include <memory>
+
+#include "lz/Lh5Encoder.h"
+
+namespace brevix {
+
+namespace lh5 {
+
+void Lh5Encoder::Compress() {
+    initSlide();
+    code_buf[0] = 0;
+    code_pos = 0;
+    flag_mask = 0;
+    flag_pos = 0;
+    lh5_pos = kFirstPosition;
+    lh5_remainder = ReadInitialText();
+    if (lh5_remainder == 0) return;  // empty input codes to nothing at all
+
+    lh5_match_pos = 0;
+    lh5_match_len = 0;
+    insert_node();
+    while (lh5_remainder > 0) {
+        int lastLen = lh5_match_len;
+        const int lastPos = lh5_match_pos;
+        get_next_match();
+        if (lh5_match_len > lh5_remainder) lh5_match_len = lh5_remainder;
+        // A match is taken only if the next position does not offer a longer one.
+        if (lh5_match_len > lastLen || lastLen < LH5_THRESHOLD) {
+            OutputCodes(slide_text[lh5_pos - 1], 0);
+        } else {
+            OutputCodes(static_cast<unsigned>(lastLen + 256 - LH5_THRESHOLD),
+                        static_cast<unsigned>(lh5_pos - lastPos - 2) & (LH5_DICSIZ - 1));
+            while (--lastLen > 0) get_next_match();
+            if (lh5_match_len > lh5_remainder) lh5_match_len = lh5_remainder;
+        }
+    }
+    send_block();
+    putbits(7, 0);  // completes the last byte
+}
+
+// Buffers one token: symbol s, and for a match its position p.
+void Lh5Encoder::OutputCodes(unsigned s, unsigned p) {
+    const bool newGroup = flag_mask < 2;
+    flag_mask >>= 1;
+    if (newGroup) {
+        flag_mask = 0x80;
+        if (code_pos >= kCodeBufferThreshold) {
+            send_block();
+            code_pos = 0;
+        }
+        flag_pos = code_pos;
+        code_buf[code_pos++] = 0;
+    }
+    code_buf[code_pos++] = static_cast<uint8_t>(s);
+    ++char_freq[s];
+    if (s >= 256) {
+        code_buf[flag_pos] = static_cast<uint8_t>(code_buf[flag_pos] | flag_mask);
+        code_buf[code_pos++] = static_cast<uint8_t>(p >> 8);
+        code_buf[code_pos++] = static_cast<uint8_t>(p);
+        ++position_freq[PositionSymbol(p)];
+    }
+}
+
+// Counts the length-code symbols that will send the char/length code lengths.
+void Lh5Encoder::count_t_freq() {
+    std::fill(t_freq.begin(), t_freq.begin() + LH5_NT, 0);
+    int n = LH5_NC;
+    while (n > 0 && char_len[n - 1] == 0) --n;
+    int i = 0;
+    while (i < n) {
+        const int k = char_len[i++];
+        if (k != 0) {
+            ++t_freq[k + 2];
+            continue;
+        }
+        int run = 1;
+        while (i < n && char_len[i] == 0) {
+            ++i;
+            ++run;
+        }
+        if (run <= 2) {
+            t_freq[0] = static_cast<uint16_t>(t_freq[0] + run);
+        } else if (run <= 18) {
+            ++t_freq[1];
+        } else if (run == 19) {
+            ++t_freq[0];
+            ++t_freq[1];
+        } else {
+            ++t_freq[2];
+        }
+    }
+}
+
+// Sends the lengths in `position_len` of the length-code set or the position set.
+void Lh5Encoder::write_position_len(int n, int nbit, int special) {
+    while (n > 0 && position_len[n - 1] == 0) --n;
+    putbits(nbit, static_cast<unsigned>(n));
+    int i = 0;
+    while (i < n) {
+        const int k = position_len[i++];
+        if (k <= 6) {
+            putbits(3, static_cast<unsigned>(k));
+        } else {
+            putbits(k - 3, (1u << (k - 3)) - 2);  // k - 4 ones and a zero
+        }
+        if (i == special) {
+            while (i < 6 && position_len[i] == 0) ++i;
+            putbits(2, static_cast<unsigned>(i - 3));
+        }
+    }
+}
+
+// Sends the char/length code lengths with the length code, zero runs folded.
+void Lh5Encoder::write_charLen() {
+    int n = LH5_NC;
+    while (n > 0 && char_len[n - 1] == 0) --n;
+    putbits(LH5_CBIT, static_cast<unsigned>(n));
+    auto putLengthCode = [this](int symbol) { putcode5(position_len[symbol], position_code[symbol]); };
+    int i = 0;
+    while (i < n) {
+        const int k = char_len[i++];
+        if (k != 0) {
+            putLengthCode(k + 2);
+            continue;
+        }
+        int run = 1;
+        while (i < n && char_len[i] == 0) {
+            ++i;
+            ++run;
+        }
+        if (run <= 2) {
+            for (int j = 0; j < run; ++j) putLengthCode(0);
+        } else if (run <= 18) {
+            putLengthCode(1);
+            putbits(4, static_cast<unsigned>(run - 3));
+        } else if (run == 19) {
+            putLengthCode(0);
+            putLengthCode(1);
+            putbits(4, 15);
+        } else {
+            putLengthCode(2);
+            putbits(LH5_CBIT, static_cast<unsigned>(run - 20));
+        }
+    }
+}
+
+void Lh5Encoder::encode_position(unsigned p) {
+    const int j = PositionSymbol(p);
+    putcode5(position_len[j], position_code[j]);
+    if (j > 1) putbits(j - 1, p & ((1u << (j - 1)) - 1));
+}
+
+// Writes the top n bits of the left-aligned 16-bit code, first bit first.
+void Lh5Encoder::putcode5(int n, unsigned code) {
+    while (n >= bit_count) {
+        spare_byte += code >> (16 - bit_count);
+        code = (code << bit_count) & 0xFFFF;
+        n -= bit_count;
+        engine_.PutChar(static_cast<uint8_t>(spare_byte));
+        spare_byte = 0;
+        bit_count = 8;
+    }
+    spare_byte += code >> (16 - bit_count);
+    bit_count -= n;
+}
+
+// Sends the buffered tokens as one block: its size, the three code-length sections,
+// then the tokens.
+void Lh5Encoder::send_block() {
+    int root = buildtree(LH5_NC, char_freq.data(), char_len.data(), char_code.data());
+    const unsigned size = char_freq[root];
+    putbits(16, size);
+    if (root >= LH5_NC) {
+        count_t_freq();
+        root = buildtree(LH5_NT, t_freq.data(), position_len.data(), position_code.data());
+        if (root >= LH5_NT) {
+            write_position_len(LH5_NT, LH5_TBIT, 3);
+        } else {
+            putbits(LH5_TBIT, 0);
+            putbits(LH5_TBIT, static_cast<unsigned>(root));
+        }
+        write_charLen();
+    } else {
+        putbits(LH5_TBIT, 0);
+        putbits(LH5_TBIT, 0);
+        putbits(LH5_CBIT, 0);
+        putbits(LH5_CBIT, static_cast<unsigned>(root));
+    }
+    root = buildtree(LH5_NP, position_freq.data(), position_len.data(), position_code.data());
+    if (root >= LH5_NP) {
+        write_position_len(LH5_NP, LH5_PBIT, -1);
+    } else {
+        putbits(LH5_PBIT, 0);
+        putbits(LH5_PBIT, static_cast<unsigned>(root));
+    }
+
+    unsigned pos = 0;
+    unsigned flags = 0;
+    for (unsigned i = 0; i < size; ++i) {
+        if (i % 8 == 0) {
+            flags = code_buf[pos++];
+        } else {
+            flags <<= 1;
+        }
+        if (flags & 0x80) {
+            encode_char(code_buf[pos] + 256u);
+            encode_position(static_cast<unsigned>(code_buf[pos + 1] << 8 | code_buf[pos + 2]));
+            pos += 3;
+        } else {
+            encode_char(code_buf[pos++]);
+        }
+    }
+    std::fill(char_freq.begin(), char_freq.begin() + LH5_NC, 0);
+    std::fill(position_freq.begin(), position_freq.begin() + LH5_NP, 0);
+}
+
+}  // namespace lh5
+
+void TCompThreadSafety::CompressLZH5() {
+    auto encoder = std::make_unique<lh5::Lh5Encoder>(*this);
+    encoder->Compress();
+}
+
+}  // namespace brevix

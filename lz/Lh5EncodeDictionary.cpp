@@ -1,0 +1,227 @@
+// The encoder's sliding dictionary: a Patricia tree over the last 8,192 strings.
+//
+// Children hang in hash chains keyed by (node, first byte of the edge). Each branch
+// point keeps a recent text position of a string below it; positions are passed up
+// lazily (LH5_PERC_FLAG) instead of along the whole path at every insertion, and a
+// new search starts from the node the previous match reached when that match was
+// long, so finding the longest match costs time in proportion to its length.
+#include <cstring>
+
+#include "lz/Lh5Encoder.h"
+
+namespace brevix::lh5 {
+
+void Lh5Encoder::initSlide() {
+    for (int i = LH5_DICSIZ; i < kNodeCount; ++i) {
+        lh5_level[i] = 1;
+        lh5_position[i] = 0;
+    }
+    for (int i = LH5_DICSIZ; i < 2 * LH5_DICSIZ; ++i) lh5_parent[i] = 0;
+    lh5_avail = 1;
+    for (int i = 1; i < LH5_DICSIZ - 1; ++i) lh5_next[i] = static_cast<uint16_t>(i + 1);
+    lh5_next[LH5_DICSIZ - 1] = 0;
+    for (int i = kHashBase; i < kNextSize; ++i) lh5_next[i] = 0;
+}
+
+// The child of q whose edge begins with byte b, or 0. Node 0 acts as the chain's end
+// marker by taking q as its parent for the search.
+int Lh5Encoder::child(int q, int b) {
+    int r = lh5_next[Hash(q, b)];
+    lh5_parent[0] = static_cast<uint16_t>(q);
+    while (lh5_parent[r] != q) r = lh5_next[r];
+    return r;
+}
+
+void Lh5Encoder::makechild(int q, int b, int r) {
+    const int h = Hash(q, b);
+    const int t = lh5_next[h];
+    lh5_next[h] = static_cast<uint16_t>(r);
+    lh5_next[r] = static_cast<uint16_t>(t);
+    lh5_prev[t] = static_cast<uint16_t>(r);
+    lh5_prev[r] = static_cast<uint16_t>(h);
+    lh5_parent[r] = static_cast<uint16_t>(q);
+    ++lh5_child_count[q];
+}
+
+// Puts a new branch point above `old` where the current string leaves it, after
+// lh5_match_len equal bytes.
+void Lh5Encoder::split(int old) {
+    const int node = lh5_avail;
+    lh5_avail = lh5_next[node];
+    lh5_child_count[node] = 0;
+    int t = lh5_prev[old];
+    lh5_prev[node] = static_cast<uint16_t>(t);
+    lh5_next[t] = static_cast<uint16_t>(node);
+    t = lh5_next[old];
+    lh5_next[node] = static_cast<uint16_t>(t);
+    lh5_prev[t] = static_cast<uint16_t>(node);
+    lh5_parent[node] = lh5_parent[old];
+    lh5_level[node] = static_cast<uint8_t>(lh5_match_len);
+    lh5_position[node] = static_cast<uint16_t>(lh5_pos);
+    makechild(node, slide_text[lh5_match_pos + lh5_match_len], old);
+    makechild(node, slide_text[lh5_pos + lh5_match_len], lh5_pos);
+}
+
+// Adds the string at lh5_pos and leaves its longest match in lh5_match_pos and
+// lh5_match_len.
+void Lh5Encoder::insert_node() {
+    int q;
+    int r;
+    if (lh5_match_len >= 4) {
+        // The string one byte on from the previous match matches at least one byte
+        // less: start below the deepest node that still covers that much.
+        --lh5_match_len;
+        r = (lh5_match_pos + 1) | LH5_DICSIZ;
+        while ((q = lh5_parent[r]) == 0) r = lh5_next[r];  // a replaced leaf names its successor
+        while (lh5_level[q] >= lh5_match_len) {
+            r = q;
+            q = lh5_parent[q];
+        }
+        int t = q;
+        while (lh5_position[t] & LH5_PERC_FLAG) {
+            lh5_position[t] = static_cast<uint16_t>(lh5_pos);
+            t = lh5_parent[t];
+        }
+        if (t < LH5_DICSIZ) lh5_position[t] = static_cast<uint16_t>(lh5_pos | LH5_PERC_FLAG);
+    } else {
+        q = slide_text[lh5_pos] + LH5_DICSIZ;
+        const int c = slide_text[lh5_pos + 1];
+        r = child(q, c);
+        if (r == 0) {
+            makechild(q, c, lh5_pos);
+            lh5_match_len = 1;
+            return;
+        }
+        lh5_match_len = 2;
+    }
+    for (;;) {
+        int limit;
+        if (r >= LH5_DICSIZ) {
+            limit = LH5_MAXMATCH;
+            lh5_match_pos = r;
+        } else {
+            limit = lh5_level[r];
+            lh5_match_pos = lh5_position[r] & ~LH5_PERC_FLAG;
+        }
+        if (lh5_match_pos >= lh5_pos) lh5_match_pos -= LH5_DICSIZ;
+        const uint8_t* ours = &slide_text[lh5_pos];
+        const uint8_t* theirs = &slide_text[lh5_match_pos];
+        while (lh5_match_len < limit) {
+            if (ours[lh5_match_len] != theirs[lh5_match_len]) {
+                split(r);
+                return;
+            }
+            ++lh5_match_len;
+        }
+        if (lh5_match_len >= LH5_MAXMATCH) break;
+        lh5_position[r] = static_cast<uint16_t>(lh5_pos);
+        q = r;
+        const int c = ours[lh5_match_len];
+        r = child(q, c);
+        if (r == 0) {
+            makechild(q, c, lh5_pos);
+            return;
+        }
+        ++lh5_match_len;
+    }
+    // A leaf equal over the longest match length: the new string takes its place, and
+    // the old leaf forwards to it.
+    int t = lh5_prev[r];
+    lh5_prev[lh5_pos] = static_cast<uint16_t>(t);
+    lh5_next[t] = static_cast<uint16_t>(lh5_pos);
+    t = lh5_next[r];
+    lh5_next[lh5_pos] = static_cast<uint16_t>(t);
+    lh5_prev[t] = static_cast<uint16_t>(lh5_pos);
+    lh5_parent[lh5_pos] = static_cast<uint16_t>(q);
+    lh5_parent[r] = 0;
+    lh5_next[r] = static_cast<uint16_t>(lh5_pos);
+}
+
+// Removes the string that is leaving the window (the leaf at lh5_pos stands for the
+// text 8,192 bytes back), and a branch point left with a single child.
+void Lh5Encoder::delete_node() {
+    if (lh5_parent[lh5_pos] == 0) return;
+    int r = lh5_prev[lh5_pos];
+    int s = lh5_next[lh5_pos];
+    lh5_next[r] = static_cast<uint16_t>(s);
+    lh5_prev[s] = static_cast<uint16_t>(r);
+    r = lh5_parent[lh5_pos];
+    lh5_parent[lh5_pos] = 0;
+    --lh5_child_count[r];
+    if (r >= LH5_DICSIZ || lh5_child_count[r] > 1) return;
+
+    // r goes; its newest position moves up to the nearest ancestor still waiting for one.
+    int t = lh5_position[r] & ~LH5_PERC_FLAG;
+    if (t >= lh5_pos) t -= LH5_DICSIZ;
+    s = t;
+    int q = lh5_parent[r];
+    int u;
+    while ((u = lh5_position[q]) & LH5_PERC_FLAG) {
+        u &= ~LH5_PERC_FLAG;
+        if (u >= lh5_pos) u -= LH5_DICSIZ;
+        if (u > s) s = u;
+        lh5_position[q] = static_cast<uint16_t>(s | LH5_DICSIZ);
+        q = lh5_parent[q];
+    }
+    if (q < LH5_DICSIZ) {
+        u = lh5_position[q];
+        if (u >= lh5_pos) u -= LH5_DICSIZ;
+        if (u > s) s = u;
+        lh5_position[q] = static_cast<uint16_t>(s | LH5_DICSIZ | LH5_PERC_FLAG);
+    }
+
+    // The remaining child takes r's place in r's parent.
+    s = child(r, slide_text[t + lh5_level[r]]);
+    t = lh5_prev[s];
+    u = lh5_next[s];
+    lh5_next[t] = static_cast<uint16_t>(u);
+    lh5_prev[u] = static_cast<uint16_t>(t);
+    t = lh5_prev[r];
+    lh5_next[t] = static_cast<uint16_t>(s);
+    lh5_prev[s] = static_cast<uint16_t>(t);
+    t = lh5_next[r];
+    lh5_prev[t] = static_cast<uint16_t>(s);
+    lh5_next[s] = static_cast<uint16_t>(t);
+    lh5_parent[s] = lh5_parent[r];
+    lh5_parent[r] = 0;
+    lh5_next[r] = static_cast<uint16_t>(lh5_avail);
+    lh5_avail = r;
+}
+
+// Fills the look-ahead at the start: places past the end of the input read as spaces.
+int Lh5Encoder::ReadInitialText() {
+    int n = 0;
+    for (int i = 0; i < LH5_DICSIZ; ++i) {
+        const uint8_t c = engine_.GetChar();
+        if (engine_.EndOfInput) {
+            slide_text[kFirstPosition + i] = 0x20;
+        } else {
+            slide_text[kFirstPosition + i] = c;
+            ++n;
+        }
+    }
+    return n;
+}
+
+// Reads the next 8,192 bytes behind the moved text; returns how many came.
+int Lh5Encoder::RefillText() {
+    int n = 0;
+    for (; n < LH5_DICSIZ; ++n) {
+        slide_text[kFirstPosition + n] = engine_.GetChar();
+        if (engine_.EndOfInput) break;
+    }
+    return n;
+}
+
+void Lh5Encoder::get_next_match() {
+    --lh5_remainder;
+    if (++lh5_pos == 2 * LH5_DICSIZ) {
+        std::memmove(&slide_text[0], &slide_text[LH5_DICSIZ], LH5_DICSIZ + LH5_MAXMATCH);
+        lh5_remainder += RefillText();
+        lh5_pos = LH5_DICSIZ;
+    }
+    delete_node();
+    insert_node();
+}
+
+}  // namespace brevix::lh5

@@ -1,0 +1,111 @@
+// Working state of the -lh5- encoder for one coding run.
+//
+// Matches are found in a Patricia tree over the 8,192-byte sliding dictionary, tokens
+// are buffered for a block, and each block is sent with Huffman codes built from its
+// exact counts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/Engine.h"
+#include "lz/Lh5Format.h"
+
+namespace brevix::lh5 {
+
+// Node position bit: the position still has to be passed up to the node's parent.
+constexpr uint16_t LH5_PERC_FLAG = 0x8000;
+
+constexpr int kTextSize = 2 * LH5_DICSIZ + LH5_MAXMATCH + 1;    // dictionary and look-ahead
+constexpr int kFirstPosition = LH5_DICSIZ + LH5_MAXMATCH;        // text index of the first input byte
+constexpr int kHashBase = 2 * LH5_DICSIZ;                        // first child-chain head
+constexpr int kNodeCount = LH5_DICSIZ + 256;                     // internal nodes and roots
+constexpr int kNextSize = kHashBase + kNodeCount + 16 * 255 + 1;   // links, then the chain heads
+constexpr int kCodeBufferSize = 16384;                           // bytes of buffered tokens per block
+constexpr int kCodeBufferThreshold = kCodeBufferSize - 3 * 8;    // room for one more group of 8 matches
+
+class Lh5Encoder {
+public:
+    explicit Lh5Encoder(TCompThreadSafety& engine) : engine_(engine) {}
+
+    void Compress();
+
+private:
+    // ---- dictionary (Lh5EncodeDictionary.cpp) ----
+    void initSlide();
+    static int Hash(int q, int b) { return q + 16 * b + kHashBase; }
+    int child(int q, int b);
+    void makechild(int q, int b, int r);
+    void split(int old);
+    void insert_node();
+    void delete_node();
+    void get_next_match();
+    int ReadInitialText();
+    int RefillText();
+
+    // ---- tokens and blocks (Lh5Encode.cpp) ----
+    void OutputCodes(unsigned s, unsigned p);
+    void send_block();
+    void count_t_freq();
+    void write_position_len(int n, int nbit, int special);
+    void write_charLen();
+    void encode_char(unsigned s) { putcode5(char_len[s], char_code[s]); }
+    void encode_position(unsigned p);
+    void putcode5(int n, unsigned code);
+    void putbits(int n, unsigned value) { putcode5(n, value << (16 - n)); }
+
+    // ---- code construction (Lh5EncodeTree.cpp) ----
+    int buildtree(int n, uint16_t* freq, uint8_t* len, uint16_t* code);
+    void sift_down(int i, const uint16_t* freq);
+    void count_depth(int i, int n);
+    void make_lengths(int root, int n, uint8_t* len, const uint16_t* sorted);
+    void assign_codes(int n, const uint8_t* len, uint16_t* code);
+
+    TCompThreadSafety& engine_;
+
+    // Text: dictionary below the current position, look-ahead above it.
+    std::array<uint8_t, kTextSize> slide_text{};
+
+    // Patricia tree. Nodes 1-8191 are branch points, 8192-8447 roots, 8192-16383 leaves
+    // (a leaf is the text index where its string starts), 16384 on the child chain heads.
+    std::array<uint8_t, kNodeCount + 1> lh5_level{};
+    std::array<uint8_t, kNodeCount + 1> lh5_child_count{};
+    std::array<uint16_t, kNodeCount + 1> lh5_position{};
+    std::array<uint16_t, 2 * LH5_DICSIZ + 1> lh5_parent{};
+    std::array<uint16_t, 2 * LH5_DICSIZ + 1> lh5_prev{};
+    std::array<uint16_t, kNextSize> lh5_next{};
+    int lh5_avail = 0;
+    int lh5_pos = 0;
+    int lh5_match_pos = 0;
+    int lh5_match_len = 0;
+    int lh5_remainder = 0;
+
+    // Codes and counts. Count arrays have room for the tree's internal nodes.
+    std::array<uint8_t, LH5_NC + 1> char_len{};
+    std::array<uint16_t, LH5_NC + 1> char_code{};
+    std::array<uint16_t, 2 * LH5_NC> char_freq{};
+    std::array<uint8_t, 129> position_len{};
+    std::array<uint16_t, 129> position_code{};
+    std::array<uint16_t, 2 * LH5_NP> position_freq{};
+    std::array<uint16_t, 2 * LH5_NT> t_freq{};
+    std::array<uint16_t, 2 * LH5_NC> tree_left{};
+    std::array<uint16_t, 2 * LH5_NC> tree_right{};
+
+    // Heap of buildtree and the leaf-depth counts of make_lengths.
+    std::array<uint16_t, LH5_NC + 1> heap_{};
+    int heap_size_ = 0;
+    std::array<uint16_t, kMaxCodeLength + 1> length_count{};
+    int tree_depth = 0;
+
+    // Token buffer: groups of up to eight tokens after a flag byte (1 bit = match).
+    std::array<uint8_t, kCodeBufferSize + 1> code_buf{};
+    unsigned code_pos = 0;
+    unsigned flag_mask = 0;
+    unsigned flag_pos = 0;
+
+    // Bit writer: the byte being filled and its free bits.
+    unsigned spare_byte = 0;
+    int bit_count = 8;
+};
+
+}  // namespace brevix::lh5
