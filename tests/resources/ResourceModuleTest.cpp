@@ -34,6 +34,7 @@ TEST(LoadResource, StoredAndExpandedBytes) {
         {"SAMPLE", stored, original},
         {"PLAIN", original, original},  // no header: passes through unchanged
         {"plain", original, original},  // names ignore letter case
+        {"\xC3\x9Cn\xC3\xAF \"q\\1\"", original, original},
     };
     brevix::TBrevix component;
     for (const Case& c : cases) {
