@@ -1,0 +1,152 @@
+// add: files and masks into a new or updated archive.
+#include <sys/stat.h>
+
+#include <optional>
+#include <vector>
+
+#include "ArchiveFiles.h"
+#include "Commands.h"
+#include "Messages.h"
+#include "ProgressBar.h"
+#include "Text.h"
+#include "vcl/FileRoutines.h"
+
+namespace brevix::cli {
+
+namespace {
+
+bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
+
+bool IsDirectory(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string WithoutDotSlash(std::string path) {
+    while (path.size() > 2 && path.compare(0, 2, "./") == 0) path.erase(0, 2);
+    return path;
+}
+
+class FileCollector {
+public:
+    FileCollector(TBrevix& component, const Options& options, const std::string& archive)
+        : FComponent(component), FOptions(options) {
+        struct stat st{};
+        if (stat(archive.c_str(), &st) == 0) FArchive = st;
+        if (!options.Directory.empty()) FBase = WithoutDotSlash(component.TargetPath());
+    }
+
+    // Adds the files one operand stands for; false when it stands for none.
+    bool Collect(const std::string& operand, vcl::TStringList& files) {
+        std::string path = WithoutDotSlash(operand);
+        // With -C, relative operands are taken inside DIR (as tar does); one already
+        // written with DIR in front is taken as it is.
+        if (!FBase.empty() && !path.empty() && path[0] != '/' && path.compare(0, FBase.size(), FBase) != 0)
+            path = FBase + path;
+        // "dir/." is the directory itself, and "." alone the current one, whose files are named plainly.
+        if (path == "." || path == "./") return AddMatching("", "*", files);
+        if (path.size() > 2 && path.compare(path.size() - 2, 2, "/.") == 0) path.pop_back();
+        const std::string name = vcl::ExtractFileName(path);
+        if (HasWildcard(name)) return AddMatching(vcl::ExtractFilePath(path), name, files);
+        if (IsDirectory(path)) {
+            if (path.back() != '/') path += '/';
+            return AddMatching(path, "*", files);
+        }
+        if (!Exists(path)) {
+            Report(path, "No such file or directory");
+            return false;
+        }
+        return AddFile(path, files);
+    }
+
+private:
+    // Masks are matched by the component's own rules. Read-only files are plain data too:
+    // every regular file that matches is taken, only directories and special files are not.
+    bool AddMatching(const std::string& dir, const std::string& mask, vcl::TStringList& files) {
+        vcl::TStringList found;
+        FComponent.GetAllFilesInDir(&found, dir, FOptions.Recursive ? mask + "/S" : mask, true);
+        bool any = false;
+        for (int i = 0; i < found.Count(); ++i) {
+            struct stat st{};
+            if (stat(found[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) any = AddFile(found[i], files) || any;
+        }
+        if (!any) Report(dir + mask, "no files match");
+        return any;
+    }
+
+    bool AddFile(const std::string& path, vcl::TStringList& files) {
+        struct stat st{};
+        // The archive is not put into itself.
+        if (FArchive && stat(path.c_str(), &st) == 0 && st.st_dev == FArchive->st_dev && st.st_ino == FArchive->st_ino) {
+            Notice("skipped " + Printable(path) + ": it is the archive itself");
+            return true;
+        }
+        files.Add(path);
+        return true;
+    }
+
+    TBrevix& FComponent;
+    const Options& FOptions;
+    std::string FBase;
+    std::optional<struct stat> FArchive;
+};
+
+}  // namespace
+
+int RunAdd(const Options& options, int32_t key) {
+    const std::string& archive = options.Operands[0];
+    TBrevix component;
+    component.SetKey(key);
+    if (!options.Directory.empty()) component.SetTargetPath(WithoutDotSlash(options.Directory));
+
+    int status = kExitOk;
+    vcl::TStringList files;
+    FileCollector collector(component, options, archive);
+    for (size_t i = 1; i < options.Operands.size(); ++i)
+        if (!collector.Collect(options.Operands[i], files)) status = kExitFailure;
+    if (files.Count() == 0) {
+        Report(archive, "nothing to add; the archive is left as it was");
+        return kExitFailure;
+    }
+
+    // The component tells each entry name before it opens the file: that names the bar
+    // and shows which listed files it could not read.
+    std::vector<std::string> offered;
+    ProgressBar bar(true);
+    bar.Attach(component);
+    component.OnCheckFile = [&](std::string& name, TCProcessMode) {
+        offered.push_back(name);
+        bar.SetLabel(name);
+    };
+    const std::vector<std::string> paths = [&] {
+        std::vector<std::string> all;
+        for (int i = 0; i < files.Count(); ++i) all.push_back(files[i]);
+        return all;
+    }();
+    try {
+        component.CompressFiles(archive, files, options.Method);
+    } catch (const vcl::Exception& e) {
+        throw FileError(archive, e.Message());
+    }
+    bar.Clear();
+
+    // files now holds the stored name of each file taken, in order; the others could not be read.
+    int stored = 0;
+    for (size_t i = 0; i < offered.size() && i < paths.size(); ++i) {
+        if (stored < files.Count() && files[stored] == EntryNameFromArgument(offered[i])) {
+            Notice("added " + Printable(files[stored]));
+            ++stored;
+        } else {
+            Report(paths[i], "cannot be read; left out");
+            status = kExitFailure;
+        }
+    }
+    return status;
+}
+
+}  // namespace brevix::cli

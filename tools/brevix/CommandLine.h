@@ -1,0 +1,38 @@
+// The command line: which command, its operands and its options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/Types.h"
+
+namespace brevix::cli {
+
+enum class Command { Help, Version, Compress, Expand, Add, Extract, List, Delete, Print, Test };
+
+struct Options {
+    Command Which = Command::Help;
+    std::vector<std::string> Operands;
+    std::string Output;              // -o
+    DIvuduvorionMethod Method = coLZH5;
+    bool Recursive = false;          // -r
+    std::string Directory;           // -C
+    bool MakeDirectories = false;    // -p
+    bool Quiet = false;              // -q
+    bool AskKey = false;             // -k
+    std::string KeyFile;             // --key-file
+    bool Json = false;               // --json
+};
+
+// Parses argv; raises UsageError for anything the command does not take.
+Options ParseCommandLine(int argc, char** argv);
+
+// none, rle, lzh, lh5 (any case) and the stored identifiers NON, RLE, LZH, LH5.
+DIvuduvorionMethod ParseMethod(const std::string& name);
+
+// Whether the command reads or locks data, so that a key matters to it.
+bool UsesKey(Command command);
+// Whether the command writes locked data (the key is then asked twice on a terminal).
+bool LocksData(Command command);
+
+}  // namespace brevix::cli

@@ -1,0 +1,22 @@
+// The commands. Each returns its exit status; a problem that ends the command is raised as
+// FileError or UsageError (Messages.h).
+#pragma once
+
+#include <cstdint>
+
+#include "CommandLine.h"
+
+namespace brevix::cli {
+
+int RunCompress(const Options& options, int32_t key);
+int RunExpand(const Options& options, int32_t key);
+int RunAdd(const Options& options, int32_t key);
+int RunExtract(const Options& options, int32_t key);
+int RunList(const Options& options);
+int RunDelete(const Options& options);
+int RunPrint(const Options& options, int32_t key);
+int RunTest(const Options& options, int32_t key);
+
+void PrintHelp();
+
+}  // namespace brevix::cli

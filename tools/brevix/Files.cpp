@@ -1,0 +1,109 @@
+#include "Files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "Messages.h"
+
+namespace brevix::cli {
+
+std::unique_ptr<vcl::TMemoryStream> ReadStandardInput() {
+    auto data = std::make_unique<vcl::TMemoryStream>();
+    char buffer[65536];
+    while (true) {
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw FileError("-", std::strerror(errno));
+        if (n == 0) break;
+        data->WriteBuffer(buffer, n);
+    }
+    data->SetPosition(0);
+    return data;
+}
+
+std::unique_ptr<vcl::TStream> OpenInput(const std::string& name) {
+    if (IsStandardStream(name)) return ReadStandardInput();
+    return std::make_unique<vcl::TFileStream>(name, vcl::fmOpenRead | vcl::fmShareDenyNone);
+}
+
+int64_t SequentialOutput::Read(void*, int64_t) { throw vcl::EReadError("Cannot read from an output"); }
+
+int64_t SequentialOutput::Write(const void* buffer, int64_t n) {
+    const auto* bytes = static_cast<const char*>(buffer);
+    int64_t done = 0;
+    while (done < n) {
+        const ssize_t k = write(FFd, bytes + done, static_cast<size_t>(n - done));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) throw vcl::EWriteError(std::string("Write error: ") + std::strerror(errno));
+        done += k;
+    }
+    FWritten += done;
+    return done;
+}
+
+int64_t SequentialOutput::Seek(int64_t offset, vcl::TSeekOrigin origin) {
+    const bool stays = origin == vcl::soFromBeginning ? offset == FWritten : offset == 0;
+    if (stays) return FWritten;
+    throw vcl::EStreamError("Cannot seek on this output");
+}
+
+int64_t NullOutput::Write(const void*, int64_t n) {
+    FPosition += n;
+    if (FPosition > FSize) FSize = FPosition;
+    return n;
+}
+
+int64_t NullOutput::Seek(int64_t offset, vcl::TSeekOrigin origin) {
+    const int64_t base = origin == vcl::soFromBeginning ? 0 : origin == vcl::soFromCurrent ? FPosition : FSize;
+    if (base + offset < 0) throw vcl::EStreamError("Seek before the start");
+    FPosition = base + offset;
+    return FPosition;
+}
+
+OutputTarget::OutputTarget(std::string name) : FName(std::move(name)) {
+    if (IsStandardStream(FName)) {
+        FFd = STDOUT_FILENO;
+        FStream = std::make_unique<SequentialOutput>(FFd);
+        return;
+    }
+    struct stat st{};
+    if (stat(FName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) throw FileError(FName, "Is a directory");
+        FFd = open(FName.c_str(), O_WRONLY | O_CLOEXEC);
+        if (FFd < 0) throw FileError(FName, std::strerror(errno));
+        FOwnsFd = true;
+        FStream = std::make_unique<SequentialOutput>(FFd);
+        return;
+    }
+    std::string pattern = FName + ".brevix-XXXXXX";
+    FFd = mkstemp(pattern.data());
+    if (FFd < 0) throw FileError(FName, std::string("Cannot create file: ") + std::strerror(errno));
+    FOwnsFd = true;
+    FTemporary = pattern;
+    FSeekable = true;
+    FStream = std::make_unique<vcl::THandleStream>(FFd);
+}
+
+OutputTarget::~OutputTarget() {
+    FStream.reset();
+    if (FOwnsFd) close(FFd);
+    if (!FTemporary.empty()) unlink(FTemporary.c_str());
+}
+
+bool OutputTarget::IsTerminal() const { return isatty(FFd) == 1; }
+
+void OutputTarget::Commit() {
+    if (FTemporary.empty()) return;
+    // A new file gets the usual permissions, not the private ones of a temporary file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(FFd, 0666 & ~mask) != 0 || rename(FTemporary.c_str(), FName.c_str()) != 0)
+        throw FileError(FName, std::strerror(errno));
+    FTemporary.clear();
+}
+
+}  // namespace brevix::cli

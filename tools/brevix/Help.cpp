@@ -1,0 +1,68 @@
+#include <cstdio>
+
+#include "Commands.h"
+
+namespace brevix::cli {
+
+void PrintHelp() {
+    std::fputs(R"(Usage: brevix COMMAND [OPTIONS] OPERANDS...
+
+Single streams (a 21-byte header, then the coded data):
+  brevix compress [-m METHOD] INPUT -o OUTPUT
+  brevix expand INPUT -o OUTPUT
+      INPUT or OUTPUT "-" is standard input or output. Compressed data is never
+      written to a terminal. Data without a header expands to itself.
+
+Archives:
+  brevix a|add [-m METHOD] [-r] [-C DIR] ARCHIVE PATH|MASK...
+      Adds files to ARCHIVE, creating it or replacing entries of the same name.
+      PATH is a file or a directory (everything in it); MASK has * and ? in its
+      last part ('src/*.cpp', quoted so the shell leaves it alone). -r walks into
+      sub-directories too. With -C DIR, relative operands are taken inside DIR
+      and names are stored relative to DIR.
+  brevix x|extract [-C DIR] [-p] ARCHIVE [NAME...]
+      Writes every entry, or the NAMEs given, below DIR (default: the current
+      directory). -p creates missing directories. Nothing is ever written
+      outside DIR, whatever the archive's names say.
+  brevix l|list [--json] ARCHIVE
+      Name, sizes, ratio (compressed size in percent of the original), method,
+      date, attributes (r read-only, h hidden, s system, d directory, a archive)
+      and lock of every entry, and a total; --json gives the same for scripts.
+  brevix d|delete ARCHIVE NAME...
+  brevix p|print ARCHIVE NAME          the entry's data to standard output
+  brevix t|test ARCHIVE                expands every entry to nowhere and checks it
+      Entry names are stored with '\' between parts; '/' may be typed instead.
+      Names are compared without regard to letter case.
+
+Options:
+  -m, --method METHOD   none, rle, lzh or lh5 (any case; NON, RLE, LZH, LH5 too);
+                        default lh5. A method that cannot shrink the data stores it.
+  -o, --output FILE     output of compress and expand
+  -r, --recursive       add: walk into sub-directories
+  -C, --directory DIR   add: names relative to DIR; extract: write below DIR
+  -p, --parents         extract: create missing directories
+  -q, --quiet           no progress bar and no notices
+  --json                list: JSON output
+  -k, --ask-key         ask for the key on the terminal, without echo
+  --key-file FILE       read the key from FILE
+  -h, --help            this help
+  --version             the version
+
+The key locks data (compress, add) and opens it (expand, extract, print, test):
+a nonzero 32-bit integer, decimal or 0x-hex, taken from -k, --key-file FILE or
+the environment variable BREVIX_KEY, in that order. It is never taken from the
+command line and never printed.
+
+A progress bar is shown on standard error when it is a terminal.
+Exit status: 0 success, 1 data or file errors, 2 usage errors.
+
+Example:
+  brevix add -r -C docs docs.bvx .     # everything below docs/, stored relative to it
+  brevix list docs.bvx
+  brevix extract -p -C /tmp/out docs.bvx
+  tar cf - docs | brevix compress -m lzh - -o docs.tar.bvx
+)",
+               stdout);
+}
+
+}  // namespace brevix::cli

@@ -1,0 +1,57 @@
+// brevix: compresses and expands single streams and archives at the shell.
+#include <cstdio>
+#include <new>
+
+#include "Commands.h"
+#include "KeyInput.h"
+#include "Messages.h"
+#include "vcl/Exceptions.h"
+
+using namespace brevix::cli;
+
+namespace {
+
+int Dispatch(const Options& options) {
+    const int32_t key = ObtainKey(options);
+    switch (options.Which) {
+    case Command::Compress: return RunCompress(options, key);
+    case Command::Expand: return RunExpand(options, key);
+    case Command::Add: return RunAdd(options, key);
+    case Command::Extract: return RunExtract(options, key);
+    case Command::List: return RunList(options);
+    case Command::Delete: return RunDelete(options);
+    case Command::Print: return RunPrint(options, key);
+    case Command::Test: return RunTest(options, key);
+    case Command::Help: PrintHelp(); return kExitOk;
+    case Command::Version: std::printf("brevix %s\n", BREVIX_VERSION); return kExitOk;
+    }
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int status;
+    try {
+        const Options options = ParseCommandLine(argc, argv);
+        SetQuiet(options.Quiet);
+        status = Dispatch(options);
+    } catch (const UsageError& e) {
+        ReportPlain(e.what());
+        return kExitUsage;
+    } catch (const FileError& e) {
+        Report(e.File, e.what());
+        status = kExitFailure;
+    } catch (const vcl::Exception& e) {
+        ReportPlain(e.what());
+        status = kExitFailure;
+    } catch (const std::bad_alloc&) {
+        ReportPlain("out of memory");
+        status = kExitFailure;
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        ReportPlain("cannot write to standard output");
+        status = kExitFailure;
+    }
+    return status;
+}

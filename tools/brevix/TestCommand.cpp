@@ -1,0 +1,82 @@
+// test: every entry expanded to nowhere, every checksum checked.
+#include <cstdio>
+
+#include "ArchiveFiles.h"
+#include "Commands.h"
+#include "Files.h"
+#include "Messages.h"
+#include "ProgressBar.h"
+#include "Text.h"
+
+namespace brevix::cli {
+
+namespace {
+
+// Expands one entry into nothing; returns the problem, or an empty string when it is sound.
+std::string TestEntry(TBrevix& component, vcl::TStream& archive, const std::string& archiveID,
+                      const ArchiveEntry& entry) {
+    // The entry header itself, read again where the scan found it, gives the exact lock flag.
+    archive.SetPosition(entry.Info.HeaderOffset);
+    DIvuduvoredFileHeader info{};
+    std::string name;
+    if (!component.GetFileHeader(archive, info, name)) return "the archive ends inside this entry's header";
+    if (info.OriginalSize < 0 || info.CompressedSize < 0) return "damaged entry header (negative size)";
+    if (archive.Position() + info.CompressedSize > archive.Size()) return "the archive ends inside this entry's data";
+    NullOutput nowhere;
+    try {
+        component.DoExpand(nowhere, archive, info.CompressedSize, info.OriginalSize, info.Checksum,
+                           static_cast<DIvuduvorionMethod>(info.Method), archiveID, info.LockFlag);
+    } catch (const vcl::Exception& e) {
+        return e.Message();
+    }
+    if (nowhere.Size() != info.OriginalSize)
+        return "expands to " + std::to_string(nowhere.Size()) + " bytes, the entry header says " +
+               std::to_string(info.OriginalSize);
+    return std::string();
+}
+
+}  // namespace
+
+int RunTest(const Options& options, int32_t key) {
+    const std::string& archive = options.Operands[0];
+    TBrevix component;
+    component.SetKey(key);
+    const std::vector<ArchiveEntry> entries = ScanArchive(component, archive);
+
+    int failures = 0;
+    try {
+        vcl::TFileStream file(archive, vcl::fmOpenRead | vcl::fmShareExclusive);
+        TBrevixHeader header{};
+        std::string id;
+        component.CheckHeader(file, header, id);
+        int64_t total = 0;
+        ProgressBar bar(true);
+        bar.Attach(component);
+        for (const ArchiveEntry& entry : entries) {
+            bar.SetLabel(entry.Name);
+            const std::string problem = TestEntry(component, file, id, entry);
+            bar.Clear();
+            if (problem.empty()) {
+                if (!Quiet()) std::printf("ok      %s\n", Printable(entry.Name).c_str());
+            } else {
+                ReportEntry(archive, entry.Name, problem);
+                ++failures;
+            }
+            total += entry.Info.OriginalSize;
+        }
+        // Expansion stops once the entries add up to the header's total, so a total that
+        // disagrees with the entries hides some of them or reads past the archive.
+        if (!entries.empty() && total != header.OriginalSize) {
+            Report(archive, "the header's total of " + std::to_string(header.OriginalSize) +
+                                " bytes does not match the entries' " + std::to_string(total));
+            ++failures;
+        }
+    } catch (const vcl::Exception& e) {
+        throw FileError(archive, e.Message());
+    }
+    if (failures > 0) return kExitFailure;
+    if (!Quiet()) std::printf("%zu entries OK\n", entries.size());
+    return kExitOk;
+}
+
+}  // namespace brevix::cli
