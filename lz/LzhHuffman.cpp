@@ -1,0 +1,102 @@
+// The adaptive Huffman tree shared by both directions, and the working arrays.
+#include <algorithm>
+#include <cstring>
+
+#include "lz/LzhState.h"
+
+namespace brevix::lzh {
+
+namespace {
+
+// Zero-filled, so that window bytes no data has reached yet compare the same way on
+// every run.
+template <typename T>
+std::unique_ptr<T[]> Zeroed(int n) {
+    return std::unique_ptr<T[]>(new T[static_cast<size_t>(n)]());
+}
+
+}  // namespace
+
+void LzhState::AllocateWindowAndHuffman() {
+    lzh_text = Zeroed<uint8_t>(kTextSize);
+    huff_freq = Zeroed<uint16_t>(kFreqSize);
+    huff_parent = Zeroed<int16_t>(kHuffParentSize);
+    huff_son = Zeroed<int16_t>(kSonSize);
+}
+
+void LzhState::AllocateMatchTrees() {
+    lzh_left = Zeroed<int16_t>(kLeftSize);
+    lzh_right = Zeroed<int16_t>(kRightSize);
+    lzh_parent = Zeroed<int16_t>(kParentSize);
+    lzh_same = Zeroed<uint8_t>(kSameSize);
+}
+
+void LzhState::FillWindow() { std::memset(lzh_text.get(), kWindowFill, kStartPosition); }
+
+void LzhState::EndHuff() {
+    lzh_text.reset();
+    lzh_left.reset();
+    lzh_right.reset();
+    lzh_parent.reset();
+    lzh_same.reset();
+    huff_freq.reset();
+    huff_parent.reset();
+    huff_son.reset();
+}
+
+// Every symbol starts with frequency 1; the internal nodes pair the nodes below them
+// in order, so node 626 becomes the root.
+void LzhState::StartHuff() {
+    uint16_t* const freq = huff_freq.get();
+    int16_t* const prnt = huff_parent.get();
+    int16_t* const son = huff_son.get();
+    for (int s = 0; s < LZH_SYMBOLS; ++s) {
+        freq[s] = 1;
+        son[s] = static_cast<int16_t>(s + LZH_TREE_SIZE);
+        prnt[s + LZH_TREE_SIZE] = static_cast<int16_t>(s);
+    }
+    for (int i = 0, j = LZH_SYMBOLS; j <= LZH_ROOT; i += 2, ++j) {
+        freq[j] = static_cast<uint16_t>(freq[i] + freq[i + 1]);
+        son[j] = static_cast<int16_t>(i);
+        prnt[i] = prnt[i + 1] = static_cast<int16_t>(j);
+    }
+    freq[LZH_TREE_SIZE] = 0xFFFF;
+    prnt[LZH_ROOT] = 0;
+    put_buffer = 0;
+    put_count = 0;
+    get_buffer = 0;
+    get_count = 0;
+}
+
+// Halves every leaf frequency and builds the tree anew, keeping frequencies in
+// non-decreasing order with a new node placed after all nodes of equal frequency.
+void LzhState::reconst() {
+    uint16_t* const freq = huff_freq.get();
+    int16_t* const prnt = huff_parent.get();
+    int16_t* const son = huff_son.get();
+    int j = 0;
+    for (int i = 0; i < LZH_TREE_SIZE; ++i) {
+        if (son[i] >= LZH_TREE_SIZE) {
+            freq[j] = static_cast<uint16_t>((freq[i] + 1) / 2);
+            son[j] = son[i];
+            ++j;
+        }
+    }
+    for (int i = 0, node = LZH_SYMBOLS; node < LZH_TREE_SIZE; i += 2, ++node) {
+        const unsigned f = freq[i] + freq[i + 1];
+        int k = node - 1;
+        while (f < freq[k]) --k;
+        ++k;
+        std::memmove(&freq[k + 1], &freq[k], sizeof(freq[0]) * static_cast<size_t>(node - k));
+        std::memmove(&son[k + 1], &son[k], sizeof(son[0]) * static_cast<size_t>(node - k));
+        freq[k] = static_cast<uint16_t>(f);
+        son[k] = static_cast<int16_t>(i);
+    }
+    for (int i = 0; i < LZH_TREE_SIZE; ++i) {
+        const int k = son[i];
+        prnt[k] = static_cast<int16_t>(i);
+        if (k < LZH_TREE_SIZE) prnt[k + 1] = static_cast<int16_t>(i);
+    }
+}
+
+}  // namespace brevix::lzh
