@@ -1,5 +1,6 @@
 #include "BenchCorpus.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +51,31 @@ std::string ExpandWith(TBrevix& component, const std::string& coded, int32_t ori
     component.DoExpand(dest, source, static_cast<int32_t>(coded.size()), originalSize, checksum, method,
                        MethodIDs[method], 0);
     return std::string(static_cast<const char*>(dest.Memory()), static_cast<size_t>(dest.Size()));
+}
+
+PassRunner::PassRunner(const std::string& input, int64_t destCapacity) {
+    FSource.WriteBuffer(input.data(), static_cast<int64_t>(input.size()));
+    FDest.Reserve(std::max<int64_t>(destCapacity, static_cast<int64_t>(input.size()) + 8192));
+}
+
+int32_t PassRunner::Compress(TBrevix& component, DIvuduvorionMethod method) {
+    FSource.SetPosition(0);
+    FDest.SetSize(0);
+    std::string id = MethodIDs[method];
+    int32_t checksum = 0;
+    return component.DoCompress(FDest, FSource, method, id, checksum);
+}
+
+void PassRunner::Expand(TBrevix& component, int32_t originalSize, DIvuduvorionMethod method, int32_t checksum,
+                        int32_t lockFlag) {
+    FSource.SetPosition(0);
+    FDest.SetSize(0);
+    component.DoExpand(FDest, FSource, static_cast<int32_t>(FSource.Size()), originalSize, checksum, method,
+                       MethodIDs[method], lockFlag);
+}
+
+std::string PassRunner::Output() {
+    return std::string(static_cast<const char*>(FDest.Memory()), static_cast<size_t>(FDest.Size()));
 }
 
 }  // namespace brevix::bench

@@ -31,8 +31,9 @@ void BM_Compress(benchmark::State& state, const char* name, DIvuduvorionMethod m
     const std::string& input = CorpusFile(name);
     TBrevix component;
     component.SetKey(key);
-    size_t coded = 0;
-    for (auto _ : state) coded = brevix::bench::CodeWith(component, input, method).size();
+    brevix::bench::PassRunner runner(input);
+    int32_t coded = 0;
+    for (auto _ : state) coded = runner.Compress(component, method);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
     state.counters["ratio"] = static_cast<double>(coded) / static_cast<double>(input.size());
 }
@@ -43,15 +44,9 @@ void BM_Expand(benchmark::State& state, const char* name, DIvuduvorionMethod met
     component.SetKey(key);
     const std::string coded = brevix::bench::CodeWith(component, input, method);
     const auto checksum = static_cast<int32_t>(Sum(input) + static_cast<uint32_t>(key));
-    for (auto _ : state) {
-        vcl::TMemoryStream source;
-        source.WriteBuffer(coded.data(), static_cast<int64_t>(coded.size()));
-        source.SetPosition(0);
-        vcl::TMemoryStream dest;
-        component.DoExpand(dest, source, static_cast<int32_t>(coded.size()), static_cast<int32_t>(input.size()),
-                           checksum, method, MethodIDs[method], key != 0 ? kLockedFlag : 0);
-        benchmark::DoNotOptimize(dest.Memory());
-    }
+    brevix::bench::PassRunner runner(coded, static_cast<int64_t>(input.size()));
+    for (auto _ : state)
+        runner.Expand(component, static_cast<int32_t>(input.size()), method, checksum, key != 0 ? kLockedFlag : 0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
 }
 

@@ -1,22 +1,14 @@
 #include "core/Engine.h"
 
+#include "core/ByteSum.h"
+
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "vcl/OsServices.h"
 
 namespace brevix {
-
-namespace {
-
-// Sum of n bytes, wrapping at 32 bits.
-inline uint32_t ByteSum(const uint8_t* p, size_t n) {
-    uint32_t sum = 0;
-    for (size_t i = 0; i < n; ++i) sum += p[i];
-    return sum;
-}
-
-}  // namespace
 
 void TCompThreadSafety::ScrambleCopy(uint8_t* dst, const uint8_t* src, size_t n) {
     // Eight bytes at a time with the key pattern rotated to the current key byte.
@@ -53,13 +45,13 @@ bool TCompThreadSafety::RefillInput() {
         Progress(percentage);
         if (percentage == -1) return false;
     }
-    vcl::Sleep(0);
+    vcl::YieldTimeSlice(LastYield);
     EndOfInput = false;
     return true;
 }
 
 void TCompThreadSafety::FlushOutput() {
-    vcl::Sleep(0);
+    vcl::YieldTimeSlice(LastYield);
     Dest->WriteBuffer(OutBuffer.get(), OutPos - OutBuffer.get());
     OutPos = OutBuffer.get();
 }
@@ -85,11 +77,34 @@ void TCompThreadSafety::PutBlock(const uint8_t* data, size_t n) {
 }
 
 // The store coder. It moves whole input blocks at a time; the bytes, sums, key
-// positions, progress calls and the output limit come out as they would byte by byte.
+// positions, progress calls, stream writes and the output limit come out as they would
+// byte by byte.
 void TCompThreadSafety::CopyWithCRC() {
     for (;;) {
         if (InPos == InEnd && !RefillInput()) return;
         const size_t n = static_cast<size_t>(InEnd - InPos);
+        const bool freshBlock = InPos == InBuffer.get();
+        const bool outputIdle = OutPos == OutBuffer.get() || OutPos == OutEnd;
+        if (freshBlock && outputIdle && static_cast<int64_t>(OutputLimit) >= static_cast<int64_t>(n)) {
+            // A whole block goes out unchanged (or only scrambled): hand the input buffer
+            // over as the output buffer instead of copying it.
+            const uint32_t takenSum = ByteSum(InPos, n);
+            InputChecksum += takenSum;
+            uint32_t storedSum = takenSum;
+            if (DecryptInput || EncryptOutput) {
+                ScrambleCopy(InPos, InPos, n);
+                storedSum = ByteSum(InPos, n);
+            }
+            if (OutPos == OutEnd) FlushOutput();  // the full buffer leaves as the next byte arrives
+            std::swap(InBuffer, OutBuffer);
+            OutPos = OutBuffer.get() + n;
+            OutEnd = OutBuffer.get() + kEngineBufferSize;
+            InPos = InEnd = InBuffer.get();
+            OutputLimit -= static_cast<int32_t>(n);
+            OutputCount += static_cast<int32_t>(n);
+            OutputChecksum += storedSum;
+            continue;
+        }
         InputChecksum += ByteSum(InPos, n);
         if (DecryptInput) ScrambleCopy(InPos, InPos, n);
         uint8_t* block = InPos;

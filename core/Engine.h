@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <memory>
 
+#include <cstring>
+
+#include "core/ByteSum.h"
 #include "core/Errors.h"
 #include "core/Types.h"
 #include "vcl/Streams.h"
@@ -47,6 +50,8 @@ public:
     // Set by an expander that gave up because its coded input ended long before the
     // expected size was reached; the caller reports the data as damaged.
     bool InputTruncated = false;
+    // Coarse clock reading at the last yield of the time slice.
+    int64_t LastYield = 0;
 
     // Next input byte; 0 with EndOfInput set when none can be delivered.
     inline uint8_t GetChar() {
@@ -70,6 +75,19 @@ public:
 
     // The same as PutChar for each of n bytes, in blocks.
     void PutBlock(const uint8_t* data, size_t n);
+
+    // PutBlock with a fast path for short spans that fit the output buffer as they are.
+    inline void PutBytes(const uint8_t* data, size_t n) {
+        if (!EncryptOutput && n <= static_cast<size_t>(OutEnd - OutPos) && static_cast<int64_t>(n) <= OutputLimit) {
+            std::memcpy(OutPos, data, n);
+            OutputChecksum += ByteSum(OutPos, n);
+            OutPos += n;
+            OutputLimit -= static_cast<int32_t>(n);
+            OutputCount += static_cast<int32_t>(n);
+            return;
+        }
+        PutBlock(data, n);
+    }
 
     // XOR with the next key byte; scrambles and unscrambles alike.
     inline uint8_t Encrypt(uint8_t b) {

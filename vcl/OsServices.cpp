@@ -1,6 +1,7 @@
 #include "vcl/OsServices.h"
 
 #include <sched.h>
+#include <time.h>
 
 #include <chrono>
 #include <thread>
@@ -18,6 +19,15 @@ void Sleep(uint32_t milliseconds) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void YieldTimeSlice(int64_t& lastTick) {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t tick = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    if (tick == lastTick) return;
+    lastTick = tick;
+    sched_yield();
 }
 
 }  // namespace vcl

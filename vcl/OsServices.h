@@ -9,5 +9,8 @@ namespace vcl {
 uint32_t GetTickCount();
 // Sleeps the given milliseconds; 0 gives up the rest of the time slice.
 void Sleep(uint32_t milliseconds);
+// Gives up the time slice like Sleep(0), but only when the scheduler's clock has ticked
+// since the last time this caller yielded: a loop calling it per block stays cheap.
+void YieldTimeSlice(int64_t& lastTick);
 
 }  // namespace vcl
