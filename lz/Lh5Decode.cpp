@@ -4,8 +4,15 @@
 // The coded data may be hostile. Code lengths are checked before any table is built,
 // a code must be complete (or empty) before its table is trusted, and tree walks are
 // bounded, so no input reads or writes outside a table or loops without end.
+//
+// Speed without a visible difference: output collects in the window and goes to the
+// engine in blocks, always before the engine next refills its input or the run ends,
+// so writes and progress calls keep their order; input is taken from the engine's
+// buffer several bytes at a time but never across a refill, and bytes read ahead of
+// what a 16-bit look-ahead needs are handed back when the run ends.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 #include "core/Engine.h"
@@ -22,94 +29,145 @@ using namespace lh5;
 // never needs more than two; eight leaves room for an encoder that rounds differently.
 constexpr int kZeroBytesAllowedPastEnd = 8;
 
-// Table entry of a code that has no symbols at all: nothing can be decoded with it.
+// Entry of `char_table` or `position_table` for a code without symbols.
 constexpr uint16_t kNoSymbol = 0xFFFF;
+
+// Lookup entries: a symbol with its code length (bits 11-15), or kTreeEntry with the
+// tree node below it (or with 0x3FF for a code without symbols).
+constexpr uint16_t kTreeEntry = 0x400;
+constexpr uint16_t kSymbolMask = 0x3FF;
+constexpr int kLengthShift = 11;
+
+constexpr unsigned kWindowMask = LH5_DICSIZ - 1;
 
 // Thrown by the bit reader when the coded data has clearly run out.
 struct CodedDataExhausted {};
 
 class Lh5Decoder {
 public:
-    explicit Lh5Decoder(TCompThreadSafety& engine) : engine_(engine) {}
+    explicit Lh5Decoder(TCompThreadSafety& engine) : e_(engine) {}
 
+    // Decodes until expectedSize bytes are produced; everything decoded has reached the
+    // engine when it returns or raises.
     void Expand(int32_t expectedSize);
+    // Gives back to the engine the bytes taken ahead of the look-ahead's need.
+    void ReturnUnusedInput();
 
 private:
     // ---- bit reader ----
-    // `bit_buf` holds `bit_count` unread bits in its low end, oldest first. After every
-    // step at least 16 are there, and bytes are taken from the input only when fewer
-    // would remain, so input is read exactly as far as a 16-bit look-ahead needs.
-    uint8_t NextByte() {
-        if (!engine_.EndOfInput) {
-            const uint8_t b = engine_.GetChar();
-            if (!engine_.EndOfInput) return b;
-        }
-        // Past the end the stream reads as zero bits, within a small allowance.
-        if (++zero_bytes_ > kZeroBytesAllowedPastEnd) throw CodedDataExhausted{};
-        return 0;
-    }
-    // Drops n bits (0-17).
+    // `bit_buf` holds `bit_count` unread bits in its low end, oldest first; at least 16
+    // are there between steps. The engine's input is refilled only when fewer would
+    // remain, which is exactly when a 16-bit look-ahead needs the next byte.
+    inline void TopUp(uint64_t& bb, int& bc);
+    uint8_t NextByteAtRefill();
     void fillbuf(int n) {
         bit_count -= n;
-        while (bit_count < 16) {
-            bit_buf = (bit_buf << 8) | NextByte();
-            bit_count += 8;
-        }
+        TopUp(bit_buf, bit_count);
     }
-    // The next n bits (1-16) without using them.
-    unsigned peekbits(int n) const {
-        return static_cast<unsigned>(bit_buf >> (bit_count - n)) & ((1u << n) - 1);
-    }
+    unsigned peekbits(int n) const { return static_cast<unsigned>(bit_buf >> (bit_count - n)) & ((1u << n) - 1); }
     unsigned getbits(int n) {
         const unsigned v = peekbits(n);
         fillbuf(n);
         return v;
     }
 
+    // ---- output ----
+    // Hands the window bytes from `flushed_` up to `r_` to the engine.
+    // Marked as handed over first, so that a failing write is never repeated.
+    void FlushOutput() {
+        const unsigned from = flushed_;
+        const unsigned to = r_;
+        flushed_ = r_ = to & kWindowMask;
+        if (to > from) e_.PutBlock(&slide_text[from], to - from);
+    }
+
     // ---- codes ----
     void buildtable(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table);
-    unsigned DecodeWithTable(const uint16_t* table, int tablebits, int nchar, const uint8_t* lengths);
+    static void PackTable(const uint16_t* table, int tablebits, int nchar, const uint8_t* lengths,
+                          uint16_t* lookup);
+    unsigned WalkTree(uint16_t entry, unsigned window16, int tablebits, int nchar) const;
     void read_position_len(int nn, int nbit, int special);
     void read_charLen();
     void ReadBlockHead();
-    unsigned DecodeChar5() {
-        if (block_remaining == 0) ReadBlockHead();
-        --block_remaining;
-        const unsigned s = char_table[peekbits(kCharTableBits)];
-        if (s < LH5_NC) {
-            fillbuf(char_len[s]);
-            return s;
-        }
-        return DecodeWithTable(char_table.data(), kCharTableBits, LH5_NC, char_len.data());
-    }
-    unsigned DecodePosition5() {
-        unsigned j = position_table[peekbits(kPositionTableBits)];
-        if (j < LH5_NP) {
-            fillbuf(position_len[j]);
-        } else {
-            j = DecodeWithTable(position_table.data(), kPositionTableBits, LH5_NP, position_len.data());
-        }
-        if (j <= 1) return j;
-        return (1u << (j - 1)) + getbits(static_cast<int>(j) - 1);
-    }
 
-    void CopyMatch(unsigned length, unsigned position);
-
-    TCompThreadSafety& engine_;
+    TCompThreadSafety& e_;
     int zero_bytes_ = 0;
 
-    std::array<uint8_t, LH5_DICSIZ> slide_text;
+    // The window, with room for a match written past its end before it wraps.
+    std::array<uint8_t, LH5_DICSIZ + LH5_MAXMATCH> slide_text;
     std::array<uint16_t, 2 * LH5_NC> tree_left;
     std::array<uint16_t, 2 * LH5_NC> tree_right;
     std::array<uint8_t, LH5_NC + 1> char_len;
     std::array<uint16_t, 1 << kCharTableBits> char_table;
     std::array<uint8_t, 129> position_len;  // room for every count the fields can carry
     std::array<uint16_t, 1 << kPositionTableBits> position_table;
+    std::array<uint16_t, 1 << kCharTableBits> char_lookup;
+    std::array<uint16_t, 1 << kPositionTableBits> position_lookup;
     uint64_t bit_buf = 0;
     int bit_count = 0;
     uint16_t block_remaining = 0;
-    unsigned r_ = 0;  // window position of the next output byte
+    unsigned r_ = 0;        // window index of the next output byte
+    unsigned flushed_ = 0;  // window index of the first byte not yet given to the engine
 };
+
+// Brings the look-ahead to at least 16 bits. While the engine's buffer holds bytes they
+// are taken several at a time (with the engine's checksum and unscrambling); the byte
+// that needs a refill is taken alone, when it is needed.
+inline void Lh5Decoder::TopUp(uint64_t& bb, int& bc) {
+    while (bc < 16) {
+        TCompThreadSafety& e = e_;
+        const size_t avail = static_cast<size_t>(e.InEnd - e.InPos);
+        if (avail == 0 || e.EndOfInput) {
+            bit_buf = bb;
+            bit_count = bc;
+            const uint8_t b = NextByteAtRefill();
+            bb = (bb << 8) | b;
+            bc += 8;
+            continue;
+        }
+        const size_t n = std::min(avail, static_cast<size_t>((56 - bc) >> 3));
+        const uint8_t* p = e.InPos;
+        uint32_t sum = 0;
+        if (!e.DecryptInput) {
+            for (size_t i = 0; i < n; ++i) {
+                sum += p[i];
+                bb = (bb << 8) | p[i];
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) {
+                sum += p[i];
+                bb = (bb << 8) | e.Encrypt(p[i]);
+            }
+        }
+        e.InputChecksum += sum;
+        e.InPos += n;
+        bc += static_cast<int>(n) * 8;
+    }
+}
+
+// The next byte when the engine's buffer is used up (or the input has ended): pending
+// output goes first, as it would have gone before the refill byte by byte.
+uint8_t Lh5Decoder::NextByteAtRefill() {
+    if (!e_.EndOfInput) {
+        FlushOutput();
+        const uint8_t b = e_.GetChar();
+        if (!e_.EndOfInput) return b;
+    }
+    // Past the end the stream reads as zero bits, within a small allowance.
+    if (++zero_bytes_ > kZeroBytesAllowedPastEnd) throw CodedDataExhausted{};
+    return 0;
+}
+
+void Lh5Decoder::ReturnUnusedInput() {
+    // Bytes beyond the 16 to 23 bits a byte-wise reader would hold all come from the
+    // engine's current buffer (nothing is read ahead across a refill or after the end).
+    const int extra = (bit_count - 16) >> 3;
+    if (extra <= 0) return;
+    e_.InPos -= extra;
+    for (int i = 0; i < extra; ++i) e_.InputChecksum -= e_.InPos[i];
+    if (e_.DecryptInput) e_.KeyIndex = static_cast<int16_t>((e_.KeyIndex - extra) & 3);
+    bit_count -= extra * 8;
+}
 
 // Builds a lookup table of 2^tablebits entries from code lengths: codes up to tablebits
 // long fill their entries directly, longer ones hang in a tree below their entry.
@@ -170,21 +228,28 @@ void Lh5Decoder::buildtable(int nchar, const uint8_t* bitlen, int tablebits, uin
     }
 }
 
-// Decodes a symbol whose table entry is a tree node: the bits after the first
-// `tablebits` choose the branches, then the whole code length is used up.
-unsigned Lh5Decoder::DecodeWithTable(const uint16_t* table, int tablebits, int nchar, const uint8_t* lengths) {
-    unsigned s = table[peekbits(tablebits)];
-    if (s < static_cast<unsigned>(nchar)) {
-        fillbuf(lengths[s]);
-        return s;
+// The lookup used while decoding: symbol and code length in one entry.
+void Lh5Decoder::PackTable(const uint16_t* table, int tablebits, int nchar, const uint8_t* lengths,
+                           uint16_t* lookup) {
+    for (uint32_t i = 0; i < (1u << tablebits); ++i) {
+        const uint16_t v = table[i];
+        if (v < nchar) {
+            lookup[i] = static_cast<uint16_t>(v | lengths[v] << kLengthShift);
+        } else {
+            lookup[i] = v == kNoSymbol ? kNoSymbol : static_cast<uint16_t>(kTreeEntry | v);
+        }
     }
-    if (s == kNoSymbol) throw ELZHBadDecodeTable();
-    const unsigned window = peekbits(16);
+}
+
+// Decodes a symbol whose lookup entry is a tree node: the bits after the first
+// `tablebits` of the 16-bit look-ahead choose the branches.
+unsigned Lh5Decoder::WalkTree(uint16_t entry, unsigned window16, int tablebits, int nchar) const {
+    if (entry == kNoSymbol) throw ELZHBadDecodeTable();
+    unsigned s = entry & kSymbolMask;
     for (int bit = 15 - tablebits; s >= static_cast<unsigned>(nchar); --bit) {
         if (bit < 0) throw ELZHBadDecodeTable();  // cannot happen with a complete code
-        s = ((window >> bit) & 1) ? tree_right[s] : tree_left[s];
+        s = ((window16 >> bit) & 1) ? tree_right[s] : tree_left[s];
     }
-    fillbuf(lengths[s]);
     return s;
 }
 
@@ -198,25 +263,26 @@ void Lh5Decoder::read_position_len(int nn, int nbit, int special) {
         if (v >= static_cast<unsigned>(nn)) throw ELZHBadDecodeTable();
         std::fill(position_len.begin(), position_len.begin() + nn, 0);
         position_table.fill(static_cast<uint16_t>(v));
-        return;
-    }
-    unsigned i = 0;
-    while (i < n) {
-        unsigned len = peekbits(3);
-        if (len == 7) {
-            // 111 then one more for each further one bit, up to the end of the look-ahead.
-            const unsigned window = peekbits(16);
-            for (int bit = 12; bit >= 0 && ((window >> bit) & 1); --bit) ++len;
+    } else {
+        unsigned i = 0;
+        while (i < n) {
+            unsigned len = peekbits(3);
+            if (len == 7) {
+                // 111 then one more for each further one bit, up to the end of the look-ahead.
+                const unsigned window = peekbits(16);
+                for (int bit = 12; bit >= 0 && ((window >> bit) & 1); --bit) ++len;
+            }
+            fillbuf(len < 7 ? 3 : static_cast<int>(len) - 3);
+            position_len[i++] = static_cast<uint8_t>(len);
+            if (i == static_cast<unsigned>(special)) {
+                for (unsigned z = getbits(2); z > 0; --z) position_len[i++] = 0;
+            }
         }
-        fillbuf(len < 7 ? 3 : static_cast<int>(len) - 3);
-        position_len[i++] = static_cast<uint8_t>(len);
-        if (i == static_cast<unsigned>(special)) {
-            for (unsigned z = getbits(2); z > 0; --z) position_len[i++] = 0;
-        }
+        // Counts above nn leave lengths past the alphabet; they are never used.
+        for (; i < static_cast<unsigned>(nn); ++i) position_len[i] = 0;
+        buildtable(nn, position_len.data(), kPositionTableBits, position_table.data());
     }
-    // Counts above nn leave lengths past the alphabet; they are never used.
-    for (; i < static_cast<unsigned>(nn); ++i) position_len[i] = 0;
-    buildtable(nn, position_len.data(), kPositionTableBits, position_table.data());
+    PackTable(position_table.data(), kPositionTableBits, nn, position_len.data(), position_lookup.data());
 }
 
 // Reads the char/length code lengths, themselves coded with the length code, and
@@ -228,23 +294,27 @@ void Lh5Decoder::read_charLen() {
         if (v >= LH5_NC) throw ELZHBadDecodeTable();
         std::fill(char_len.begin(), char_len.begin() + LH5_NC, 0);
         char_table.fill(static_cast<uint16_t>(v));
-        return;
-    }
-    if (n > LH5_NC) throw ELZHBadDecodeTable();
-    unsigned i = 0;
-    while (i < n) {
-        const unsigned c = DecodeWithTable(position_table.data(), kPositionTableBits, LH5_NT, position_len.data());
-        if (c > 2) {
-            char_len[i++] = static_cast<uint8_t>(c - 2);
-            continue;
+    } else {
+        if (n > LH5_NC) throw ELZHBadDecodeTable();
+        unsigned i = 0;
+        while (i < n) {
+            const uint16_t entry = position_lookup[peekbits(kPositionTableBits)];
+            unsigned c = entry & kSymbolMask;
+            if (entry & kTreeEntry) c = WalkTree(entry, peekbits(16), kPositionTableBits, LH5_NT);
+            fillbuf(position_len[c]);
+            if (c > 2) {
+                char_len[i++] = static_cast<uint8_t>(c - 2);
+                continue;
+            }
+            const unsigned run = c == 0 ? 1 : c == 1 ? getbits(4) + 3 : getbits(LH5_CBIT) + 20;
+            if (i + run > LH5_NC) throw ELZHBadDecodeTable();
+            std::fill(char_len.begin() + i, char_len.begin() + i + run, 0);
+            i += run;
         }
-        const unsigned run = c == 0 ? 1 : c == 1 ? getbits(4) + 3 : getbits(LH5_CBIT) + 20;
-        if (i + run > LH5_NC) throw ELZHBadDecodeTable();
-        std::fill(char_len.begin() + i, char_len.begin() + i + run, 0);
-        i += run;
+        std::fill(char_len.begin() + i, char_len.begin() + LH5_NC, 0);
+        buildtable(LH5_NC, char_len.data(), kCharTableBits, char_table.data());
     }
-    std::fill(char_len.begin() + i, char_len.begin() + LH5_NC, 0);
-    buildtable(LH5_NC, char_len.data(), kCharTableBits, char_table.data());
+    PackTable(char_table.data(), kCharTableBits, LH5_NC, char_len.data(), char_lookup.data());
 }
 
 void Lh5Decoder::ReadBlockHead() {
@@ -254,47 +324,126 @@ void Lh5Decoder::ReadBlockHead() {
     read_position_len(LH5_NP, LH5_PBIT, -1);
 }
 
-// Copies `length` bytes from `position` + 1 bytes back, one at a time, so that a
-// match may repeat bytes it has just written.
-void Lh5Decoder::CopyMatch(unsigned length, unsigned position) {
-    constexpr unsigned kMask = LH5_DICSIZ - 1;
-    unsigned from = (r_ - position - 1) & kMask;
-    uint8_t* text = slide_text.data();
-    if (r_ + length <= LH5_DICSIZ && from + length <= LH5_DICSIZ) {
-        uint8_t* to = text + r_;
-        const uint8_t* src = text + from;
-        for (unsigned i = 0; i < length; ++i) to[i] = src[i];
-        engine_.PutBlock(to, length);
-        r_ = (r_ + length) & kMask;
-        return;
-    }
-    for (unsigned i = 0; i < length; ++i) {
-        const uint8_t b = text[from];
-        text[r_] = b;
-        engine_.PutChar(b);
-        r_ = (r_ + 1) & kMask;
-        from = (from + 1) & kMask;
-    }
-}
-
 void Lh5Decoder::Expand(int32_t expectedSize) {
     fillbuf(0);  // the first 16 bits
-    slide_text.fill(0x20);
-    r_ = 0;
-    int64_t produced = 0;
-    while (produced < expectedSize) {
-        const unsigned c = DecodeChar5();
-        if (c < 256) {
-            slide_text[r_] = static_cast<uint8_t>(c);
-            engine_.PutChar(static_cast<uint8_t>(c));
-            r_ = (r_ + 1) & (LH5_DICSIZ - 1);
-            ++produced;
-        } else {
-            const unsigned length = c - 256 + LH5_THRESHOLD;
-            CopyMatch(length, DecodePosition5());
-            produced += length;
+    std::fill(slide_text.begin(), slide_text.begin() + LH5_DICSIZ, 0x20);
+    r_ = flushed_ = 0;
+
+    // The hot state lives in locals; members are brought up to date around every call
+    // that reads a block head, refills the input or may raise.
+    uint64_t bb = bit_buf;
+    int bc = bit_count;
+    unsigned r = 0;
+    uint8_t* const text = slide_text.data();
+    auto peek = [&](int n) { return static_cast<unsigned>(bb >> (bc - n)) & ((1u << n) - 1); };
+    auto drop = [&](int n) {
+        bc -= n;
+        if (bc < 16) {
+            r_ = r;
+            TopUp(bb, bc);
         }
+    };
+
+    int64_t produced = 0;
+    try {
+        while (produced < expectedSize) {
+            if (block_remaining == 0) {
+                bit_buf = bb;
+                bit_count = bc;
+                r_ = r;
+                ReadBlockHead();
+                bb = bit_buf;
+                bc = bit_count;
+            }
+            --block_remaining;
+            unsigned c;
+            {
+                const uint16_t entry = char_lookup[peek(kCharTableBits)];
+                if (!(entry & kTreeEntry)) {
+                    c = entry & kSymbolMask;
+                    drop(entry >> kLengthShift);
+                } else {
+                    c = WalkTree(entry, peek(16), kCharTableBits, LH5_NC);
+                    drop(char_len[c]);
+                }
+            }
+            if (c < 256) {
+                text[r++] = static_cast<uint8_t>(c);
+                ++produced;
+                if (r == LH5_DICSIZ) {
+                    r_ = r;
+                    FlushOutput();
+                    r = 0;
+                }
+                continue;
+            }
+
+            const unsigned length = c - 256 + LH5_THRESHOLD;
+            unsigned j;
+            {
+                const uint16_t entry = position_lookup[peek(kPositionTableBits)];
+                if (!(entry & kTreeEntry)) {
+                    j = entry & kSymbolMask;
+                    drop(entry >> kLengthShift);
+                } else {
+                    j = WalkTree(entry, peek(16), kPositionTableBits, LH5_NP);
+                    drop(position_len[j]);
+                }
+            }
+            unsigned position = j;
+            if (j > 1) {
+                position = (1u << (j - 1)) + peek(static_cast<int>(j) - 1);
+                drop(static_cast<int>(j) - 1);
+            }
+            produced += length;
+
+            // Copy from position + 1 bytes back, byte by byte in effect, so that a match
+            // may repeat what it has just written.
+            const unsigned distance = position + 1;
+            unsigned from = (r - distance) & kWindowMask;
+            if (from + length <= LH5_DICSIZ) {
+                // The destination may run past the window's end into the spare room; the
+                // source cannot reach what lands there before it is written.
+                uint8_t* to = text + r;
+                const uint8_t* src = text + from;
+                unsigned i = 0;
+                if (distance >= 8) {
+                    for (; i + 8 <= length; i += 8) std::memcpy(to + i, src + i, 8);
+                }
+                for (; i < length; ++i) to[i] = src[i];
+                r += length;
+            } else {
+                for (unsigned i = 0; i < length; ++i) {
+                    text[r] = text[from];
+                    from = (from + 1) & kWindowMask;
+                    if (++r == LH5_DICSIZ) {
+                        r_ = r;
+                        FlushOutput();
+                        r = 0;
+                    }
+                }
+            }
+            if (r >= LH5_DICSIZ) {
+                // Bytes written past the end belong at the window's start.
+                r_ = r;
+                FlushOutput();
+                if (r > LH5_DICSIZ) std::copy(text + LH5_DICSIZ, text + r, text);
+                r -= LH5_DICSIZ;
+                flushed_ = r;
+            }
+        }
+    } catch (...) {
+        // What was decoded before the failure reaches the engine, as it would byte by byte.
+        bit_buf = bb;
+        bit_count = bc;
+        r_ = r;
+        FlushOutput();
+        throw;
     }
+    bit_buf = bb;
+    bit_count = bc;
+    r_ = r;
+    FlushOutput();
 }
 
 }  // namespace
@@ -307,6 +456,7 @@ void TCompThreadSafety::ExpandLZH5(int32_t expectedSize) {
     } catch (const CodedDataExhausted&) {
         InputTruncated = true;
     }
+    decoder->ReturnUnusedInput();
 }
 
 }  // namespace brevix
