@@ -64,6 +64,7 @@ void MakeTree(const std::string& root) {
         if (i % 11 == 0) MakeReadOnly(name);
     }
     WriteFile(root + "big.txt", std::string(70000, 'b') + RandomBytes(30000, 1));
+    SetModified(root + "big.txt", LocalTime(2024, 2, 29, 12, 0, 0));  // DOS dates keep even seconds only
 }
 
 std::string FirstDifference(const std::map<std::string, FileFacts>& got, const std::map<std::string, FileFacts>& want) {
