@@ -1,0 +1,41 @@
+# What `cmake --install` puts in place: the libraries, their headers under include/brevix/,
+# the brevix tool, the resource compiler, and the package configuration for find_package(Brevix).
+include(CMakePackageConfigHelpers)
+
+set(BREVIX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Brevix)
+
+# Installed programs and libraries find the libraries beside them wherever the tree is put.
+file(RELATIVE_PATH brevix_bin_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
+set_target_properties(vcl brevix PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+set(brevix_exported vcl brevix)
+if(TARGET brevix-rc)
+  list(APPEND brevix_exported brevix-rc)
+  set_target_properties(brevix-rc PROPERTIES INSTALL_RPATH "$ORIGIN/${brevix_bin_to_lib}")
+endif()
+install(TARGETS ${brevix_exported} EXPORT BrevixTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+if(TARGET brevix-cli)
+  set_target_properties(brevix-cli PROPERTIES INSTALL_RPATH "$ORIGIN/${brevix_bin_to_lib}")
+  install(TARGETS brevix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# Headers keep their folders, so "core/Brevix.h" includes the same way as in the source tree.
+foreach(area vcl core lz archive)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${area}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/${area}
+    FILES_MATCHING PATTERN "*.h")
+endforeach()
+
+install(EXPORT BrevixTargets NAMESPACE Brevix:: DESTINATION ${BREVIX_PACKAGE_DIR})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/BrevixConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/BrevixConfig.cmake
+  INSTALL_DESTINATION ${BREVIX_PACKAGE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/BrevixConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+set(brevix_package_files ${PROJECT_BINARY_DIR}/BrevixConfig.cmake ${PROJECT_BINARY_DIR}/BrevixConfigVersion.cmake)
+if(EXISTS ${PROJECT_SOURCE_DIR}/cmake/BrevixResources.cmake)
+  list(APPEND brevix_package_files ${PROJECT_SOURCE_DIR}/cmake/BrevixResources.cmake)
+endif()
+install(FILES ${brevix_package_files} DESTINATION ${BREVIX_PACKAGE_DIR})

@@ -1,0 +1,67 @@
+// Command lines the tool cannot carry out: exit status 2, a message, nothing else done.
+#include <gtest/gtest.h>
+
+#include "ToolRunner.h"
+
+using namespace cli_test;
+
+TEST(Usage, MistakesExitWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "no command"},
+        {{"squash", "a"}, "unknown command"},
+        {{"compress", "-m", "zip", "in", "-o", "out"}, "unknown method 'zip'"},
+        {{"add", "-m", "CUS", "a.bvx", "in"}, "unknown method"},
+        {{"compress", "in"}, "needs -o"},
+        {{"expand", "a", "b", "-o", "c"}, "too many operands"},
+        {{"print", "a.bvx"}, "missing operands"},
+        {{"list", "-r", "a.bvx"}, "does not apply"},
+        {{"extract", "-z", "a.bvx"}, "unknown option -z"},
+        {{"compress", "--key=1234", "in", "-o", "out"}, "never taken from the command line"},
+        {{"compress", "-k", "--key-file", "k", "in", "-o", "out"}, "not both"},
+        {{"compress", "in", "-o"}, "needs a value"},
+    };
+    TempDir dir;
+    WriteFile(dir / "in", "some data that is long enough to be compressed");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const RunResult result = RunTool(c.args, InDir(dir.Path()));
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_EQ(result.Out, "");
+        EXPECT_EQ(result.Err.rfind("brevix: ", 0), 0u) << result.Err;
+        EXPECT_NE(result.Err.find(c.says), std::string::npos) << result.Err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "out"));
+    EXPECT_FALSE(fs::exists(dir / "a.bvx"));
+}
+
+TEST(Usage, InvalidKeysAreRefusedWithoutBeingShown) {
+    TempDir dir;
+    WriteFile(dir / "in", "some data that is long enough to be compressed");
+    for (const char* key : {"0", "12ab", "0x123456789", "4294967296", "secret-words"}) {
+        SCOPED_TRACE(key);
+        const RunResult result =
+            RunTool({"compress", "in", "-o", "out"}, InDir(dir.Path()).WithKey(key));
+        EXPECT_EQ(result.Status, 2);
+        EXPECT_NE(result.Err.find("BREVIX_KEY: not a valid key"), std::string::npos) << result.Err;
+        if (std::string(key).size() > 2) {
+            EXPECT_EQ(result.Err.find(key), std::string::npos) << result.Err;
+        }
+    }
+}
+
+TEST(Usage, HelpCoversEveryCommandAndVersionAnswers) {
+    const RunResult help = RunTool({"--help"});
+    EXPECT_EQ(help.Status, 0);
+    for (const char* word : {"compress", "expand", "add", "extract", "list", "delete", "print", "test", "--json",
+                             "BREVIX_KEY", "--key-file", "-k", "-C DIR", "-r", "-p", "-q", "Exit status"})
+        EXPECT_NE(help.Out.find(word), std::string::npos) << word;
+    EXPECT_EQ(RunTool({"extract", "--help"}).Out, help.Out);
+
+    const RunResult version = RunTool({"--version"});
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out.rfind("brevix ", 0), 0u);
+}

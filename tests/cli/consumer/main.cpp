@@ -1,0 +1,24 @@
+// Compresses and expands a string with LH5 and reads a resource from a module of its own.
+#include <cstdio>
+#include <string>
+
+#include "core/Brevix.h"
+
+int main() {
+    brevix::TBrevix component;
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "an application that links the installed library\n";
+    const std::string packed = component.CompressString(text, brevix::coLZH5);
+    if (packed.size() >= text.size() || component.ExpandString(packed) != text) {
+        std::puts("round trip failed");
+        return 1;
+    }
+    auto resource = component.LoadExpandedResource("GREETING", DATA_MODULE);
+    const std::string greeting(static_cast<const char*>(resource->Memory()), static_cast<size_t>(resource->Size()));
+    if (greeting != "Hello from a resource.\n") {
+        std::puts("resource differs");
+        return 1;
+    }
+    std::puts("round trip and resource ok");
+    return 0;
+}
