@@ -3,6 +3,9 @@
 // the first byte and a 4-bit hash of the next two, which keeps the trees shallow; each
 // node remembers how many leading bytes it shares with its parent (lzh_same), so a
 // search skips bytes already known equal.
+#include <bit>
+#include <cstring>
+
 #include "lz/LzhState.h"
 
 namespace brevix::lzh {
@@ -13,6 +16,21 @@ inline int RootOf(const uint8_t* text, int r) {
     const unsigned x = static_cast<unsigned>(text[r + 1] ^ text[r + 2]);
     const unsigned h = (x ^ (x >> 4)) & 15;
     return kFirstRoot + text[r] + 256 * static_cast<int>(h);
+}
+
+// Offset of the first byte, from offset i on, where the strings at a and b differ, or
+// LZH_MAX_MATCH when they agree up to there. Eight bytes at a time while a whole word
+// stays inside the 60 bytes, so nothing past the window's mirror is read.
+inline int MatchExtent(const uint8_t* a, const uint8_t* b, int i) {
+    for (; i + 8 <= LZH_MAX_MATCH; i += 8) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + (std::countr_zero(x ^ y) >> 3);
+    }
+    while (i < LZH_MAX_MATCH && a[i] == b[i]) ++i;
+    return i;
 }
 
 // Distance back from r to p, minus one.
@@ -56,7 +74,7 @@ void LzhState::InsertNode(int r) {
             i = j;
             goRight = key[i] >= node[i];
         } else if (i == j) {
-            while (i < LZH_MAX_MATCH && key[i] == node[i]) ++i;
+            i = MatchExtent(key, node, i);
             goRight = i == LZH_MAX_MATCH || key[i] >= node[i];
         }
         // i < j: p agrees with the parent past where r leaves it, so r differs from p
@@ -98,11 +116,7 @@ void LzhState::link(int n, int p, int q) {
         return;
     }
     const uint8_t* const text = lzh_text.get();
-    const uint8_t* const a = text + p;
-    const uint8_t* const b = text + q;
-    int i = n;
-    while (i < LZH_MAX_MATCH && a[i] == b[i]) ++i;
-    same[q] = static_cast<uint8_t>(i);
+    same[q] = static_cast<uint8_t>(MatchExtent(text + p, text + q, n));
 }
 
 // Node r takes the place of node q under parent p.
