@@ -1,8 +1,79 @@
 #!/usr/bin/env bash
-# The main job: builds the project and compresses and expands real files with every method.
+# The main job: builds the brevix tool and archives real files that every Debian machine
+# carries (the licence texts in /usr/share/common-licenses and the program /usr/bin/bash)
+# with each method; lists, tests and extracts the archives, compares every extracted file
+# with its original, and sets size and time next to gzip -6 of the same files.
+#   scripts/demo.sh [FILE_OR_DIR...]   other files or directories to archive instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target roundtrip
-build/bin/roundtrip "$@"
+cmake --build build -j "$(nproc)" --target brevix-cli >/dev/null
+brevix="$PWD/build/bin/brevix"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+input="$work/input"
+mkdir -p "$input"
+if [ $# -gt 0 ]; then
+  cp -rL "$@" "$input/"
+else
+  # Regular files only: the links there are second names for the same texts.
+  mkdir "$input/common-licenses"
+  find /usr/share/common-licenses -maxdepth 1 -type f -exec cp -p {} "$input/common-licenses/" \;
+  cp -p /usr/bin/bash "$input/"
+fi
+files=$(find "$input" -type f | wc -l)
+original=$(find "$input" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+millis() { date +%s%3N; }
+
+echo "== $files files, $original bytes"
+echo
+echo "== brevix add -r -C input demo.bvx .      (lh5, the default method)"
+"$brevix" add -r -C "$input" "$work/demo.bvx" .
+echo
+echo "== brevix list demo.bvx"
+"$brevix" list "$work/demo.bvx"
+echo
+echo "== brevix test demo.bvx"
+"$brevix" test -q "$work/demo.bvx" && echo "every entry expands and matches its checksum"
+echo
+echo "== brevix compress and expand through a pipe"
+"$brevix" compress -m lzh - -o - < "$input/bash" | "$brevix" expand - -o - | cmp - "$input/bash" \
+  && echo "bash -> compress -> expand: identical"
+echo
+
+row() { printf '%-10s %12s %8s %10s %10s  %s\n' "$@"; }
+ratio() { awk -v c="$1" -v o="$original" 'BEGIN { printf "%.1f%%", 100 * c / o }'; }
+seconds() { awk -v ms="$1" 'BEGIN { printf "%.2f s", ms / 1000 }'; }
+
+echo "== every method: archive, test, extract into a new directory, compare with the originals"
+row method bytes ratio pack unpack check
+for method in none rle lzh lh5; do
+  archive="$work/demo-$method.bvx"
+  out="$work/out-$method"
+  t0=$(millis)
+  "$brevix" add -q -r -m "$method" -C "$input" "$archive" .
+  t1=$(millis)
+  "$brevix" test -q "$archive"
+  t2=$(millis)
+  "$brevix" extract -q -p -C "$out" "$archive"
+  t3=$(millis)
+  diff -r "$input" "$out" >/dev/null && check=identical || { check=DIFFERENT; status=1; }
+  size=$(stat -c %s "$archive")
+  row "$method" "$size" "$(ratio "$size")" "$(seconds $((t1 - t0)))" "$(seconds $((t3 - t2)))" "$check"
+done
+
+# gzip -6 of the same files, one .gz per file, for comparison.
+gz="$work/gzip"
+mkdir -p "$gz"
+t0=$(millis)
+(cd "$input" && find . -type f | while read -r f; do mkdir -p "$gz/$(dirname "$f")"; gzip -6 -c "$f" > "$gz/$f.gz"; done)
+t1=$(millis)
+(cd "$gz" && find . -name '*.gz' | while read -r f; do gzip -d -c "$f" > /dev/null; done)
+t2=$(millis)
+size=$(find "$gz" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+row "gzip -6" "$size" "$(ratio "$size")" "$(seconds $((t1 - t0)))" "$(seconds $((t2 - t1)))" "(reference)"
+echo
+echo "ratio: archive size in percent of the original $original bytes (smaller is better)"
+exit "${status:-0}"
