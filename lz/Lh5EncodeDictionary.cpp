@@ -5,6 +5,7 @@
 // lazily (LH5_PERC_FLAG) instead of along the whole path at every insertion, and a
 // new search starts from the node the previous match reached when that match was
 // long, so finding the longest match costs time in proportion to its length.
+#include <algorithm>
 #include <cstring>
 
 #include "lz/Lh5Encoder.h"
@@ -13,51 +14,51 @@ namespace brevix::lh5 {
 
 void Lh5Encoder::initSlide() {
     for (int i = LH5_DICSIZ; i < kNodeCount; ++i) {
-        lh5_level[i] = 1;
-        lh5_position[i] = 0;
+        lh5_level(i) = 1;
+        lh5_position(i) = 0;
     }
-    for (int i = LH5_DICSIZ; i < 2 * LH5_DICSIZ; ++i) lh5_parent[i] = 0;
+    for (int i = LH5_DICSIZ; i < 2 * LH5_DICSIZ; ++i) lh5_parent(i) = 0;
     lh5_avail = 1;
-    for (int i = 1; i < LH5_DICSIZ - 1; ++i) lh5_next[i] = static_cast<uint16_t>(i + 1);
-    lh5_next[LH5_DICSIZ - 1] = 0;
-    for (int i = kHashBase; i < kNextSize; ++i) lh5_next[i] = 0;
+    for (int i = 1; i < LH5_DICSIZ - 1; ++i) NodeNext(i) = static_cast<uint16_t>(i + 1);
+    NodeNext(LH5_DICSIZ - 1) = 0;
+    for (int i = kHashBase; i < kNextSize; ++i) ChainHead(i) = 0;
 }
 
 // The child of q whose edge begins with byte b, or 0. Node 0 acts as the chain's end
 // marker by taking q as its parent for the search.
 int Lh5Encoder::child(int q, int b) {
-    int r = lh5_next[Hash(q, b)];
-    lh5_parent[0] = static_cast<uint16_t>(q);
-    while (lh5_parent[r] != q) r = lh5_next[r];
+    int r = ChainHead(Hash(q, b));
+    lh5_parent(0) = static_cast<uint16_t>(q);
+    while (lh5_parent(r) != q) r = NodeNext(r);
     return r;
 }
 
 void Lh5Encoder::makechild(int q, int b, int r) {
     const int h = Hash(q, b);
-    const int t = lh5_next[h];
-    lh5_next[h] = static_cast<uint16_t>(r);
-    lh5_next[r] = static_cast<uint16_t>(t);
-    lh5_prev[t] = static_cast<uint16_t>(r);
-    lh5_prev[r] = static_cast<uint16_t>(h);
-    lh5_parent[r] = static_cast<uint16_t>(q);
-    ++lh5_child_count[q];
+    const int t = ChainHead(h);
+    ChainHead(h) = static_cast<uint16_t>(r);
+    NodeNext(r) = static_cast<uint16_t>(t);
+    lh5_prev(t) = static_cast<uint16_t>(r);
+    lh5_prev(r) = static_cast<uint16_t>(h);
+    lh5_parent(r) = static_cast<uint16_t>(q);
+    ++lh5_child_count(q);
 }
 
 // Puts a new branch point above `old` where the current string leaves it, after
 // lh5_match_len equal bytes.
 void Lh5Encoder::split(int old) {
     const int node = lh5_avail;
-    lh5_avail = lh5_next[node];
-    lh5_child_count[node] = 0;
-    int t = lh5_prev[old];
-    lh5_prev[node] = static_cast<uint16_t>(t);
-    lh5_next[t] = static_cast<uint16_t>(node);
-    t = lh5_next[old];
-    lh5_next[node] = static_cast<uint16_t>(t);
-    lh5_prev[t] = static_cast<uint16_t>(node);
-    lh5_parent[node] = lh5_parent[old];
-    lh5_level[node] = static_cast<uint8_t>(lh5_match_len);
-    lh5_position[node] = static_cast<uint16_t>(lh5_pos);
+    lh5_avail = NodeNext(node);
+    lh5_child_count(node) = 0;
+    int t = lh5_prev(old);
+    lh5_prev(node) = static_cast<uint16_t>(t);
+    lh5_next(t) = static_cast<uint16_t>(node);
+    t = NodeNext(old);
+    NodeNext(node) = static_cast<uint16_t>(t);
+    lh5_prev(t) = static_cast<uint16_t>(node);
+    lh5_parent(node) = lh5_parent(old);
+    lh5_level(node) = static_cast<uint8_t>(lh5_match_len);
+    lh5_position(node) = static_cast<uint16_t>(lh5_pos);
     makechild(node, slide_text[lh5_match_pos + lh5_match_len], old);
     makechild(node, slide_text[lh5_pos + lh5_match_len], lh5_pos);
 }
@@ -72,17 +73,17 @@ void Lh5Encoder::insert_node() {
         // less: start below the deepest node that still covers that much.
         --lh5_match_len;
         r = (lh5_match_pos + 1) | LH5_DICSIZ;
-        while ((q = lh5_parent[r]) == 0) r = lh5_next[r];  // a replaced leaf names its successor
-        while (lh5_level[q] >= lh5_match_len) {
+        while ((q = lh5_parent(r)) == 0) r = NodeNext(r);  // a replaced leaf names its successor
+        while (lh5_level(q) >= lh5_match_len) {
             r = q;
-            q = lh5_parent[q];
+            q = lh5_parent(q);
         }
         int t = q;
-        while (lh5_position[t] & LH5_PERC_FLAG) {
-            lh5_position[t] = static_cast<uint16_t>(lh5_pos);
-            t = lh5_parent[t];
+        while (lh5_position(t) & LH5_PERC_FLAG) {
+            lh5_position(t) = static_cast<uint16_t>(lh5_pos);
+            t = lh5_parent(t);
         }
-        if (t < LH5_DICSIZ) lh5_position[t] = static_cast<uint16_t>(lh5_pos | LH5_PERC_FLAG);
+        if (t < LH5_DICSIZ) lh5_position(t) = static_cast<uint16_t>(lh5_pos | LH5_PERC_FLAG);
     } else {
         q = slide_text[lh5_pos] + LH5_DICSIZ;
         const int c = slide_text[lh5_pos + 1];
@@ -100,8 +101,8 @@ void Lh5Encoder::insert_node() {
             limit = LH5_MAXMATCH;
             lh5_match_pos = r;
         } else {
-            limit = lh5_level[r];
-            lh5_match_pos = lh5_position[r] & ~LH5_PERC_FLAG;
+            limit = lh5_level(r);
+            lh5_match_pos = lh5_position(r) & ~LH5_PERC_FLAG;
         }
         if (lh5_match_pos >= lh5_pos) lh5_match_pos -= LH5_DICSIZ;
         const uint8_t* ours = &slide_text[lh5_pos];
@@ -114,7 +115,7 @@ void Lh5Encoder::insert_node() {
             ++lh5_match_len;
         }
         if (lh5_match_len >= LH5_MAXMATCH) break;
-        lh5_position[r] = static_cast<uint16_t>(lh5_pos);
+        lh5_position(r) = static_cast<uint16_t>(lh5_pos);
         q = r;
         const int c = ours[lh5_match_len];
         r = child(q, c);
@@ -126,89 +127,123 @@ void Lh5Encoder::insert_node() {
     }
     // A leaf equal over the longest match length: the new string takes its place, and
     // the old leaf forwards to it.
-    int t = lh5_prev[r];
-    lh5_prev[lh5_pos] = static_cast<uint16_t>(t);
-    lh5_next[t] = static_cast<uint16_t>(lh5_pos);
-    t = lh5_next[r];
-    lh5_next[lh5_pos] = static_cast<uint16_t>(t);
-    lh5_prev[t] = static_cast<uint16_t>(lh5_pos);
-    lh5_parent[lh5_pos] = static_cast<uint16_t>(q);
-    lh5_parent[r] = 0;
-    lh5_next[r] = static_cast<uint16_t>(lh5_pos);
+    int t = lh5_prev(r);
+    lh5_prev(lh5_pos) = static_cast<uint16_t>(t);
+    lh5_next(t) = static_cast<uint16_t>(lh5_pos);
+    t = NodeNext(r);
+    NodeNext(lh5_pos) = static_cast<uint16_t>(t);
+    lh5_prev(t) = static_cast<uint16_t>(lh5_pos);
+    lh5_parent(lh5_pos) = static_cast<uint16_t>(q);
+    lh5_parent(r) = 0;
+    NodeNext(r) = static_cast<uint16_t>(lh5_pos);
 }
 
 // Removes the string that is leaving the window (the leaf at lh5_pos stands for the
 // text 8,192 bytes back), and a branch point left with a single child.
 void Lh5Encoder::delete_node() {
-    if (lh5_parent[lh5_pos] == 0) return;
-    int r = lh5_prev[lh5_pos];
-    int s = lh5_next[lh5_pos];
-    lh5_next[r] = static_cast<uint16_t>(s);
-    lh5_prev[s] = static_cast<uint16_t>(r);
-    r = lh5_parent[lh5_pos];
-    lh5_parent[lh5_pos] = 0;
-    --lh5_child_count[r];
-    if (r >= LH5_DICSIZ || lh5_child_count[r] > 1) return;
+    if (lh5_parent(lh5_pos) == 0) return;
+    int r = lh5_prev(lh5_pos);
+    int s = NodeNext(lh5_pos);
+    lh5_next(r) = static_cast<uint16_t>(s);
+    lh5_prev(s) = static_cast<uint16_t>(r);
+    r = lh5_parent(lh5_pos);
+    lh5_parent(lh5_pos) = 0;
+    --lh5_child_count(r);
+    if (r >= LH5_DICSIZ || lh5_child_count(r) > 1) return;
 
     // r goes; its newest position moves up to the nearest ancestor still waiting for one.
-    int t = lh5_position[r] & ~LH5_PERC_FLAG;
+    int t = lh5_position(r) & ~LH5_PERC_FLAG;
     if (t >= lh5_pos) t -= LH5_DICSIZ;
     s = t;
-    int q = lh5_parent[r];
+    int q = lh5_parent(r);
     int u;
-    while ((u = lh5_position[q]) & LH5_PERC_FLAG) {
+    while ((u = lh5_position(q)) & LH5_PERC_FLAG) {
         u &= ~LH5_PERC_FLAG;
         if (u >= lh5_pos) u -= LH5_DICSIZ;
         if (u > s) s = u;
-        lh5_position[q] = static_cast<uint16_t>(s | LH5_DICSIZ);
-        q = lh5_parent[q];
+        lh5_position(q) = static_cast<uint16_t>(s | LH5_DICSIZ);
+        q = lh5_parent(q);
     }
     if (q < LH5_DICSIZ) {
-        u = lh5_position[q];
+        u = lh5_position(q);
         if (u >= lh5_pos) u -= LH5_DICSIZ;
         if (u > s) s = u;
-        lh5_position[q] = static_cast<uint16_t>(s | LH5_DICSIZ | LH5_PERC_FLAG);
+        lh5_position(q) = static_cast<uint16_t>(s | LH5_DICSIZ | LH5_PERC_FLAG);
     }
 
     // The remaining child takes r's place in r's parent.
-    s = child(r, slide_text[t + lh5_level[r]]);
-    t = lh5_prev[s];
-    u = lh5_next[s];
-    lh5_next[t] = static_cast<uint16_t>(u);
-    lh5_prev[u] = static_cast<uint16_t>(t);
-    t = lh5_prev[r];
-    lh5_next[t] = static_cast<uint16_t>(s);
-    lh5_prev[s] = static_cast<uint16_t>(t);
-    t = lh5_next[r];
-    lh5_prev[t] = static_cast<uint16_t>(s);
-    lh5_next[s] = static_cast<uint16_t>(t);
-    lh5_parent[s] = lh5_parent[r];
-    lh5_parent[r] = 0;
-    lh5_next[r] = static_cast<uint16_t>(lh5_avail);
+    s = child(r, slide_text[t + lh5_level(r)]);
+    t = lh5_prev(s);
+    u = NodeNext(s);
+    lh5_next(t) = static_cast<uint16_t>(u);
+    lh5_prev(u) = static_cast<uint16_t>(t);
+    t = lh5_prev(r);
+    lh5_next(t) = static_cast<uint16_t>(s);
+    lh5_prev(s) = static_cast<uint16_t>(t);
+    t = NodeNext(r);
+    lh5_prev(t) = static_cast<uint16_t>(s);
+    NodeNext(s) = static_cast<uint16_t>(t);
+    lh5_parent(s) = lh5_parent(r);
+    lh5_parent(r) = 0;
+    NodeNext(r) = static_cast<uint16_t>(lh5_avail);
     lh5_avail = r;
 }
 
-// Fills the look-ahead at the start: places past the end of the input read as spaces.
+// Copies up to n bytes that the engine already holds, exactly as that many GetChar
+// calls would hand them out (sum and unscrambling included); none when a call would
+// refill the buffer or the input has ended.
+size_t Lh5Encoder::TakeBufferedInput(uint8_t* to, size_t n) {
+    TCompThreadSafety& e = engine_;
+    if (e.EndOfInput) return 0;
+    n = std::min(n, static_cast<size_t>(e.InEnd - e.InPos));
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = e.InPos[i];
+        sum += b;
+        if (e.DecryptInput) b = e.Encrypt(b);
+        to[i] = b;
+    }
+    e.InPos += n;
+    e.InputChecksum += sum;
+    return n;
+}
+
+// Fills the look-ahead at the start with 8,192 reads; places read after the end of the
+// input hold spaces.
 int Lh5Encoder::ReadInitialText() {
+    uint8_t* const text = &slide_text[kFirstPosition];
     int n = 0;
-    for (int i = 0; i < LH5_DICSIZ; ++i) {
+    for (int i = 0; i < LH5_DICSIZ;) {
+        if (const size_t got = TakeBufferedInput(text + i, static_cast<size_t>(LH5_DICSIZ - i)); got > 0) {
+            i += static_cast<int>(got);
+            n += static_cast<int>(got);
+            continue;
+        }
         const uint8_t c = engine_.GetChar();
         if (engine_.EndOfInput) {
-            slide_text[kFirstPosition + i] = 0x20;
+            text[i] = 0x20;
         } else {
-            slide_text[kFirstPosition + i] = c;
+            text[i] = c;
             ++n;
         }
+        ++i;
     }
     return n;
 }
 
-// Reads the next 8,192 bytes behind the moved text; returns how many came.
+// Reads the next 8,192 bytes behind the moved text; returns how many came. The read
+// that meets the end of the input stores its result too.
 int Lh5Encoder::RefillText() {
+    uint8_t* const text = &slide_text[kFirstPosition];
     int n = 0;
-    for (; n < LH5_DICSIZ; ++n) {
-        slide_text[kFirstPosition + n] = engine_.GetChar();
+    while (n < LH5_DICSIZ) {
+        if (const size_t got = TakeBufferedInput(text + n, static_cast<size_t>(LH5_DICSIZ - n)); got > 0) {
+            n += static_cast<int>(got);
+            continue;
+        }
+        text[n] = engine_.GetChar();
         if (engine_.EndOfInput) break;
+        ++n;
     }
     return n;
 }

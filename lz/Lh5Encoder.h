@@ -24,7 +24,8 @@ constexpr int kNextSize = kHashBase + kNodeCount + 16 * 255 + 1;   // links, the
 constexpr int kCodeBufferSize = 16384;                           // bytes of buffered tokens per block
 constexpr int kCodeBufferThreshold = kCodeBufferSize - 3 * 8;    // room for one more group of 8 matches
 
-class Lh5Encoder {
+// Hidden: calls between its parts stay direct and can be inlined.
+class __attribute__((visibility("hidden"))) Lh5Encoder {
 public:
     explicit Lh5Encoder(TCompThreadSafety& engine) : engine_(engine) {}
 
@@ -42,6 +43,7 @@ private:
     void get_next_match();
     int ReadInitialText();
     int RefillText();
+    size_t TakeBufferedInput(uint8_t* to, size_t n);
 
     // ---- tokens and blocks (Lh5Encode.cpp) ----
     void OutputCodes(unsigned s, unsigned p);
@@ -68,12 +70,30 @@ private:
 
     // Patricia tree. Nodes 1-8191 are branch points, 8192-8447 roots, 8192-16383 leaves
     // (a leaf is the text index where its string starts), 16384 on the child chain heads.
-    std::array<uint8_t, kNodeCount + 1> lh5_level{};
-    std::array<uint8_t, kNodeCount + 1> lh5_child_count{};
-    std::array<uint16_t, kNodeCount + 1> lh5_position{};
-    std::array<uint16_t, 2 * LH5_DICSIZ + 1> lh5_parent{};
-    std::array<uint16_t, 2 * LH5_DICSIZ + 1> lh5_prev{};
-    std::array<uint16_t, kNextSize> lh5_next{};
+    // Roots and leaves share numbers but not fields. The links and position of a node
+    // sit together in eight bytes, since a search touches several of them at each node;
+    // the chain heads (the `next` entries from 16384 on) are kept apart and dense.
+    struct TreeNode {
+        uint16_t parent;    // 0 when not in the tree
+        uint16_t prev;      // backward link in the child chain (the head's number for the first)
+        uint16_t next;      // forward link in the child chain; free list; replaced leaf's successor
+        uint16_t position;  // branch point: a recent text index below it, with LH5_PERC_FLAG
+    };
+    std::array<TreeNode, 2 * LH5_DICSIZ + 1> lh5_node{};
+    std::array<uint16_t, kNextSize - kHashBase> lh5_head{};
+    std::array<uint8_t, kNodeCount + 1> lh5_level_{};        // prefix length of a branch point; 1 for roots
+    std::array<uint8_t, kNodeCount + 1> lh5_child_count_{};  // children of a branch point or root
+    uint16_t& lh5_parent(int i) { return lh5_node[static_cast<size_t>(i)].parent; }
+    uint16_t& lh5_prev(int i) { return lh5_node[static_cast<size_t>(i)].prev; }
+    // A chain link may point at a head: the first element's prev is its head's number.
+    uint16_t& lh5_next(int i) {
+        return i >= kHashBase ? ChainHead(i) : NodeNext(i);
+    }
+    uint16_t& NodeNext(int i) { return lh5_node[static_cast<size_t>(i)].next; }
+    uint16_t& ChainHead(int h) { return lh5_head[static_cast<size_t>(h - kHashBase)]; }
+    uint16_t& lh5_position(int i) { return lh5_node[static_cast<size_t>(i)].position; }
+    uint8_t& lh5_level(int i) { return lh5_level_[static_cast<size_t>(i)]; }
+    uint8_t& lh5_child_count(int i) { return lh5_child_count_[static_cast<size_t>(i)]; }
     int lh5_avail = 0;
     int lh5_pos = 0;
     int lh5_match_pos = 0;
