@@ -75,8 +75,10 @@ TEST(Archive, AddListTestExtractPrintDelete) {
     ASSERT_EQ(extract.Status, 0) << extract.Err;
     for (const std::string& file : tree.files) EXPECT_EQ(ReadFile(dir / "out" / file), ReadFile(dir / "src" / file)) << file;
 
-    // One entry by name, typed with either separator and in any case.
-    const RunResult one = RunTool({"x", "-C", "one", "-p", "docs.bvx", "SUB/Data.bin"}, in);
+    // One entry by name, typed with either separator and in any case, into the current
+    // directory, where -p makes the short directory "sub".
+    fs::create_directories(dir / "one");
+    const RunResult one = RunTool({"x", "-p", (dir / "docs.bvx").string(), "SUB/Data.bin"}, InDir(dir / "one"));
     ASSERT_EQ(one.Status, 0) << one.Err;
     EXPECT_TRUE(fs::exists(dir / "one" / "sub" / "data.bin"));
     EXPECT_FALSE(fs::exists(dir / "one" / "notes.txt"));
@@ -111,6 +113,7 @@ TEST(Archive, MasksAndUpdates) {
 TEST(Archive, FileErrorsExitWithStatusOne) {
     TempDir dir;
     WriteFile(dir / "plain.txt", SampleText(10));
+    WriteFile(dir / "short.txt", "thirty bytes that are no archive");
     RunOptions in = InDir(dir.Path());
     ASSERT_EQ(RunTool({"add", "a.bvx", "plain.txt"}, in).Status, 0);
     struct Case {
@@ -121,6 +124,8 @@ TEST(Archive, FileErrorsExitWithStatusOne) {
         {{"add", "b.bvx", "nothing-here"}, "brevix: nothing-here: No such file or directory"},
         {{"list", "missing.bvx"}, "brevix: missing.bvx: "},
         {{"test", "plain.txt"}, "brevix: plain.txt: Can't recognize compressed file header"},
+        {{"list", "short.txt"}, "brevix: short.txt: Can't recognize compressed file header"},
+        {{"add", "short.txt", "plain.txt"}, "brevix: short.txt: Can't recognize compressed file header"},
         {{"extract", "a.bvx", "other.txt"}, "brevix: a.bvx: other.txt: not in the archive"},
         {{"print", "a.bvx", "other.txt"}, "brevix: a.bvx: other.txt: not in the archive"},
         {{"delete", "a.bvx", "other.txt"}, "brevix: a.bvx: other.txt: not in the archive"},
@@ -133,6 +138,8 @@ TEST(Archive, FileErrorsExitWithStatusOne) {
         EXPECT_NE(result.Err.find(c.says), std::string::npos) << result.Err;
     }
     EXPECT_FALSE(fs::exists(dir / "b.bvx"));
+    EXPECT_FALSE(fs::exists(dir / "short.$$$"));
+    EXPECT_EQ(ReadFile(dir / "short.txt"), "thirty bytes that are no archive");
 }
 
 TEST(Archive, TestNamesTheDamagedEntry) {

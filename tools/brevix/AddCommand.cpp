@@ -104,6 +104,9 @@ int RunAdd(const Options& options, int32_t key) {
     component.SetKey(key);
     if (!options.Directory.empty()) component.SetTargetPath(WithoutDotSlash(options.Directory));
 
+    // An existing file must be an archive before anything is written next to it.
+    if (vcl::FileExists(archive)) ScanArchive(component, archive);
+
     int status = kExitOk;
     vcl::TStringList files;
     FileCollector collector(component, options, archive);

@@ -16,7 +16,16 @@ std::string EntryNameFromArgument(const std::string& argument) {
 std::vector<ArchiveEntry> ScanArchive(TBrevix& component, const std::string& archive) {
     vcl::TStringList list;
     try {
-        component.ScanCompressedFile(archive, list);
+        // A scan passes over files too short to hold an entry; their header is checked here so
+        // that a short file that is no archive is not listed as an empty one.
+        vcl::TFileStream file(archive, vcl::fmOpenRead | vcl::fmShareDenyNone);
+        if (file.Size() >= kHeaderSize) {
+            TBrevixHeader header{};
+            std::string id;
+            component.CheckHeader(file, header, id);
+        }
+        file.SetPosition(0);
+        component.ScanCompressedStream(file, list);
     } catch (const vcl::Exception& e) {
         throw FileError(archive, e.Message());
     }

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "ArchiveFiles.h"
@@ -27,11 +29,17 @@ int RunExtract(const Options& options, int32_t key) {
     TBrevix component;
     component.SetKey(key);
     component.SetMakeDirectories(options.MakeDirectories);
-    if (!options.Directory.empty()) {
-        if (!DirectoryExists(options.Directory) && !options.MakeDirectories)
-            throw FileError(options.Directory, "No such directory (-p creates it)");
-        component.SetTargetPath(options.Directory);
+    // The target directory always has a name, "./" for the current one: the component
+    // creates no directory whose path is shorter than three characters, so a short one
+    // like "a" must come below a named base.
+    const std::string base = options.Directory.empty() ? "." : options.Directory;
+    if (!DirectoryExists(base)) {
+        if (!options.MakeDirectories) throw FileError(base, "No such directory (-p creates it)");
+        std::error_code error;
+        std::filesystem::create_directories(base, error);
+        if (error) throw FileError(base, error.message());
     }
+    component.SetTargetPath(base);
 
     int status = kExitOk;
     const std::vector<ArchiveEntry> entries = ScanArchive(component, archive);
