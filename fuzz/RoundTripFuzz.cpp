@@ -1,0 +1,59 @@
+// Round trips of arbitrary data: Compress then Expand through the stream header, and
+// DoCompress then DoExpand without one (so short inputs reach the coders too), for
+// every built-in method, with and without a key.
+//
+// Option byte: bits 0-2 method (modulo 5; the custom method without handlers stores),
+// bits 3-4 key. The rest is the data.
+#include <cstdint>
+#include <string>
+
+#include "core/Brevix.h"
+#include "fuzz/FuzzSupport.h"
+
+using namespace brevix;
+using namespace brevix::fuzz;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InputReader in(data, size);
+    const uint8_t options = in.Byte();
+    const auto method = static_cast<DIvuduvorionMethod>((options & 7) % 5);
+    const std::string original(reinterpret_cast<const char*>(in.Rest()), in.RestSize());
+
+    TBrevix component;
+    component.SetKey(KeyFromBits(options >> 3));
+
+    {
+        vcl::TMemoryStream source;
+        LoadBytes(source, in.Rest(), in.RestSize());
+        BudgetStream packed;
+        component.Compress(packed, source, method);
+        // Coding never grows the data; a key adds the header to stored data at most.
+        const int64_t limit = static_cast<int64_t>(original.size()) + (component.Key() != 0 ? kHeaderSize : 0);
+        Check(packed.Size() <= limit, "compressed result larger than allowed");
+
+        packed.SetPosition(0);
+        BudgetStream unpacked;
+        component.Expand(unpacked, packed);
+        Check(unpacked.Bytes() == original, "Compress then Expand changed the data");
+    }
+
+    if (method == coCustom) return 0;
+    vcl::TMemoryStream source;
+    LoadBytes(source, in.Rest(), in.RestSize());
+    BudgetStream coded;
+    std::string id = MethodIDs[method];
+    int32_t checksum = 0;
+    try {
+        component.DoCompress(coded, source, method, id, checksum);
+    } catch (const EUnableToCompress&) {
+        return 0;  // the coder could not stay within the input's size
+    }
+    coded.SetPosition(0);
+    BudgetStream expanded;
+    const int32_t lockFlag = component.Key() != 0 ? kLockedFlag : 0;
+    component.DoExpand(expanded, coded, static_cast<int32_t>(coded.Size()), static_cast<int32_t>(original.size()),
+                       checksum, method, id, lockFlag);
+    Check(expanded.Bytes() == original, "DoCompress then DoExpand changed the data");
+    Check(coded.Position() == coded.Size(), "expansion left coded bytes unread");
+    return 0;
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang, libFuzzer, ASan and UBSan, and runs each for a
+# bounded time over a copy of its seed corpus. Fails on any crash, leak, timeout or
+# out-of-memory report.
+#   bash fuzz/run-all.sh [build-dir] [seconds-per-target] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build-fuzz}
+seconds=${2:-60}
+shift $(( $# < 2 ? $# : 2 ))
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(expand decode roundtrip archive)
+
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
+CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DBREVIX_LIBFUZZER=ON -DBREVIX_BUILD_BENCH=OFF >/dev/null
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0:quarantine_size_mb=64}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The archive target writes real files; memory-backed storage keeps it fast.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+status=0
+for t in "${targets[@]}"; do
+  work="$dir/fuzz-run/$t"
+  rm -rf "$work" && mkdir -p "$work/corpus" "$work/artifacts"
+  cp fuzz/corpus/"$t"/* "$work/corpus/"
+  echo "== fuzz_$t: ${seconds}s"
+  # One job at a time; -rss_limit_mb and -malloc_limit_mb hold every input to a
+  # bounded amount of memory beyond the output budget of the targets.
+  if ! "$dir/bin/fuzz_$t" "$work/corpus" -max_total_time="$seconds" -timeout=20 \
+       -rss_limit_mb=1024 -malloc_limit_mb=256 -max_len=32768 -print_final_stats=1 \
+       -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1; then
+    status=1
+    echo "fuzz_$t FAILED; last lines of $work/log:"
+    tail -n 60 "$work/log"
+  else
+    grep -E "^(stat::number_of_executed_units|stat::peak_rss_mb)|#[0-9]+ +DONE" "$work/log" || true
+  fi
+done
+exit $status
