@@ -73,7 +73,7 @@ t1=$(millis)
 (cd "$gz" && find . -name '*.gz' | while read -r f; do gzip -d -c "$f" > /dev/null; done)
 t2=$(millis)
 size=$(find "$gz" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
-row "gzip -6" "$size" "$(ratio "$size")" "$(seconds $((t1 - t0)))" "$(seconds $((t2 - t1)))" "(reference)"
+row "gzip -6" "$size" "$(ratio "$size")" "$(seconds $((t1 - t0)))" "$(seconds $((t2 - t1)))" "(reference: one gzip per file)"
 echo
 echo "ratio: archive size in percent of the original $original bytes (smaller is better)"
 exit "${status:-0}"
