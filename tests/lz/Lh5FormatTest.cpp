@@ -1,11 +1,21 @@
-// The coded form of the -lh5- method: exact bytes of the encoder and what the decoder
-// makes of hand-written streams.
+// The coded form of the -lh5- method: exact bytes of the encoder, and the decoder's
+// reading of them.
 #include <gtest/gtest.h>
 
 #include "Lh5TestHelpers.h"
 
 using namespace brevix;
 using namespace brevix::test;
+
+namespace {
+
+uint64_t Fnv1a(const std::string& s) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}
+
+}  // namespace
 
 TEST(Lh5Format, EncoderWritesExactBytes) {
     struct Case {
@@ -22,4 +32,51 @@ TEST(Lh5Format, EncoderWritesExactBytes) {
             EXPECT_EQ(Lh5Expand(k.coded, static_cast<int32_t>(k.input.size()), ByteSum(k.input)), k.input);
         }
     }
+}
+
+// The encoder's choices (matches, lazy evaluation, block ends, code lengths) fix its
+// output bit for bit; these digests hold it there while the code is tuned.
+TEST(Lh5Format, EncoderOutputIsPinned) {
+    struct Case {
+        const char* what;
+        std::string input;
+        size_t size;
+        uint64_t digest;
+    };
+    std::string runs;
+    for (int i = 0; i < 40; ++i) runs += std::string(static_cast<size_t>(37 * i % 700 + 1), static_cast<char>('a' + i % 3));
+    const Case cases[] = {
+        {"text", WordText(200000, 1), 28586, 0x82f8400a7896a5a8ull},
+        {"two blocks of literals", NoMatchBytes(20000), 17714, 0xcf6caf83c55bd910ull},
+        {"runs", runs, 97, 0x3e6eae7189784853ull},
+        {"deep tree", DeepTreeInput(), 22178, 0x860cc0d211493050ull},
+        {"random", RandomBytes(30000, 5), 30148, 0xe81634424e2e68edull},
+    };
+    for (const Case& k : cases) {
+        const std::string coded = Lh5Code(k.input);
+        EXPECT_EQ(coded.size(), k.size) << k.what;
+        EXPECT_EQ(Fnv1a(coded), k.digest) << k.what;
+    }
+}
+
+// Fewer than three bytes in a row never repeat, so every byte is a literal; a block
+// holds 1,818 groups of eight, and the first block says so in its first 16 bits.
+TEST(Lh5Format, FullBufferEndsTheBlock) {
+    const std::string input = NoMatchBytes(20000);
+    const std::string coded = Lh5Code(input);
+    ASSERT_GE(coded.size(), 2u);
+    EXPECT_EQ(static_cast<unsigned char>(coded[0]) << 8 | static_cast<unsigned char>(coded[1]), 14544);
+    EXPECT_EQ(Lh5Expand(coded, static_cast<int32_t>(input.size()), ByteSum(input)), input);
+}
+
+// Nothing to produce: the coded data is not even read.
+TEST(Lh5Format, ExpandingToNothingReadsNothing) {
+    TBrevix c;
+    vcl::TMemoryStream source, dest;
+    Fill(source, Bytes({0x00, 0x01, 0x00, 0x00, 0x04, 0x10, 0x00}));
+    int32_t sum = -1;
+    c.ProcessStreams(dest, source, 7, 0, coLZH5, sum, cmExpand, false);
+    EXPECT_EQ(source.Position(), 0);
+    EXPECT_EQ(dest.Size(), 0);
+    EXPECT_EQ(c.Engine().InputChecksum, 0u);
 }
