@@ -71,7 +71,7 @@ TEST(ArchiveFormat, CheckHeaderTreatsShortStreamsAsEmptyArchives) {
         EXPECT_EQ(s.Position(), 0);
         EXPECT_EQ(id, "RLE");
         EXPECT_EQ(header.ArchiveType, caMulti);
-        EXPECT_EQ(header.OriginalSize, 0);
+        EXPECT_EQ(int32_t{header.OriginalSize}, 0);
         EXPECT_EQ(std::string(header.CompressID, 3), "RLE");
     }
 }
@@ -126,7 +126,7 @@ TEST(ArchiveFormat, PutFileHeaderSetsTheNameLengthAndRefusesNamesItCannotDescrib
     DIvuduvoredFileHeader h{};
     h.NameLength = 99;
     component.PutFileHeader(s, h, "");
-    EXPECT_EQ(h.NameLength, 0);
+    EXPECT_EQ(int16_t{h.NameLength}, 0);
     EXPECT_EQ(s.Size(), 25);
     EXPECT_THROW(component.PutFileHeader(s, h, std::string(32768, 'n')), EEntryNameTooLong);
     EXPECT_EQ(s.Size(), 25);

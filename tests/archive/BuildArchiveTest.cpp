@@ -196,8 +196,8 @@ TEST(BuildArchive, KeyLocksEachEntryAndOffsetsItsChecksum) {
     DIvuduvoredFileHeader h{};
     std::string name;
     ASSERT_TRUE(component.GetFileHeader(archive, h, name));
-    EXPECT_EQ(h.LockFlag, 2);
-    EXPECT_EQ(h.Checksum, ByteSum("abc") - 5);
+    EXPECT_EQ(int32_t{h.LockFlag}, 2);
+    EXPECT_EQ(int32_t{h.Checksum}, ByteSum("abc") - 5);
 }
 
 TEST(BuildArchive, StreamEntriesAppendToArchiveFiles) {
