@@ -121,6 +121,16 @@ TEST(FileLists, MakeDirectoryPathCreatesEveryMissingLevel) {
     WriteFile(dir / "file", "not a directory");
     EXPECT_FALSE(DirectoryPresent(dir / "file"));
     EXPECT_THROW(MakeDirectoryPath(dir / "file/x/"), vcl::EInOutError);
+
+    // Without drive letters a short relative name is an ordinary directory.
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    MakeDirectoryPath("ab/");
+    MakeDirectoryPath("/");
+    const bool made = DirectoryPresent("ab");
+    ASSERT_EQ(::chdir(previous), 0);
+    EXPECT_TRUE(made);
 }
 
 TEST(FileLists, ReplaceWithTempKeepsTheNewContentsWhenTheRenameFails) {

@@ -123,6 +123,24 @@ TEST(DeleteArchive, CheckFileAnswersKeepEntries) {
     }
 }
 
+TEST(DeleteArchive, ArchivesOfAtMost46BytesHoldNothingToCopy) {
+    ScratchDir dir;
+    TBrevix component;
+    const std::string tiny = ArchiveImage(0, {{"", "", 0}});
+    ASSERT_EQ(tiny.size(), 46u);
+    WriteFile(dir / "tiny.arc", tiny);
+    vcl::TStringList none;
+    component.AppendFilesExcept(dir / "copy.arc", dir / "tiny.arc", none);
+    EXPECT_EQ(ReadFile(dir / "copy.arc"), "");
+
+    vcl::TStringList list{"x"};
+    component.DeleteFiles(dir / "tiny.arc", list);
+    EXPECT_EQ(ReadFile(dir / "tiny.arc"), "");
+    vcl::TStringList scanned;
+    component.ScanCompressedFile(dir / "tiny.arc", scanned);
+    EXPECT_EQ(scanned.Count(), 0);
+}
+
 TEST(DeleteArchive, EditsArchivesOfUnknownMethodsAndRefusesNonArchives) {
     ScratchDir dir;
     TBrevix component;
