@@ -10,14 +10,18 @@ namespace lzh {
 // is a 1 bit. It is collected leaf first, so the accumulator fills from the top down.
 void LzhState::EncodeChar(int symbol) {
     const int16_t* const prnt = huff_parent.get();
+    int16_t path[kPathSize];
     uint32_t code = 0;
     int length = 0;
     int k = prnt[symbol + LZH_TREE_SIZE];
     do {
+        path[length] = static_cast<int16_t>(k);
         code = (code >> 1) | (static_cast<uint32_t>(k & 1) << 31);
         ++length;
         k = prnt[k];
     } while (k != LZH_ROOT);
+    path[length] = LZH_ROOT;
+    path[length + 1] = 0;
     if (length > 16) {
         // Codes grow past 16 bits on skewed data; they are written whole.
         Putcode(16, code >> 16);
@@ -25,7 +29,7 @@ void LzhState::EncodeChar(int symbol) {
     } else {
         Putcode(length, code >> 16);
     }
-    update(symbol);
+    updateAlong(symbol, path);
 }
 
 void LzhState::EncodePosition(unsigned position) {

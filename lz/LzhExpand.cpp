@@ -5,6 +5,8 @@
 // once far more have been taken, the data is cut short and decoding on would only
 // invent bytes, as many as a forged expected size asks for. The expander then stops
 // and flags the run, and the caller reports the data as damaged.
+#include <algorithm>
+
 #include "lz/LzhState.h"
 
 namespace brevix {
@@ -17,23 +19,31 @@ constexpr int32_t kZeroBytesTolerated = 8;
 
 }  // namespace
 
+// Walks from the root down, one bit per level, and records the way for update.
 int LzhState::DecodeChar() {
     const int16_t* const son = huff_son.get();
+    int16_t path[kPathSize];
+    int16_t* up = path + kPathSize - 2;  // filled downwards: read upwards it runs leaf to root
+    up[0] = LZH_ROOT;
+    up[1] = 0;
+    BitReader reader(*this);
     int c = son[LZH_ROOT];
     while (c < LZH_TREE_SIZE) {
-        c += GetBit();
+        c += reader.GetBit();
+        *--up = static_cast<int16_t>(c);
         c = son[c];
     }
     c -= LZH_TREE_SIZE;
-    update(c);
+    updateAlong(c, up);
     return c;
 }
 
 int LzhState::DecodePosition() {
-    const int b = GetByte();
+    BitReader reader(*this);
+    const int b = reader.GetByte();
     const int upper = POS_DECODE[b];
     const int extra = POS_DECODE_LEN[b] - 2;
-    const int x = GetNBits(extra);
+    const int x = reader.GetNBits(extra);
     return (upper << 6) | (((b << extra) | x) & 0x3F);
 }
 
@@ -59,12 +69,16 @@ void LzhState::Expand(int32_t expectedSize) {
         } else {
             const int from = r - DecodePosition() - 1;
             const int length = c - 253;
+            const int start = r;
+            // Byte by byte, since a match may overlap the bytes it produces.
             for (int k = 0; k < length; ++k) {
-                const uint8_t b = text[(from + k) & kWindowMask];
-                engine.PutChar(b);
-                text[r] = b;
+                text[r] = text[(from + k) & kWindowMask];
                 r = (r + 1) & kWindowMask;
             }
+            // The same bytes go out in one or two spans of the window.
+            const int first = std::min(length, LZH_WINDOW - start);
+            engine.PutBytes(text + start, static_cast<size_t>(first));
+            if (first < length) engine.PutBytes(text, static_cast<size_t>(length - first));
             produced += length;
         }
     }

@@ -37,6 +37,9 @@ constexpr int kFirstRoot = LZH_WINDOW + 1;             // 4097
 constexpr int kFreqSize = LZH_TREE_SIZE + 1;           // 628: entry 627 is a sentinel
 constexpr int kHuffParentSize = LZH_TREE_SIZE + LZH_SYMBOLS + 1;  // 942
 constexpr int kSonSize = LZH_TREE_SIZE + 1;            // 628
+// Room for the nodes from a leaf up to the root, plus the closing 0: no path can be
+// longer than the number of internal nodes.
+constexpr int kPathSize = LZH_SYMBOLS + 2;
 
 // Position code of the upper six bits of a match position, indexed by those bits:
 // length, and code left-aligned in 8 bits.
@@ -82,6 +85,8 @@ struct LzhState {
     void EndHuff();
     void reconst();
     inline void update(int symbol);
+    inline void updateAlong(int symbol, const int16_t* path);
+    inline int exchange(int k, unsigned f);
 
     // ---- match trees (compressor) ----
     void InitTree();
@@ -97,10 +102,7 @@ struct LzhState {
     void EncodeEnd();
 
     // ---- bit reader (expander) ----
-    inline void FillGetBuffer();
-    inline int GetBit();
-    inline int GetByte();
-    inline int GetNBits(int n);
+    inline uint8_t NextCodedByte();
     int DecodeChar();
     int DecodePosition();
 
@@ -108,36 +110,73 @@ struct LzhState {
     void Expand(int32_t expectedSize);
 };
 
-// Counts one occurrence of a symbol and restores the sibling order: frequencies never
-// decrease with the node index. Encoder and decoder run it after every symbol.
-inline void LzhState::update(int symbol) {
+// Exchanges node k, whose frequency has just become f, with l, the highest node above
+// it whose frequency is still below f, so that frequencies keep rising with the node
+// index; the sentinel at 627 stops the scan. Returns l, where k's subtree now hangs.
+inline int LzhState::exchange(int k, unsigned f) {
     uint16_t* const freq = huff_freq.get();
     int16_t* const prnt = huff_parent.get();
     int16_t* const son = huff_son.get();
+    int l = k + 2;
+    while (f > freq[l]) ++l;
+    --l;
+    freq[k] = freq[l];
+    freq[l] = static_cast<uint16_t>(f);
+    const int i = son[k];
+    prnt[i] = static_cast<int16_t>(l);
+    if (i < LZH_TREE_SIZE) prnt[i + 1] = static_cast<int16_t>(l);
+    const int j = son[l];
+    son[l] = static_cast<int16_t>(i);
+    prnt[j] = static_cast<int16_t>(k);
+    if (j < LZH_TREE_SIZE) prnt[j + 1] = static_cast<int16_t>(k);
+    son[k] = static_cast<int16_t>(j);
+    return l;
+}
+
+// Counts one occurrence of a symbol on every node from its leaf up to the root and
+// restores the order of frequencies. Encoder and decoder run it after every symbol.
+inline void LzhState::update(int symbol) {
+    uint16_t* const freq = huff_freq.get();
+    const int16_t* const prnt = huff_parent.get();
     if (freq[LZH_ROOT] == LZH_MAX_FREQ) reconst();
     int k = prnt[symbol + LZH_TREE_SIZE];
     do {
         const unsigned f = ++freq[k];
-        if (f > freq[k + 1]) {
-            // Highest node above k whose frequency is still below f; the sentinel at
-            // 627 stops the scan.
-            int l = k + 2;
-            while (f > freq[l]) ++l;
-            --l;
-            freq[k] = freq[l];
-            freq[l] = static_cast<uint16_t>(f);
-            const int i = son[k];
-            prnt[i] = static_cast<int16_t>(l);
-            if (i < LZH_TREE_SIZE) prnt[i + 1] = static_cast<int16_t>(l);
-            const int j = son[l];
-            son[l] = static_cast<int16_t>(i);
-            prnt[j] = static_cast<int16_t>(k);
-            if (j < LZH_TREE_SIZE) prnt[j + 1] = static_cast<int16_t>(k);
-            son[k] = static_cast<int16_t>(j);
-            k = l;
-        }
+        if (f > freq[k + 1]) k = exchange(k, f);
         k = prnt[k];
     } while (k != 0);
+}
+
+// update() for a symbol whose path is already known from coding it: path[0] is the
+// node of its leaf, each next entry the parent of the one before, up to the root and
+// then 0. Following the known path instead of the parent links lets the counts on
+// the way be taken without waiting for each parent to be looked up. An exchange may
+// move the counting off the path; from there on the parent links lead.
+inline void LzhState::updateAlong(int symbol, const int16_t* path) {
+    uint16_t* const freq = huff_freq.get();
+    const int16_t* const prnt = huff_parent.get();
+    if (freq[LZH_ROOT] == LZH_MAX_FREQ) {
+        update(symbol);  // the rebuild reshapes the tree
+        return;
+    }
+    int k = *path;
+    for (;;) {
+        const unsigned f = ++freq[k];
+        if (f > freq[k + 1]) {
+            const int parent = prnt[exchange(k, f)];
+            if (parent != path[1]) {
+                k = parent;
+                break;
+            }
+        }
+        k = *++path;
+        if (k == 0) return;
+    }
+    while (k != 0) {
+        const unsigned f = ++freq[k];
+        if (f > freq[k + 1]) k = exchange(k, f);
+        k = prnt[k];
+    }
 }
 
 // Appends the top `count` bits (1..16) of the 16-bit value `bits`.
@@ -159,42 +198,47 @@ inline void LzhState::Putcode(int count, unsigned bits) {
     put_count = static_cast<uint8_t>(total - 16);
 }
 
-// Tops the bit buffer up to at least nine bits; past the end of the input the missing
-// byte reads as zero.
-inline void LzhState::FillGetBuffer() {
-    if (get_count <= 8) {
-        uint8_t b = engine.GetChar();
-        if (engine.EndOfInput) {
-            b = 0;
-            ++zeros_substituted;
-        }
-        get_buffer = static_cast<uint16_t>(get_buffer | (b << (8 - get_count)));
-        get_count = static_cast<uint8_t>(get_count + 8);
+// The next coded byte; past the end of the input it reads as zero.
+inline uint8_t LzhState::NextCodedByte() {
+    const uint8_t b = engine.GetChar();
+    if (!engine.EndOfInput) return b;
+    ++zeros_substituted;
+    return 0;
+}
+
+// The bit reader: get_buffer holds get_count unread bits, left-aligned. While a symbol
+// or position is read they are kept here, where nothing else can touch them, and the
+// destructor stores them back.
+class BitReader {
+public:
+    explicit BitReader(LzhState& state) : state_(state), buffer_(state.get_buffer), count_(state.get_count) {}
+    ~BitReader() {
+        state_.get_buffer = static_cast<uint16_t>(buffer_);
+        state_.get_count = static_cast<uint8_t>(count_);
     }
-}
+    BitReader(const BitReader&) = delete;
+    BitReader& operator=(const BitReader&) = delete;
 
-inline int LzhState::GetBit() {
-    FillGetBuffer();
-    const int bit = get_buffer >> 15;
-    get_buffer = static_cast<uint16_t>(get_buffer << 1);
-    --get_count;
-    return bit;
-}
+    int GetBit() { return static_cast<int>(Take(1)); }
+    int GetByte() { return static_cast<int>(Take(8)); }
+    int GetNBits(int n) { return static_cast<int>(Take(static_cast<unsigned>(n))); }
 
-inline int LzhState::GetByte() {
-    FillGetBuffer();
-    const int byte = get_buffer >> 8;
-    get_buffer = static_cast<uint16_t>(get_buffer << 8);
-    get_count = static_cast<uint8_t>(get_count - 8);
-    return byte;
-}
+private:
+    // Reads one byte when eight bits or fewer are left, so at least eight are there.
+    unsigned Take(unsigned n) {
+        if (count_ <= 8) {
+            buffer_ |= static_cast<unsigned>(state_.NextCodedByte()) << (8 - count_);
+            count_ += 8;
+        }
+        const unsigned bits = buffer_ >> (16 - n);
+        buffer_ = (buffer_ << n) & 0xFFFF;
+        count_ -= n;
+        return bits;
+    }
 
-inline int LzhState::GetNBits(int n) {
-    FillGetBuffer();
-    const int bits = get_buffer >> (16 - n);
-    get_buffer = static_cast<uint16_t>(get_buffer << n);
-    get_count = static_cast<uint8_t>(get_count - n);
-    return bits;
-}
+    LzhState& state_;
+    unsigned buffer_;
+    unsigned count_;
+};
 
 }  // namespace brevix::lzh
