@@ -159,28 +159,32 @@ TEST(BuildArchive, CustomMethodWithoutHandlerStoresAndHandlerIdReachesTheHeader)
     EXPECT_EQ(ToString(archive), ArchiveImage(0, {{"n", "custom data", 11, coNone, ByteSum("custom data")}}).substr(21));
 }
 
-// A custom coder that writes more than the source and then gives up: the stored copy
-// must not keep any of its bytes behind the entry, whatever the source position.
+// An attempt that codes to more than the source (a custom coder that writes too much
+// and gives up, or RLE on marker bytes) is stored instead: none of its bytes may stay
+// behind the entry, whatever the source position.
 TEST(BuildArchive, AbandonedAttemptLeavesNoBytesBehindTheEntry) {
-    for (int64_t sourceStart : {0, 5}) {
-        SCOPED_TRACE(sourceStart);
-        TBrevix component;
-        component.OnCompress = [](vcl::TStream& dest, vcl::TStream&, std::string&, int32_t&, int32_t&) {
-            const std::string junk(500, '#');
-            dest.WriteBuffer(junk.data(), 500);
-            throw EUnableToCompress();
-        };
-        vcl::TMemoryStream source;
-        Load(source, "0123456789abcdef");
-        source.SetPosition(sourceStart);
-        vcl::TMemoryStream archive;
-        archive.WriteBuffer("prefix", 6);
-        std::string id = "CUS";
-        component.CompressStreamToArchiveStream(archive, source, "e", DIvuduvoredFileHeader{}, id, coCustom);
-        const std::string data = std::string("0123456789abcdef").substr(static_cast<size_t>(sourceStart));
-        EXPECT_EQ(ToString(archive), "prefix" + ArchiveImage(0, {{"e", data, static_cast<int32_t>(data.size()), coNone,
-                                                                   ByteSum(data)}}).substr(21));
-        EXPECT_EQ(archive.Position(), archive.Size());
+    const std::string plain(16, '\x94');  // RLE would double every byte
+    for (DIvuduvorionMethod method : {coCustom, coRLE}) {
+        for (int64_t sourceStart : {0, 5}) {
+            SCOPED_TRACE(std::string(MethodIDs[method]) + " from " + std::to_string(sourceStart));
+            TBrevix component;
+            component.OnCompress = [](vcl::TStream& dest, vcl::TStream&, std::string&, int32_t&, int32_t&) {
+                const std::string junk(500, '#');
+                dest.WriteBuffer(junk.data(), 500);
+                throw EUnableToCompress();
+            };
+            vcl::TMemoryStream source;
+            Load(source, plain);
+            source.SetPosition(sourceStart);
+            vcl::TMemoryStream archive;
+            archive.WriteBuffer("prefix", 6);
+            std::string id = MethodIDs[method];
+            component.CompressStreamToArchiveStream(archive, source, "e", DIvuduvoredFileHeader{}, id, method);
+            const std::string data = plain.substr(static_cast<size_t>(sourceStart));
+            EXPECT_EQ(ToString(archive), "prefix" + ArchiveImage(0, {{"e", data, static_cast<int32_t>(data.size()),
+                                                                       coNone, ByteSum(data)}}).substr(21));
+            EXPECT_EQ(archive.Position(), archive.Size());
+        }
     }
 }
 
