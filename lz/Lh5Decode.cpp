@@ -433,10 +433,12 @@ void Lh5Decoder::Expand(int32_t expectedSize) {
             }
         }
     } catch (...) {
-        // What was decoded before the failure reaches the engine, as it would byte by byte.
+        // What was decoded before the failure reaches the engine, as it would byte by
+        // byte. (A failure while the window wraps comes from its flush, which has
+        // already marked everything up to the wrap as handed over.)
         bit_buf = bb;
         bit_count = bc;
-        r_ = r;
+        r_ = r & kWindowMask;
         FlushOutput();
         throw;
     }

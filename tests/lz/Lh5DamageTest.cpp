@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 
 #include "Lh5TestHelpers.h"
 
@@ -173,4 +174,26 @@ TEST(Lh5Damage, MutatedStreamsAreHandledSafely) {
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+// A write that fails ends the expansion with the stream's error; the blocks written
+// before it are the expanded data, and no block is written twice.
+TEST(Lh5Damage, FailingWriteEndsTheExpansion) {
+    struct FailingStream : vcl::TMemoryStream {
+        int writes = 0;
+        int64_t Write(const void* buffer, int64_t n) override {
+            if (++writes == 3) throw std::runtime_error("device full");
+            return TMemoryStream::Write(buffer, n);
+        }
+    };
+    const std::string input = WordText(100000, 6);
+    const std::string coded = Lh5Code(input);
+    TBrevix c;
+    vcl::TMemoryStream source;
+    FailingStream dest;
+    Fill(source, coded);
+    EXPECT_THROW(c.DoExpand(dest, source, static_cast<int32_t>(coded.size()), static_cast<int32_t>(input.size()),
+                            static_cast<int32_t>(ByteSum(input)), coLZH5, "LH5", 0),
+                 std::runtime_error);
+    EXPECT_EQ(Contents(dest), input.substr(0, 2 * 8192));
 }
