@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto sourceSize = static_cast<int32_t>(coded - trailing);
     vcl::TMemoryStream source;
     LoadBytes(source, in.Rest(), coded);
-    BudgetStream dest;
+    CountingSink dest;
 
     bool finished = false;
     try {

@@ -74,6 +74,32 @@ private:
     int64_t FBudget;
 };
 
+// An output stream that keeps only a count: for targets that need the size of what
+// was written, not the bytes. Refuses writes beyond the budget like BudgetStream.
+class CountingSink : public vcl::TStream {
+public:
+    explicit CountingSink(int64_t budget = kOutputBudget) : FBudget(budget) {}
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t n) override {
+        const int64_t room = FBudget - FPosition;
+        if (n <= 0 || room <= 0) return 0;
+        const int64_t put = n < room ? n : room;
+        FPosition += put;
+        if (FPosition > FSize) FSize = FPosition;
+        return put;
+    }
+    int64_t Seek(int64_t offset, vcl::TSeekOrigin origin) override {
+        const int64_t base = origin == vcl::soFromBeginning ? 0 : origin == vcl::soFromCurrent ? FPosition : FSize;
+        FPosition = base + offset;
+        return FPosition;
+    }
+
+private:
+    int64_t FBudget;
+    int64_t FPosition = 0;
+    int64_t FSize = 0;
+};
+
 // A read-only stream over the fuzzer's bytes, copied so the library may not alias them.
 inline void LoadBytes(vcl::TMemoryStream& stream, const uint8_t* data, size_t size) {
     if (size > 0) stream.WriteBuffer(data, static_cast<int64_t>(size));

@@ -31,7 +31,7 @@ for t in "${targets[@]}"; do
   # One job at a time; -rss_limit_mb and -malloc_limit_mb hold every input to a
   # bounded amount of memory beyond the output budget of the targets.
   if ! "$dir/bin/fuzz_$t" "$work/corpus" -max_total_time="$seconds" -timeout=20 \
-       -rss_limit_mb=1024 -malloc_limit_mb=256 -max_len=32768 -print_final_stats=1 \
+       -rss_limit_mb=1024 -malloc_limit_mb=64 -max_len=32768 -print_final_stats=1 \
        -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1; then
     status=1
     echo "fuzz_$t FAILED; last lines of $work/log:"
