@@ -20,7 +20,8 @@ constexpr int kTextSize = 2 * LH5_DICSIZ + LH5_MAXMATCH + 1;    // dictionary an
 constexpr int kFirstPosition = LH5_DICSIZ + LH5_MAXMATCH;        // text index of the first input byte
 constexpr int kHashBase = 2 * LH5_DICSIZ;                        // first child-chain head
 constexpr int kNodeCount = LH5_DICSIZ + 256;                     // internal nodes and roots
-constexpr int kNextSize = kHashBase + kNodeCount + 16 * 255 + 1;   // links, then the chain heads
+constexpr int kHashHeads = 32768;                                 // child chains, about two per node
+constexpr int kNextSize = kHashBase + kHashHeads;                 // links, then the chain heads
 constexpr int kCodeBufferSize = 16384;                           // bytes of buffered tokens per block
 constexpr int kCodeBufferThreshold = kCodeBufferSize - 3 * 8;    // room for one more group of 8 matches
 
@@ -34,7 +35,10 @@ public:
 private:
     // ---- dictionary (Lh5EncodeDictionary.cpp) ----
     void initSlide();
-    static int Hash(int q, int b) { return q + 16 * b + kHashBase; }
+    // The chain that holds the child of q whose edge begins with byte b. A chain may
+    // hold children of other nodes too; only the parent check decides, so the spread
+    // of this function changes speed, never a result.
+    static int Hash(int q, int b) { return ((q + b * 4099) & (kHashHeads - 1)) + kHashBase; }
     int child(int q, int b);
     void makechild(int q, int b, int r);
     void split(int old);
