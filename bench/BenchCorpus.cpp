@@ -1,6 +1,7 @@
 #include "BenchCorpus.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -31,47 +32,29 @@ const std::string& CorpusFile(const std::string& name) {
 }
 
 std::string CodeWith(TBrevix& component, const std::string& input, DIvuduvorionMethod method) {
-    vcl::TMemoryStream source;
-    source.WriteBuffer(input.data(), static_cast<int64_t>(input.size()));
-    source.SetPosition(0);
-    vcl::TMemoryStream dest;
-    std::string id = MethodIDs[method];
-    int32_t checksum = 0;
-    component.DoCompress(dest, source, method, id, checksum);
-    return std::string(static_cast<const char*>(dest.Memory()), static_cast<size_t>(dest.Size()));
-}
-
-std::string ExpandWith(TBrevix& component, const std::string& coded, int32_t originalSize, DIvuduvorionMethod method,
-                       int32_t checksum) {
-    vcl::TMemoryStream source;
-    source.WriteBuffer(coded.data(), static_cast<int64_t>(coded.size()));
-    source.SetPosition(0);
-    vcl::TMemoryStream dest;
-    dest.Reserve(originalSize);
-    component.DoExpand(dest, source, static_cast<int32_t>(coded.size()), originalSize, checksum, method,
-                       MethodIDs[method], 0);
-    return std::string(static_cast<const char*>(dest.Memory()), static_cast<size_t>(dest.Size()));
+    PassRunner runner(input);
+    runner.Compress(component, method);
+    return runner.Output();
 }
 
 PassRunner::PassRunner(const std::string& input, int64_t destCapacity) {
     FSource.WriteBuffer(input.data(), static_cast<int64_t>(input.size()));
-    FDest.Reserve(std::max<int64_t>(destCapacity, static_cast<int64_t>(input.size()) + 8192));
+    FDest.Reserve(std::max<int64_t>(destCapacity, static_cast<int64_t>(input.size()) + input.size() / 8 + 8192));
 }
 
 int32_t PassRunner::Compress(TBrevix& component, DIvuduvorionMethod method) {
     FSource.SetPosition(0);
     FDest.SetSize(0);
-    std::string id = MethodIDs[method];
     int32_t checksum = 0;
-    return component.DoCompress(FDest, FSource, method, id, checksum);
+    return component.ProcessStreams(FDest, FSource, INT32_MAX, 0, method, checksum, cmCompress, false);
 }
 
-void PassRunner::Expand(TBrevix& component, int32_t originalSize, DIvuduvorionMethod method, int32_t checksum,
-                        int32_t lockFlag) {
+void PassRunner::Expand(TBrevix& component, int32_t originalSize, DIvuduvorionMethod method, bool locked) {
     FSource.SetPosition(0);
     FDest.SetSize(0);
-    component.DoExpand(FDest, FSource, static_cast<int32_t>(FSource.Size()), originalSize, checksum, method,
-                       MethodIDs[method], lockFlag);
+    int32_t checksum = 0;
+    component.ProcessStreams(FDest, FSource, static_cast<int32_t>(FSource.Size()), originalSize, method, checksum,
+                             cmExpand, locked);
 }
 
 std::string PassRunner::Output() {

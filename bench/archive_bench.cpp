@@ -33,16 +33,6 @@ vcl::TStringList CorpusList() {
     return list;
 }
 
-bool Available(DIvuduvorionMethod method) {
-    TBrevix component;
-    try {
-        brevix::bench::CodeWith(component, "probe probe probe probe probe", method);
-        return true;
-    } catch (const vcl::Exception&) {
-        return false;
-    }
-}
-
 // The files of the corpus directory into an archive in memory.
 void BM_ArchiveBuild(benchmark::State& state, DIvuduvorionMethod method) {
     TBrevix component;
@@ -96,25 +86,21 @@ void BM_BareExpand(benchmark::State& state, DIvuduvorionMethod method) {
     struct Coded {
         std::unique_ptr<brevix::bench::PassRunner> runner;
         int32_t size;
-        int32_t checksum;
     };
     std::vector<Coded> coded;
     for (const auto& name : CorpusNames()) {
         const std::string& plain = CorpusFile(name);
-        uint32_t sum = 0;
-        for (unsigned char c : plain) sum += c;
         coded.push_back({std::make_unique<brevix::bench::PassRunner>(brevix::bench::CodeWith(component, plain, method),
                                                                      static_cast<int64_t>(plain.size())),
-                         static_cast<int32_t>(plain.size()), static_cast<int32_t>(sum)});
+                         static_cast<int32_t>(plain.size())});
     }
     for (auto _ : state)
-        for (auto& c : coded) c.runner->Expand(component, c.size, method, c.checksum);
+        for (auto& c : coded) c.runner->Expand(component, c.size, method);
     state.SetBytesProcessed(state.iterations() * CorpusBytes());
 }
 
 void RegisterAll() {
     for (DIvuduvorionMethod method : {coNone, coRLE, coLZH, coLZH5}) {
-        if (!Available(method)) continue;
         const std::string id = MethodIDs[method];
         benchmark::RegisterBenchmark(("archive_build/" + id).c_str(), BM_ArchiveBuild, method)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("archive_bare_code/" + id).c_str(), BM_BareCode, method)->Unit(benchmark::kMillisecond);
