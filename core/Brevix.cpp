@@ -32,6 +32,21 @@ void TrimAbandonedTail(vcl::TStream& dest, int64_t end, int64_t sizeBefore) {
     }
 }
 
+// True when the bytes at the source's position begin with the stream signature; the
+// position is left where it was.
+bool BeginsWithSignature(vcl::TStream& source) {
+    const int64_t at = source.Position();
+    char head[sizeof kSignature];
+    int64_t got = 0;
+    while (got < static_cast<int64_t>(sizeof head)) {
+        const int64_t n = source.Read(head + got, static_cast<int64_t>(sizeof head) - got);
+        if (n <= 0) break;
+        got += n;
+    }
+    source.SetPosition(at);
+    return got == static_cast<int64_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
+}
+
 }  // namespace
 
 TBrevix::TBrevix(vcl::TComponent* owner) : vcl::TComponent(owner), FEngine(std::make_unique<TCompThreadSafety>()) {}
@@ -74,9 +89,13 @@ void TBrevix::Compress(vcl::TStream& dest, vcl::TStream& source, DIvuduvorionMet
     const int64_t destSizeBefore = dest.Size();
     if (sourceSize < kHeaderSize) method = coNone;
 
+    // Data stored as it is would read back as a stream header if it began with one:
+    // such data always gets a header, so Expand cannot mistake it for one.
+    const bool looksLikeHeader = sourceSize >= kHeaderSize && BeginsWithSignature(source);
+
     TBrevixHeader header{};
     std::string id;
-    if (method != coNone || FKey != 0) {
+    if (method != coNone || FKey != 0 || looksLikeHeader) {
         id = MethodIDs[method];
         SetHeader(header, id, caSingle, static_cast<int32_t>(sourceSize));
         dest.WriteBuffer(&header, kHeaderSize);
@@ -96,7 +115,7 @@ void TBrevix::Compress(vcl::TStream& dest, vcl::TStream& source, DIvuduvorionMet
         HeaderAllowance = 0;
         method = coNone;
         source.SetPosition(0);
-        if (FKey != 0) {
+        if (FKey != 0 || looksLikeHeader) {
             dest.SetPosition(start + kHeaderSize);
             id = "NON";
         } else {
@@ -107,7 +126,7 @@ void TBrevix::Compress(vcl::TStream& dest, vcl::TStream& source, DIvuduvorionMet
     }
     HeaderAllowance = 0;
 
-    if (method == coNone && FKey == 0) return;
+    if (method == coNone && FKey == 0 && !looksLikeHeader) return;
     if (header.OriginalSize > 0) {
         const int64_t total = std::min<int64_t>(static_cast<int64_t>(count) + kHeaderSize, INT32_MAX);
         SizeRatio = PercentOf(static_cast<int32_t>(total), header.OriginalSize);

@@ -27,8 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         LoadBytes(source, in.Rest(), in.RestSize());
         BudgetStream packed;
         component.Compress(packed, source, method);
-        // Coding never grows the data; a key adds the header to stored data at most.
-        const int64_t limit = static_cast<int64_t>(original.size()) + (component.Key() != 0 ? kHeaderSize : 0);
+        // Coding never grows the data. Stored data gets a header only under a key, or
+        // when it begins with the signature (so that it cannot pass for a header).
+        const bool headed = component.Key() != 0 || (original.size() >= 21 && original.rfind("ZAVO\x1A", 0) == 0);
+        const int64_t limit = static_cast<int64_t>(original.size()) + (headed ? kHeaderSize : 0);
         Check(packed.Size() <= limit, "compressed result larger than allowed");
 
         packed.SetPosition(0);
