@@ -44,6 +44,7 @@ void LzhState::EncodeEnd() {
 
 void LzhState::Compress() {
     AllocateWindowAndHuffman();
+    huff_pairs.reset();  // only the decoder walks the tree
     AllocateMatchTrees();
     StartHuff();
     InitTree();

@@ -19,21 +19,42 @@ constexpr int32_t kZeroBytesTolerated = 8;
 
 }  // namespace
 
-// Walks from the root down, one bit per level, and records the way for update.
+// Walks from the root down and records the way for update: two levels per step
+// through the pair table while the bits are there, else one level.
 int LzhState::DecodeChar() {
     const int16_t* const son = huff_son.get();
+    const uint16_t* const pairs = huff_pairs.get();
     int16_t path[kPathSize];
     int16_t* up = path + kPathSize - 2;  // filled downwards: read upwards it runs leaf to root
     up[0] = LZH_ROOT;
     up[1] = 0;
     BitReader reader(*this);
-    int c = son[LZH_ROOT];
-    while (c < LZH_TREE_SIZE) {
-        c += reader.GetBit();
-        *--up = static_cast<int16_t>(c);
-        c = son[c];
+    int node = LZH_ROOT;
+    int below;
+    for (;;) {
+        reader.Prime();
+        if (reader.Ready2()) {
+            const unsigned bits = reader.Peek2();
+            const int entry = pairs[4 * node + static_cast<int>(bits)];
+            const int child = son[node] + static_cast<int>(bits >> 1);
+            *--up = static_cast<int16_t>(child);
+            if (entry & kPairOneBit) {
+                reader.Drop(1);
+                below = son[child];
+                break;
+            }
+            reader.Drop(2);
+            *--up = static_cast<int16_t>(entry);
+            node = entry;
+        } else {
+            node = son[node] + static_cast<int>(reader.Peek1());
+            reader.Drop(1);
+            *--up = static_cast<int16_t>(node);
+        }
+        below = son[node];
+        if (below >= LZH_TREE_SIZE) break;
     }
-    c -= LZH_TREE_SIZE;
+    const int c = below - LZH_TREE_SIZE;
     updateAlong(c, up);
     return c;
 }

@@ -22,26 +22,29 @@ void LzhState::AllocateWindowAndHuffman() {
     huff_freq = Zeroed<uint16_t>(kFreqSize);
     huff_parent = Zeroed<int16_t>(kHuffParentSize);
     huff_son = Zeroed<int16_t>(kSonSize);
+    huff_pairs = Zeroed<uint16_t>(kPairsSize);
 }
 
 void LzhState::AllocateMatchTrees() {
-    lzh_left = Zeroed<int16_t>(kLeftSize);
-    lzh_right = Zeroed<int16_t>(kRightSize);
+    lzh_kids = Zeroed<int16_t>(2 * kNodeCount);
     lzh_parent = Zeroed<int16_t>(kParentSize);
-    lzh_same = Zeroed<uint8_t>(kSameSize);
 }
 
 void LzhState::FillWindow() { std::memset(lzh_text.get(), kWindowFill, kStartPosition); }
 
 void LzhState::EndHuff() {
     lzh_text.reset();
-    lzh_left.reset();
-    lzh_right.reset();
+    lzh_kids.reset();
     lzh_parent.reset();
-    lzh_same.reset();
     huff_freq.reset();
     huff_parent.reset();
     huff_son.reset();
+    huff_pairs.reset();
+}
+
+void LzhState::BuildPairs() {
+    if (!huff_pairs) return;
+    for (int i = 0; i < LZH_TREE_SIZE; ++i) RefreshPairs(i);
 }
 
 // Every symbol starts with frequency 1; the internal nodes pair the nodes below them
@@ -62,6 +65,7 @@ void LzhState::StartHuff() {
     }
     freq[LZH_TREE_SIZE] = 0xFFFF;
     prnt[LZH_ROOT] = 0;
+    BuildPairs();
     put_buffer = 0;
     put_count = 0;
     get_buffer = 0;
@@ -97,6 +101,7 @@ void LzhState::reconst() {
         prnt[k] = static_cast<int16_t>(i);
         if (k < LZH_TREE_SIZE) prnt[k + 1] = static_cast<int16_t>(i);
     }
+    BuildPairs();
 }
 
 }  // namespace brevix::lzh

@@ -29,14 +29,14 @@ constexpr int kWindowMask = LZH_WINDOW - 1;
 // Array sizes. The window has a mirror of its first 59 positions behind it, so that a
 // 60-byte comparison from any position reads straight on.
 constexpr int kTextSize = LZH_WINDOW + LZH_MAX_MATCH;  // 4156
-constexpr int kLeftSize = LZH_WINDOW + 1;              // 4097
-constexpr int kRightSize = 2 * LZH_WINDOW + 2;         // 8194: positions, NIL, 4096 roots
+constexpr int kNodeCount = 2 * LZH_WINDOW + 2;         // 8194: positions, NIL, 4096 roots
 constexpr int kParentSize = LZH_WINDOW + 2;            // 4098: entry 4096 is a scratch cell
-constexpr int kSameSize = LZH_WINDOW + 2;              // 4098
 constexpr int kFirstRoot = LZH_WINDOW + 1;             // 4097
 constexpr int kFreqSize = LZH_TREE_SIZE + 1;           // 628: entry 627 is a sentinel
 constexpr int kHuffParentSize = LZH_TREE_SIZE + LZH_SYMBOLS + 1;  // 942
 constexpr int kSonSize = LZH_TREE_SIZE + 1;            // 628
+constexpr int kPairsSize = 4 * LZH_TREE_SIZE;
+constexpr uint16_t kPairOneBit = 0x8000;
 // Room for the nodes from a leaf up to the root, plus the closing 0: no path can be
 // longer than the number of internal nodes.
 constexpr int kPathSize = LZH_SYMBOLS + 2;
@@ -59,13 +59,15 @@ struct LzhState {
     TCompThreadSafety& engine;
 
     std::unique_ptr<uint8_t[]> lzh_text;
-    std::unique_ptr<int16_t[]> lzh_left;
-    std::unique_ptr<int16_t[]> lzh_right;
+    std::unique_ptr<int16_t[]> lzh_kids;  // left and right link of each node, side by side
     std::unique_ptr<int16_t[]> lzh_parent;
-    std::unique_ptr<uint8_t[]> lzh_same;
     std::unique_ptr<uint16_t[]> huff_freq;
     std::unique_ptr<int16_t[]> huff_parent;
     std::unique_ptr<int16_t[]> huff_son;
+    // The decoder's two-level view of the tree: for an internal node, the node reached
+    // by each two-bit continuation, or (kPairOneBit set) the leaf its first bit reaches.
+    // Kept only while decoding; exchange and reconst keep it current.
+    std::unique_ptr<uint16_t[]> huff_pairs;
     uint16_t put_buffer = 0;
     uint8_t put_count = 0;
     uint16_t get_buffer = 0;
@@ -87,13 +89,13 @@ struct LzhState {
     inline void update(int symbol);
     inline void updateAlong(int symbol, const int16_t* path);
     inline int exchange(int k, unsigned f);
+    inline void RefreshPairs(int node);
+    void BuildPairs();
 
     // ---- match trees (compressor) ----
     void InitTree();
     void InsertNode(int r);
     void DeleteNode(int p);
-    void link(int n, int p, int q);
-    void linknode(int p, int q, int r);
 
     // ---- bit writer (compressor) ----
     inline void Putcode(int count, unsigned bits);
@@ -130,7 +132,31 @@ inline int LzhState::exchange(int k, unsigned f) {
     prnt[j] = static_cast<int16_t>(k);
     if (j < LZH_TREE_SIZE) prnt[j + 1] = static_cast<int16_t>(k);
     son[k] = static_cast<int16_t>(j);
+    if (huff_pairs) {
+        // k and l hold new subtrees, and their parents new grandchildren.
+        RefreshPairs(k);
+        RefreshPairs(l);
+        RefreshPairs(prnt[k]);
+        RefreshPairs(prnt[l]);
+    }
     return l;
+}
+
+inline void LzhState::RefreshPairs(int node) {
+    const int16_t* const son = huff_son.get();
+    const int first = son[node];
+    if (first >= LZH_TREE_SIZE) return;  // a leaf
+    uint16_t* const entry = huff_pairs.get() + 4 * node;
+    for (int b = 0; b < 2; ++b) {
+        const int child = first + b;
+        const int grand = son[child];
+        if (grand >= LZH_TREE_SIZE) {
+            entry[2 * b] = entry[2 * b + 1] = static_cast<uint16_t>(child | kPairOneBit);
+        } else {
+            entry[2 * b] = static_cast<uint16_t>(grand);
+            entry[2 * b + 1] = static_cast<uint16_t>(grand + 1);
+        }
+    }
 }
 
 // Counts one occurrence of a symbol on every node from its leaf up to the root and
@@ -220,6 +246,24 @@ public:
     BitReader& operator=(const BitReader&) = delete;
 
     int GetBit() { return static_cast<int>(Take(1)); }
+
+    // Bit by bit, a byte comes in whenever eight bits or fewer are left before a bit is
+    // taken. Prime() does that for the next bit; afterwards Ready2() tells whether a
+    // second bit can follow without another byte, and Peek2/Drop take them as if one
+    // at a time.
+    void Prime() {
+        if (count_ <= 8) {
+            buffer_ |= static_cast<unsigned>(state_.NextCodedByte()) << (8 - count_);
+            count_ += 8;
+        }
+    }
+    bool Ready2() const { return count_ >= 10; }
+    unsigned Peek2() const { return buffer_ >> 14; }
+    unsigned Peek1() const { return buffer_ >> 15; }
+    void Drop(unsigned n) {
+        buffer_ = (buffer_ << n) & 0xFFFF;
+        count_ -= n;
+    }
     int GetByte() { return static_cast<int>(Take(8)); }
     int GetNBits(int n) { return static_cast<int>(Take(static_cast<unsigned>(n))); }
 
