@@ -21,7 +21,7 @@ void Lh5Encoder::Compress() {
 
     lh5_match_pos = 0;
     lh5_match_len = 0;
-    insert_node();
+    first_match();
     while (lh5_remainder > 0) {
         int lastLen = lh5_match_len;
         const int lastPos = lh5_match_pos;

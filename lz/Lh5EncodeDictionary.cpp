@@ -6,11 +6,15 @@
 // new search starts from the node the previous match reached when that match was
 // long, so finding the longest match costs time in proportion to its length.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "lz/Lh5Encoder.h"
 
 namespace brevix::lh5 {
+
+// The word compare of insert_node takes the lowest differing byte as the first one.
+static_assert(std::endian::native == std::endian::little);
 
 void Lh5Encoder::initSlide() {
     for (int i = LH5_DICSIZ; i < kNodeCount; ++i) {
@@ -26,14 +30,14 @@ void Lh5Encoder::initSlide() {
 
 // The child of q whose edge begins with byte b, or 0. Node 0 acts as the chain's end
 // marker by taking q as its parent for the search.
-int Lh5Encoder::child(int q, int b) {
+__attribute__((always_inline)) inline int Lh5Encoder::child(int q, int b) {
     int r = ChainHead(Hash(q, b));
     lh5_parent(0) = static_cast<uint16_t>(q);
     while (lh5_parent(r) != q) r = NodeNext(r);
     return r;
 }
 
-void Lh5Encoder::makechild(int q, int b, int r) {
+__attribute__((always_inline)) inline void Lh5Encoder::makechild(int q, int b, int r) {
     const int h = Hash(q, b);
     const int t = ChainHead(h);
     ChainHead(h) = static_cast<uint16_t>(r);
@@ -65,7 +69,7 @@ void Lh5Encoder::split(int old) {
 
 // Adds the string at lh5_pos and leaves its longest match in lh5_match_pos and
 // lh5_match_len.
-void Lh5Encoder::insert_node() {
+__attribute__((always_inline)) inline void Lh5Encoder::insert_node() {
     int q;
     int r;
     if (lh5_match_len >= 4) {
@@ -95,36 +99,59 @@ void Lh5Encoder::insert_node() {
         }
         lh5_match_len = 2;
     }
+    int len = lh5_match_len;
+    const int pos = lh5_pos;
+    const uint8_t* const ours = &slide_text[static_cast<size_t>(pos)];
     for (;;) {
         int limit;
+        int matchPos;
         if (r >= LH5_DICSIZ) {
             limit = LH5_MAXMATCH;
-            lh5_match_pos = r;
+            matchPos = r;
         } else {
             limit = lh5_level(r);
-            lh5_match_pos = lh5_position(r) & ~LH5_PERC_FLAG;
+            matchPos = lh5_position(r) & ~LH5_PERC_FLAG;
         }
-        if (lh5_match_pos >= lh5_pos) lh5_match_pos -= LH5_DICSIZ;
-        const uint8_t* ours = &slide_text[lh5_pos];
-        const uint8_t* theirs = &slide_text[lh5_match_pos];
-        while (lh5_match_len < limit) {
-            if (ours[lh5_match_len] != theirs[lh5_match_len]) {
-                split(r);
-                return;
+        if (matchPos >= pos) matchPos -= LH5_DICSIZ;
+        lh5_match_pos = matchPos;
+        if (len < limit) {
+            // Eight bytes at a time; the text has room behind its end for the last read.
+            const uint8_t* const theirs = &slide_text[static_cast<size_t>(matchPos)];
+            for (;;) {
+                uint64_t x;
+                uint64_t y;
+                std::memcpy(&x, ours + len, 8);
+                std::memcpy(&y, theirs + len, 8);
+                if (x != y) {
+                    len += std::countr_zero(x ^ y) >> 3;
+                    if (len < limit) {
+                        lh5_match_len = len;
+                        split(r);
+                        return;
+                    }
+                    len = limit;
+                    break;
+                }
+                len += 8;
+                if (len >= limit) {
+                    len = limit;
+                    break;
+                }
             }
-            ++lh5_match_len;
         }
-        if (lh5_match_len >= LH5_MAXMATCH) break;
-        lh5_position(r) = static_cast<uint16_t>(lh5_pos);
+        if (len >= LH5_MAXMATCH) break;
+        lh5_position(r) = static_cast<uint16_t>(pos);
         q = r;
-        const int c = ours[lh5_match_len];
+        const int c = ours[len];
         r = child(q, c);
         if (r == 0) {
-            makechild(q, c, lh5_pos);
+            lh5_match_len = len;
+            makechild(q, c, pos);
             return;
         }
-        ++lh5_match_len;
+        ++len;
     }
+    lh5_match_len = len;
     // A leaf equal over the longest match length: the new string takes its place, and
     // the old leaf forwards to it.
     int t = lh5_prev(r);
@@ -140,7 +167,7 @@ void Lh5Encoder::insert_node() {
 
 // Removes the string that is leaving the window (the leaf at lh5_pos stands for the
 // text 8,192 bytes back), and a branch point left with a single child.
-void Lh5Encoder::delete_node() {
+__attribute__((always_inline)) inline void Lh5Encoder::delete_node() {
     if (lh5_parent(lh5_pos) == 0) return;
     int r = lh5_prev(lh5_pos);
     int s = NodeNext(lh5_pos);
@@ -154,6 +181,8 @@ void Lh5Encoder::delete_node() {
     // r goes; its newest position moves up to the nearest ancestor still waiting for one.
     int t = lh5_position(r) & ~LH5_PERC_FLAG;
     if (t >= lh5_pos) t -= LH5_DICSIZ;
+    // The remaining child, looked up first so that its chain loads overlap the walk.
+    const int only = child(r, slide_text[t + lh5_level(r)]);
     s = t;
     int q = lh5_parent(r);
     int u;
@@ -172,7 +201,7 @@ void Lh5Encoder::delete_node() {
     }
 
     // The remaining child takes r's place in r's parent.
-    s = child(r, slide_text[t + lh5_level(r)]);
+    s = only;
     t = lh5_prev(s);
     u = NodeNext(s);
     lh5_next(t) = static_cast<uint16_t>(u);
@@ -248,12 +277,30 @@ int Lh5Encoder::RefillText() {
     return n;
 }
 
+// The first position: nothing leaves the window yet.
+void Lh5Encoder::first_match() { insert_node(); }
+
 void Lh5Encoder::get_next_match() {
     --lh5_remainder;
     if (++lh5_pos == 2 * LH5_DICSIZ) {
         std::memmove(&slide_text[0], &slide_text[LH5_DICSIZ], LH5_DICSIZ + LH5_MAXMATCH);
         lh5_remainder += RefillText();
         lh5_pos = LH5_DICSIZ;
+    }
+    // The next position's removal touches the neighbours and the parent of its leaf,
+    // and a short match there starts at a chain head: fetch them while this one works.
+    const TreeNode& leaving = lh5_node[static_cast<size_t>(lh5_pos + 1)];
+    __builtin_prefetch(&lh5_node[leaving.prev < kHashBase ? leaving.prev : 0]);
+    __builtin_prefetch(&lh5_node[leaving.next]);
+    __builtin_prefetch(&lh5_child_count_[leaving.parent]);
+    __builtin_prefetch(&lh5_head[static_cast<size_t>(
+        Hash(slide_text[static_cast<size_t>(lh5_pos + 1)] + LH5_DICSIZ, slide_text[static_cast<size_t>(lh5_pos + 2)]) -
+        kHashBase)]);
+    if (lh5_match_len >= 4) {
+        // A long match resumes at the parent of the leaf one on from the match.
+        const int parent = lh5_parent((lh5_match_pos + 1) | LH5_DICSIZ);
+        __builtin_prefetch(&lh5_node[static_cast<size_t>(parent)]);
+        __builtin_prefetch(&lh5_level_[static_cast<size_t>(parent)]);
     }
     delete_node();
     insert_node();

@@ -17,11 +17,13 @@ namespace brevix::lh5 {
 constexpr uint16_t LH5_PERC_FLAG = 0x8000;
 
 constexpr int kTextSize = 2 * LH5_DICSIZ + LH5_MAXMATCH + 1;    // dictionary and look-ahead
+constexpr int kTextSlack = 8;                                    // room for 8-byte reads at the end
 constexpr int kFirstPosition = LH5_DICSIZ + LH5_MAXMATCH;        // text index of the first input byte
 constexpr int kHashBase = 2 * LH5_DICSIZ;                        // first child-chain head
 constexpr int kNodeCount = LH5_DICSIZ + 256;                     // internal nodes and roots
 constexpr int kHashHeads = 32768;                                 // child chains, about two per node
 constexpr int kNextSize = kHashBase + kHashHeads;                 // links, then the chain heads
+static_assert(kNextSize <= 65536, "a chain's first node keeps its head's number in 16 bits");
 constexpr int kCodeBufferSize = 16384;                           // bytes of buffered tokens per block
 constexpr int kCodeBufferThreshold = kCodeBufferSize - 3 * 8;    // room for one more group of 8 matches
 
@@ -44,6 +46,7 @@ private:
     void split(int old);
     void insert_node();
     void delete_node();
+    void first_match();
     void get_next_match();
     int ReadInitialText();
     int RefillText();
@@ -70,7 +73,7 @@ private:
     TCompThreadSafety& engine_;
 
     // Text: dictionary below the current position, look-ahead above it.
-    std::array<uint8_t, kTextSize> slide_text{};
+    std::array<uint8_t, kTextSize + kTextSlack> slide_text{};
 
     // Patricia tree. Nodes 1-8191 are branch points, 8192-8447 roots, 8192-16383 leaves
     // (a leaf is the text index where its string starts), 16384 on the child chain heads.
