@@ -189,6 +189,8 @@ int32_t TBrevix::DoExpand(vcl::TStream& dest, vcl::TStream& source, int32_t Sour
     if (lockFlag > 0 && FKey == 0) throw EInvalidKey();
     int32_t computed = 0;
     bool truncated = false;
+    // No coder knows a method beyond the table: such an entry is damaged, not empty.
+    if (method > coLZH5) throw EBadChecksum();
     const uint32_t started = vcl::GetTickCount();
     if (method == coCustom) {
         if (OnExpand) OnExpand(dest, source, Sourcesize, Destsize, CompressID, computed);

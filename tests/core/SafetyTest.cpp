@@ -81,6 +81,14 @@ TEST(Safety, SourcesOfTwoGigabytesAreRefused) {
     EXPECT_THROW(c.DoCompress(dest, huge, coRLE, id, sum), ESourceTooLarge);
 }
 
+TEST(Safety, UnknownMethodOrdinalIsDamageNotSuccess) {
+    TBrevix c;
+    vcl::TMemoryStream source, dest;
+    Fill(source, "coded bytes");
+    EXPECT_THROW(c.DoExpand(dest, source, 11, 100, 0, static_cast<DIvuduvorionMethod>(7), "???", 0), EBadChecksum);
+    EXPECT_EQ(dest.Size(), 0);
+}
+
 TEST(Safety, LockedDataIsRefusedBeforeAnythingIsWritten) {
     TBrevix c;
     vcl::TMemoryStream source, dest;
