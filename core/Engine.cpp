@@ -10,21 +10,48 @@
 
 namespace brevix {
 
+namespace {
+
+// The key bytes from the current key position on, repeated to fill sixteen bytes.
+void KeyPattern(const uint8_t keyBytes[4], int16_t keyIndex, uint8_t pattern[16]) {
+    for (int i = 0; i < 16; ++i) pattern[i] = keyBytes[(keyIndex + i) & 3];
+}
+
+}  // namespace
+
 void TCompThreadSafety::ScrambleCopy(uint8_t* dst, const uint8_t* src, size_t n) {
-    // Eight bytes at a time with the key pattern rotated to the current key byte.
-    uint8_t pattern[8];
-    for (int i = 0; i < 8; ++i) pattern[i] = KeyBytes[(KeyIndex + i) & 3];
-    uint64_t mask;
-    std::memcpy(&mask, pattern, 8);
+    uint32_t before = 0, after = 0;
+    ScrambleCopyWithSums(dst, src, n, before, after);
+}
+
+void TCompThreadSafety::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_t n, uint32_t& sumBefore,
+                                             uint32_t& sumAfter) {
+    // Sixteen bytes at a time with the key pattern rotated to the current key byte; a
+    // multiple of sixteen leaves the key position where it was.
+    uint8_t pattern[16];
+    KeyPattern(KeyBytes, KeyIndex, pattern);
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, src + i, 8);
-        word ^= mask;
-        std::memcpy(dst + i, &word, 8);
+#if defined(__SSE2__)
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
+    const __m128i zero = _mm_setzero_si128();
+    __m128i accBefore = zero, accAfter = zero;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i x = _mm_xor_si128(v, mask);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), x);
+        accBefore = _mm_add_epi64(accBefore, _mm_sad_epu8(v, zero));
+        accAfter = _mm_add_epi64(accAfter, _mm_sad_epu8(x, zero));
     }
-    KeyIndex = static_cast<int16_t>((KeyIndex + i) & 3);
-    for (; i < n; ++i) dst[i] = Encrypt(src[i]);
+    sumBefore += static_cast<uint32_t>(_mm_cvtsi128_si64(accBefore) +
+                                       _mm_cvtsi128_si64(_mm_unpackhi_epi64(accBefore, accBefore)));
+    sumAfter += static_cast<uint32_t>(_mm_cvtsi128_si64(accAfter) +
+                                      _mm_cvtsi128_si64(_mm_unpackhi_epi64(accAfter, accAfter)));
+#endif
+    for (; i < n; ++i) {
+        sumBefore += src[i];
+        dst[i] = Encrypt(src[i]);
+        sumAfter += dst[i];
+    }
 }
 
 void TCompThreadSafety::RaiseUnableToCompress() { throw EUnableToCompress(); }
@@ -88,13 +115,13 @@ void TCompThreadSafety::CopyWithCRC() {
         if (freshBlock && outputIdle && static_cast<int64_t>(OutputLimit) >= static_cast<int64_t>(n)) {
             // A whole block goes out unchanged (or only scrambled): hand the input buffer
             // over as the output buffer instead of copying it.
-            const uint32_t takenSum = ByteSum(InPos, n);
-            InputChecksum += takenSum;
-            uint32_t storedSum = takenSum;
+            uint32_t takenSum = 0, storedSum = 0;
             if (DecryptInput || EncryptOutput) {
-                ScrambleCopy(InPos, InPos, n);
-                storedSum = ByteSum(InPos, n);
+                ScrambleCopyWithSums(InPos, InPos, n, takenSum, storedSum);
+            } else {
+                takenSum = storedSum = ByteSum(InPos, n);
             }
+            InputChecksum += takenSum;
             if (OutPos == OutEnd) FlushOutput();  // the full buffer leaves as the next byte arrives
             std::swap(InBuffer, OutBuffer);
             OutPos = OutBuffer.get() + n;

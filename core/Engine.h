@@ -98,6 +98,8 @@ public:
 
     // Encrypt applied to n bytes from src into dst (which may be src).
     void ScrambleCopy(uint8_t* dst, const uint8_t* src, size_t n);
+    // ScrambleCopy that also adds the byte sums before and after scrambling.
+    void ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_t n, uint32_t& sumBefore, uint32_t& sumAfter);
 
     // ---- coders ----
     void CopyWithCRC();  // coNone, both directions
