@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 #include <string>
 
 #include "core/Brevix.h"
@@ -128,6 +129,13 @@ public:
 private:
     std::string FData;
 };
+
+// The strings of a list, for comparing with EXPECT_EQ.
+inline std::vector<std::string> Strings(const vcl::TStringList& list) {
+    std::vector<std::string> v;
+    for (int i = 0; i < list.Count(); ++i) v.push_back(list[i]);
+    return v;
+}
 
 inline std::string ToString(vcl::TMemoryStream& s) {
     const auto* p = static_cast<const char*>(s.Memory());

@@ -17,12 +17,6 @@ std::vector<std::string> Names(TBrevix& component, const std::string& archive) {
     return names;
 }
 
-std::vector<std::string> Strings(const vcl::TStringList& list) {
-    std::vector<std::string> v;
-    for (int i = 0; i < list.Count(); ++i) v.push_back(list[i]);
-    return v;
-}
-
 TEST(BuildArchive, StoredNamesLoseTheTargetPathInAnyCaseAndUseBackslashes) {
     ScratchDir root;
     const std::string data = root / "data/";

@@ -10,12 +10,6 @@ namespace {
 
 using namespace brevix::test;
 
-std::vector<std::string> Strings(const vcl::TStringList& list) {
-    std::vector<std::string> v;
-    for (int i = 0; i < list.Count(); ++i) v.push_back(list[i]);
-    return v;
-}
-
 // An archive of stored entries with the given names and contents.
 std::string StoredArchive(const std::vector<std::pair<std::string, std::string>>& entries, int32_t total = -1) {
     std::vector<ImageEntry> image;

@@ -9,12 +9,6 @@ namespace {
 
 using namespace brevix::test;
 
-std::vector<std::string> Strings(const vcl::TStringList& list) {
-    std::vector<std::string> v;
-    for (int i = 0; i < list.Count(); ++i) v.push_back(list[i]);
-    return v;
-}
-
 std::vector<std::string> Names(TBrevix& component, const std::string& archive) {
     vcl::TStringList list;
     component.ScanCompressedFile(archive, list);
