@@ -48,6 +48,18 @@ TEST(SingleStream, HeaderOfCompressedDataIsLaidOutByteForByte) {
     EXPECT_EQ(c.CompressedPercentage(), 100 - PercentOf(static_cast<int32_t>(coded.size()), 1000));
 }
 
+TEST(SingleStream, LzhHeaderOfAThousandBytes) {
+    TBrevix c;
+    std::string input;
+    while (input.size() < 1000) input += "the quick brown fox jumps over the lazy dog. ";
+    input.resize(1000);
+    const std::string coded = CompressBytes(c, input, coLZH);
+    EXPECT_EQ(coded.substr(0, 13), Bytes({0x5A, 0x41, 0x56, 0x4F, 0x1A, 0x4C, 0x5A, 0x48, 0xE8, 0x03, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(+HeaderOf(coded).Checksum, static_cast<int32_t>(ByteSum(input)));
+    EXPECT_EQ(coded.substr(17, 4), std::string(4, '\0'));
+    EXPECT_EQ(c.ExpandString(coded), input);
+}
+
 TEST(SingleStream, ShortSourcesAreStoredWithoutHeader) {
     TBrevix c;
     const std::string twenty = RandomBytes(20, 1);
