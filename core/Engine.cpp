@@ -54,6 +54,18 @@ void TCompThreadSafety::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, s
     }
 }
 
+void TCompThreadSafety::BindStreams(vcl::TStream& source, vcl::TStream& dest, int32_t count) {
+    Source = &source;
+    Dest = &dest;
+    InBuffer.reset(new uint8_t[kEngineBufferSize]);
+    InPos = InEnd = InBuffer.get();
+    OutBuffer.reset(new uint8_t[kEngineBufferSize]);
+    OutPos = OutBuffer.get();
+    OutEnd = OutPos + kEngineBufferSize;
+    InputRemaining = count;
+    ReadChunk = kEngineBufferSize;
+}
+
 void TCompThreadSafety::RaiseUnableToCompress() { throw EUnableToCompress(); }
 
 bool TCompThreadSafety::RefillInput() {

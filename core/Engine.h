@@ -101,6 +101,9 @@ public:
     // ScrambleCopy that also adds the byte sums before and after scrambling.
     void ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_t n, uint32_t& sumBefore, uint32_t& sumAfter);
 
+    // Binds the run's streams and takes fresh, empty buffers; `count` bytes may be read.
+    void BindStreams(vcl::TStream& source, vcl::TStream& dest, int32_t count);
+
     // ---- coders ----
     void CopyWithCRC();  // coNone, both directions
     void CompressRLE();

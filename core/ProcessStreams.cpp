@@ -30,20 +30,12 @@ int32_t TBrevix::ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_
         ~RunScope() { Release(); }
     } scope{e};
 
-    e.Source = &source;
-    e.Dest = &dest;
-    e.InBuffer.reset(new uint8_t[kEngineBufferSize]);
-    e.InPos = e.InEnd = e.InBuffer.get();
-    e.OutBuffer.reset(new uint8_t[kEngineBufferSize]);
-    e.OutPos = e.OutBuffer.get();
-    e.OutEnd = e.OutPos + kEngineBufferSize;
+    e.BindStreams(source, dest, count);
     e.EndOfInput = false;
     e.FirstByte = true;
     e.LastByte = 0;
     e.InRun = false;
     e.RunCount = 0;
-    e.InputRemaining = count;
-    e.ReadChunk = kEngineBufferSize;
     e.InputChecksum = e.OutputChecksum = 0;
     e.InputDone = 0;
     e.OutputCount = 0;

@@ -45,15 +45,7 @@ struct BoundEngine {
 
     explicit BoundEngine(const std::string& input = {}) {
         Load(in, input);
-        engine.Source = &in;
-        engine.Dest = &out;
-        engine.InBuffer.reset(new uint8_t[kEngineBufferSize]);
-        engine.InPos = engine.InEnd = engine.InBuffer.get();
-        engine.OutBuffer.reset(new uint8_t[kEngineBufferSize]);
-        engine.OutPos = engine.OutBuffer.get();
-        engine.OutEnd = engine.OutPos + kEngineBufferSize;
-        engine.InputRemaining = static_cast<int32_t>(input.size());
-        engine.ReadChunk = kEngineBufferSize;
+        engine.BindStreams(in, out, static_cast<int32_t>(input.size()));
         engine.OutputLimit = INT32_MAX;
     }
 
