@@ -6,6 +6,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   lhasa jlha-utils libarchive-tools  # peers for the LZH and LH5 formats
   clang libclang-rt-14-dev           # libFuzzer and sanitizers for the fuzz targets
+  qt6-base-dev fonts-dejavu-core     # graphics and controls (vclui), a font for the tests
+  imagemagick                        # independent peer for the bitmap format
 )
 missing=()
 for p in "${packages[@]}"; do
