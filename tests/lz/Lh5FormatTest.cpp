@@ -59,6 +59,40 @@ TEST(Lh5Format, EncoderOutputIsPinned) {
     }
 }
 
+// Edge inputs for the dictionary and the block buffer: runs far longer than the longest
+// match, data with no matches at all over several windows and blocks, a period that
+// makes every string equal to an older one over the whole match length, and sizes
+// around the first read (8,192 bytes) and the first refill of the text (16,128).
+TEST(Lh5Format, EncoderOutputOnEdgeInputsIsPinned) {
+    struct Case {
+        const char* what;
+        std::string input;
+        size_t size;
+        uint64_t digest;
+    };
+    std::string periodic;
+    const std::string period = RandomBytes(3001, 6);
+    while (periodic.size() < 60000) periodic += period;
+    const Case cases[] = {
+        {"long run", std::string(100000, 'x'), 61, 0xae4800223ef20227ull},
+        {"incompressible", RandomBytes(70000, 7), 70234, 0x067cd2ef81f1b58dull},
+        {"periodic", periodic, 3498, 0xe224dee4deefb151ull},
+        {"8191", WordText(8191, 2), 1389, 0xb05e0da004f04f19ull},
+        {"8192", WordText(8192, 2), 1389, 0x1756ba2c9744b699ull},
+        {"8193", WordText(8193, 2), 1389, 0xa27ef79ffe0f81bfull},
+        {"16127", WordText(16127, 2), 2560, 0xa0ebeccfcfe9bc65ull},
+        {"16128", WordText(16128, 2), 2560, 0x935a70d05932ea91ull},
+        {"16129", WordText(16129, 2), 2560, 0x70cf74d045a99c6dull},
+        {"run across the refill", std::string(16129, '\0'), 16, 0xc2b9c42fcef4bc02ull},
+    };
+    for (const Case& k : cases) {
+        const std::string coded = Lh5Code(k.input);
+        EXPECT_EQ(coded.size(), k.size) << k.what;
+        EXPECT_EQ(Fnv1a(coded), k.digest) << k.what;
+        EXPECT_TRUE(Lh5Expand(coded, static_cast<int32_t>(k.input.size()), ByteSum(k.input)) == k.input) << k.what;
+    }
+}
+
 // Fewer than three bytes in a row never repeat, so every byte is a literal; a block
 // holds 1,818 groups of eight, and the first block says so in its first 16 bits.
 TEST(Lh5Format, FullBufferEndsTheBlock) {

@@ -204,5 +204,38 @@ TEST(LzhFormat, OutputIsPinned) {
     EXPECT_EQ(Fnv1a(coded), 349713323072254474u);
 }
 
+// Edge inputs for the window and the trees: a run far longer than the longest match,
+// data with no matches, a period that makes strings equal over the whole match length
+// (the older position leaves the tree), and sizes around the start of the data in the
+// window (4,036) and a whole window (4,096).
+TEST(LzhFormat, OutputOnEdgeInputsIsPinned) {
+    struct Case {
+        const char* what;
+        std::string input;
+        size_t size;
+        uint64_t digest;
+    };
+    std::string periodic;
+    const std::string period = RandomBytes(1501, 15);
+    while (periodic.size() < 30000) periodic += period;
+    const Case cases[] = {
+        {"long run", std::string(100000, 'x'), 2125, 0xeb2d1ed1b7816f1aull},
+        {"incompressible", RandomBytes(50000, 16), 50141, 0x31ca39684863c7e8ull},
+        {"periodic", periodic, 2483, 0x01a7fc40522ea7b6ull},
+        {"4035", Words(4035, 17), 1096, 0xe347e98c4bd5cbb4ull},
+        {"4036", Words(4036, 17), 1096, 0xd74c928c441b8a3full},
+        {"4037", Words(4037, 17), 1096, 0xeb3d0e8c502463baull},
+        {"4095", Words(4095, 17), 1110, 0x190a04387882d676ull},
+        {"4096", Words(4096, 17), 1111, 0x0e9df5f4c61d9820ull},
+        {"4097", Words(4097, 17), 1111, 0x546545f4edc7689cull},
+    };
+    for (const Case& k : cases) {
+        const std::string coded = Code(k.input);
+        EXPECT_EQ(coded.size(), k.size) << k.what;
+        EXPECT_EQ(Fnv1a(coded), k.digest) << k.what;
+        EXPECT_TRUE(Expand(coded, static_cast<int32_t>(k.input.size()), ByteSum(k.input)) == k.input) << k.what;
+    }
+}
+
 }  // namespace
 }  // namespace brevix::test::lzh
