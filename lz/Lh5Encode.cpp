@@ -1,5 +1,5 @@
-// The -lh5- encoder: longest matches with a one-step lazy choice, tokens buffered
-// until the block buffer is full, each block sent with codes built from its counts.
+// The -lh5- encoder's tokens and blocks: tokens are buffered until the block buffer is
+// full, and each block is sent with codes built from its counts.
 #include <algorithm>
 #include <memory>
 
@@ -8,38 +8,6 @@
 namespace brevix {
 
 namespace lh5 {
-
-void Lh5Encoder::Compress() {
-    initSlide();
-    code_buf[0] = 0;
-    code_pos = 0;
-    flag_mask = 0;
-    flag_pos = 0;
-    lh5_pos = kFirstPosition;
-    lh5_remainder = ReadInitialText();
-    if (lh5_remainder == 0) return;  // empty input codes to nothing at all
-
-    lh5_match_pos = 0;
-    lh5_match_len = 0;
-    first_match();
-    while (lh5_remainder > 0) {
-        int lastLen = lh5_match_len;
-        const int lastPos = lh5_match_pos;
-        get_next_match();
-        if (lh5_match_len > lh5_remainder) lh5_match_len = lh5_remainder;
-        // A match is taken only if the next position does not offer a longer one.
-        if (lh5_match_len > lastLen || lastLen < LH5_THRESHOLD) {
-            OutputCodes(slide_text[lh5_pos - 1], 0);
-        } else {
-            OutputCodes(static_cast<unsigned>(lastLen + 256 - LH5_THRESHOLD),
-                        static_cast<unsigned>(lh5_pos - lastPos - 2) & (LH5_DICSIZ - 1));
-            while (--lastLen > 0) get_next_match();
-            if (lh5_match_len > lh5_remainder) lh5_match_len = lh5_remainder;
-        }
-    }
-    send_block();
-    putbits(7, 0);  // completes the last byte
-}
 
 // Buffers one token: symbol s, and for a match its position p.
 void Lh5Encoder::OutputCodes(unsigned s, unsigned p) {

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/ByteSum.h"
 #include "lz/Lh5Encoder.h"
 
 namespace brevix::lh5 {
@@ -225,15 +226,14 @@ size_t Lh5Encoder::TakeBufferedInput(uint8_t* to, size_t n) {
     TCompThreadSafety& e = engine_;
     if (e.EndOfInput) return 0;
     n = std::min(n, static_cast<size_t>(e.InEnd - e.InPos));
-    uint32_t sum = 0;
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t b = e.InPos[i];
-        sum += b;
-        if (e.DecryptInput) b = e.Encrypt(b);
-        to[i] = b;
+    if (e.DecryptInput) {
+        uint32_t scrambledSum = 0;
+        e.ScrambleCopyWithSums(to, e.InPos, n, e.InputChecksum, scrambledSum);
+    } else {
+        std::memcpy(to, e.InPos, n);
+        e.InputChecksum += ByteSum(to, n);
     }
     e.InPos += n;
-    e.InputChecksum += sum;
     return n;
 }
 
@@ -280,30 +280,49 @@ int Lh5Encoder::RefillText() {
 // The first position: nothing leaves the window yet.
 void Lh5Encoder::first_match() { insert_node(); }
 
-void Lh5Encoder::get_next_match() {
+__attribute__((always_inline)) inline void Lh5Encoder::get_next_match() {
     --lh5_remainder;
     if (++lh5_pos == 2 * LH5_DICSIZ) {
         std::memmove(&slide_text[0], &slide_text[LH5_DICSIZ], LH5_DICSIZ + LH5_MAXMATCH);
         lh5_remainder += RefillText();
         lh5_pos = LH5_DICSIZ;
     }
-    // The next position's removal touches the neighbours and the parent of its leaf,
-    // and a short match there starts at a chain head: fetch them while this one works.
-    const TreeNode& leaving = lh5_node[static_cast<size_t>(lh5_pos + 1)];
-    __builtin_prefetch(&lh5_node[leaving.prev < kHashBase ? leaving.prev : 0]);
-    __builtin_prefetch(&lh5_node[leaving.next]);
-    __builtin_prefetch(&lh5_child_count_[leaving.parent]);
-    __builtin_prefetch(&lh5_head[static_cast<size_t>(
-        Hash(slide_text[static_cast<size_t>(lh5_pos + 1)] + LH5_DICSIZ, slide_text[static_cast<size_t>(lh5_pos + 2)]) -
-        kHashBase)]);
-    if (lh5_match_len >= 4) {
-        // A long match resumes at the parent of the leaf one on from the match.
-        const int parent = lh5_parent((lh5_match_pos + 1) | LH5_DICSIZ);
-        __builtin_prefetch(&lh5_node[static_cast<size_t>(parent)]);
-        __builtin_prefetch(&lh5_level_[static_cast<size_t>(parent)]);
-    }
     delete_node();
     insert_node();
+}
+
+// The parse: longest matches with a one-step lazy choice. It lives beside the
+// dictionary so that the step to the next position is inlined into it.
+void Lh5Encoder::Compress() {
+    initSlide();
+    code_buf[0] = 0;
+    code_pos = 0;
+    flag_mask = 0;
+    flag_pos = 0;
+    lh5_pos = kFirstPosition;
+    lh5_remainder = ReadInitialText();
+    if (lh5_remainder == 0) return;  // empty input codes to nothing at all
+
+    lh5_match_pos = 0;
+    lh5_match_len = 0;
+    first_match();
+    while (lh5_remainder > 0) {
+        int lastLen = lh5_match_len;
+        const int lastPos = lh5_match_pos;
+        get_next_match();
+        if (lh5_match_len > lh5_remainder) lh5_match_len = lh5_remainder;
+        // A match is taken only if the next position does not offer a longer one.
+        if (lh5_match_len > lastLen || lastLen < LH5_THRESHOLD) {
+            OutputCodes(slide_text[lh5_pos - 1], 0);
+        } else {
+            OutputCodes(static_cast<unsigned>(lastLen + 256 - LH5_THRESHOLD),
+                        static_cast<unsigned>(lh5_pos - lastPos - 2) & (LH5_DICSIZ - 1));
+            while (--lastLen > 0) get_next_match();
+            if (lh5_match_len > lh5_remainder) lh5_match_len = lh5_remainder;
+        }
+    }
+    send_block();
+    putbits(7, 0);  // completes the last byte
 }
 
 }  // namespace brevix::lh5
