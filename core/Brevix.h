@@ -17,6 +17,8 @@ namespace brevix {
 
 class TBrevix : public vcl::TComponent {
 public:
+    VCL_CLASS_INFO  // published properties and events: core/BrevixProperties.cpp
+
     explicit TBrevix(vcl::TComponent* owner = nullptr);
     ~TBrevix() override;
 

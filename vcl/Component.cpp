@@ -3,8 +3,17 @@
 #include <algorithm>
 
 #include "vcl/FileRoutines.h"
+#include "vcl/Properties.h"
 
 namespace vcl {
+
+const TClassInfo& TComponent::StaticClassInfo() {
+    // The name is stored in a component's header line, not among its properties.
+    static const TClassInfo info("TComponent", &TPersistent::StaticClassInfo(), {
+        StringProperty<TComponent>("Name", &TComponent::Name, &TComponent::SetName).NotStored(),
+    }, ComponentFactory<TComponent>);
+    return info;
+}
 
 TComponent::TComponent(TComponent* owner) {
     if (owner != nullptr) owner->InsertComponent(this);
@@ -27,8 +36,21 @@ TComponent::~TComponent() {
     if (FOwner != nullptr) FOwner->RemoveComponent(this);
 }
 
+namespace {
+// A name is an identifier, since form files and references spell it as one.
+bool IsValidName(const std::string& name) {
+    if (name.empty()) return true;
+    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (!letter(name[0])) return false;
+    for (char c : name)
+        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+    return true;
+}
+}  // namespace
+
 void TComponent::SetName(const std::string& name) {
     if (name == FName) return;
+    if (!IsValidName(name)) throw Exception("'" + name + "' is not a valid component name");
     if (!name.empty() && FOwner != nullptr) {
         const TComponent* clash = FOwner->FindComponent(name);
         if (clash != nullptr && clash != this) throw Exception("A component named " + name + " already exists");
@@ -83,7 +105,48 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
         if (c != component) c->Notification(component, operation);
 }
 
+void TComponent::GetChildren(const TGetChildProc& proc, TComponent* root) {
+    if (root != this) return;
+    const std::vector<TComponent*> owned = FComponents;
+    for (TComponent* c : owned) {
+        const TComponent* parent = c->GetParentComponent();
+        if (parent == nullptr || parent == this) proc(c);
+    }
+}
+
+void TComponent::RegisterHandlerAny(const std::string& name, std::any handler) {
+    for (auto& h : FHandlers)
+        if (CompareText(h.first, name) == 0) {
+            h.second = std::move(handler);
+            return;
+        }
+    FHandlers.emplace_back(name, std::move(handler));
+}
+
+const std::any* TComponent::FindHandler(const std::string& name) const {
+    for (const auto& h : FHandlers)
+        if (CompareText(h.first, name) == 0) return &h.second;
+    return nullptr;
+}
+
+std::string TComponent::EventHandlerName(const std::string& event) const {
+    for (const auto& e : FEventHandlerNames)
+        if (CompareText(e.first, event) == 0) return e.second;
+    return {};
+}
+
+void TComponent::SetEventHandlerName(const std::string& event, const std::string& handlerName) {
+    for (auto it = FEventHandlerNames.begin(); it != FEventHandlerNames.end(); ++it)
+        if (CompareText(it->first, event) == 0) {
+            if (handlerName.empty()) FEventHandlerNames.erase(it);
+            else it->second = handlerName;
+            return;
+        }
+    if (!handlerName.empty()) FEventHandlerNames.emplace_back(event, handlerName);
+}
+
 void TComponent::InsertComponent(TComponent* component) {
+    if (HasState(csDesigning)) component->SetDesigning(true);
     component->FOwner = this;
     FComponents.push_back(component);
     Notification(component, opInsert);

@@ -1,11 +1,16 @@
 // The component base: owner and owned components, a name, removal notices and a state.
 #pragma once
 
+#include <any>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Persistent.h"
 
 namespace vcl {
 
@@ -20,9 +25,15 @@ enum TComponentStateFlag : uint32_t {
     csDesigning = 1u << 4,
 };
 
-class TComponent : public TObject {
+class TComponent;
+using TGetChildProc = std::function<void(TComponent* child)>;
+
+class TComponent : public TPersistent {
 public:
-    // An owner destroys its owned components when it is destroyed.
+    VCL_CLASS_INFO
+
+    // An owner destroys its owned components when it is destroyed. A component inserted
+    // into a designing owner is designing too.
     explicit TComponent(TComponent* owner);
     ~TComponent() override;
     TComponent(const TComponent&) = delete;
@@ -30,6 +41,7 @@ public:
 
     TComponent* Owner() const { return FOwner; }
     const std::string& Name() const { return FName; }
+    // A name is empty or an identifier, unique (ignoring case) among the owner's components.
     void SetName(const std::string& name);
 
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
@@ -47,13 +59,50 @@ public:
     void BeginLoading() { FComponentState |= csLoading; }
     void EndLoading();
 
+    // ---- form files (vcl/FormFiles.h) ----
+    // Hands the components stored inside this one to proc, for a form file written from
+    // root. The default, for the root only: every owned component whose parent component
+    // is none or the root itself. Datasets (their fields) and controls (their child
+    // controls) override it; a writer stores only components owned by root.
+    virtual void GetChildren(const TGetChildProc& proc, TComponent* root);
+    // The component this one is stored inside (a field's dataset, a control's parent).
+    virtual TComponent* GetParentComponent() const { return nullptr; }
+    // Called by a reader before any property is read, with the component whose block
+    // holds this one (the root for top-level components). The default ignores it.
+    virtual void SetParentComponent(TComponent* parent) { (void)parent; }
+
+    // Event handlers that a form file read into this component (as root) binds by name.
+    // Event is the event's exact std::function type: RegisterHandler<TShowProgressEvent>(
+    // "Brevix1ShowProgress", [](int32_t&) {...}). Registering a name again replaces it.
+    template <class Event>
+    void RegisterHandler(const std::string& name, Event handler) {
+        static_assert(IsFunction<Event>::value, "name the event type: RegisterHandler<TSomeEvent>(name, handler)");
+        RegisterHandlerAny(name, std::any(std::move(handler)));
+    }
+    void RegisterHandlerAny(const std::string& name, std::any handler);
+    // The handler registered under name (ignoring case), or nullptr.
+    const std::any* FindHandler(const std::string& name) const;
+    // The handler name bound to an event of this component ("OnShowProgress", or a dotted
+    // path for an event of a nested object); empty when none. A writer stores an assigned
+    // event under this name.
+    std::string EventHandlerName(const std::string& event) const;
+    void SetEventHandlerName(const std::string& event, const std::string& handlerName);
+
 protected:
     // Called when a component is inserted into or removed from this one, and for removal
     // notices asked for with FreeNotification.
     virtual void Notification(TComponent* component, TOperation operation);
+    // Called once by a reader after every component of the file is read and every
+    // reference is resolved; csLoading is already cleared.
     virtual void Loaded() {}
 
 private:
+    friend class TFormReading;  // sets and clears the loading flags of what it reads
+    template <class T>
+    struct IsFunction : std::false_type {};
+    template <class R, class... A>
+    struct IsFunction<std::function<R(A...)>> : std::true_type {};
+
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);
     void RemoveNotifier(TComponent* component);
@@ -63,6 +112,8 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     uint32_t FComponentState = 0;
+    std::vector<std::pair<std::string, std::any>> FHandlers;
+    std::vector<std::pair<std::string, std::string>> FEventHandlerNames;
 };
 
 }  // namespace vcl

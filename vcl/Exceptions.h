@@ -28,11 +28,30 @@ public:
     using Exception::Exception;
 };
 
-// A read that could not deliver every byte asked for (ReadBuffer).
-class EReadError : public EStreamError {
+// Errors of reading and writing stored components (form files).
+class EFilerError : public EStreamError {
 public:
-    EReadError() : EStreamError("Stream read error") {}
     using EStreamError::EStreamError;
+};
+
+// A read that could not deliver every byte asked for (ReadBuffer), or a form file that
+// cannot be read (the message names the line and what was expected).
+class EReadError : public EFilerError {
+public:
+    EReadError() : EFilerError("Stream read error") {}
+    using EFilerError::EFilerError;
+};
+
+// A class name that the class registry does not know.
+class EClassNotFound : public EFilerError {
+public:
+    using EFilerError::EFilerError;
+};
+
+// A value that cannot be converted or assigned to another type.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // A write that could not store every byte (WriteBuffer, CopyFrom).

@@ -1,8 +1,33 @@
 #include "vcl/StringList.h"
 
 #include "vcl/FileRoutines.h"
+#include "vcl/Properties.h"
 
 namespace vcl {
+
+const TClassInfo& TStringList::StaticClassInfo() {
+    static const TClassInfo info("TStringList", &TPersistent::StaticClassInfo(), {
+        StringsProperty<TStringList>("Strings", &TStringList::Texts, &TStringList::SetTexts),
+    });
+    return info;
+}
+
+void TStringList::Assign(const TPersistent& source) {
+    if (const auto* list = dynamic_cast<const TStringList*>(&source)) Assign(*list);
+    else TPersistent::Assign(source);
+}
+
+std::vector<std::string> TStringList::Texts() const {
+    std::vector<std::string> texts;
+    texts.reserve(FItems.size());
+    for (const Item& item : FItems) texts.push_back(item.Text);
+    return texts;
+}
+
+void TStringList::SetTexts(const std::vector<std::string>& texts) {
+    Clear();
+    for (const std::string& s : texts) Add(s);
+}
 
 TStringList::TStringList(std::initializer_list<std::string> items) {
     for (const auto& s : items) Add(s);

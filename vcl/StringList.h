@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Persistent.h"
 
 namespace vcl {
 
-class TStringList : public TObject {
+// Stored in form files as a nested object's Strings property: Lines.Strings = ( 'a' 'b' ).
+class TStringList : public TPersistent {
 public:
+    VCL_CLASS_INFO
+
     TStringList() = default;
     TStringList(std::initializer_list<std::string> items);
 
@@ -28,6 +32,11 @@ public:
     void AddStrings(const TStringList& other);
     // Replaces the contents by copies of another list's strings.
     void Assign(const TStringList& other);
+    // Takes the strings of another string list; other sources raise EConvertError.
+    void Assign(const TPersistent& source) override;
+    // All strings at once (the stored Strings property).
+    std::vector<std::string> Texts() const;
+    void SetTexts(const std::vector<std::string>& texts);
     void Delete(int index);
     void Clear() { FItems.clear(); }
     // Index of the first string equal to s ignoring ASCII letter case, or -1.
