@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  libsqlite3-dev                     # the data-access library's embedded database
   lhasa jlha-utils libarchive-tools  # peers for the LZH and LH5 formats
   clang libclang-rt-14-dev           # libFuzzer and sanitizers for the fuzz targets
   qt6-base-dev fonts-dejavu-core     # graphics and controls (vclui), a font for the tests

@@ -35,6 +35,10 @@ void TStream::WriteBuffer(const void* buffer, int64_t n) {
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t n) {
+    if (n == 0) {
+        source.SetPosition(0);
+        n = source.Size();
+    }
     constexpr int64_t kChunk = 64 * 1024;
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[static_cast<size_t>(std::min(std::max<int64_t>(n, 1), kChunk))]);
     int64_t copied = 0;

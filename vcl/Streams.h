@@ -35,6 +35,7 @@ public:
     // Writes exactly n bytes or raises EWriteError.
     void WriteBuffer(const void* buffer, int64_t n);
     // Copies n bytes from source's position; raises when fewer can be read or written.
+    // n == 0 copies the whole source from its beginning.
     int64_t CopyFrom(TStream& source, int64_t n);
 };
 

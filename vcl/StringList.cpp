@@ -6,27 +6,8 @@
 namespace vcl {
 
 const TClassInfo& TStringList::StaticClassInfo() {
-    static const TClassInfo info("TStringList", &TPersistent::StaticClassInfo(), {
-        StringsProperty<TStringList>("Strings", &TStringList::Texts, &TStringList::SetTexts),
-    });
+    static const TClassInfo info("TStringList", &TStrings::StaticClassInfo(), {});
     return info;
-}
-
-void TStringList::Assign(const TPersistent& source) {
-    if (const auto* list = dynamic_cast<const TStringList*>(&source)) Assign(*list);
-    else TPersistent::Assign(source);
-}
-
-std::vector<std::string> TStringList::Texts() const {
-    std::vector<std::string> texts;
-    texts.reserve(FItems.size());
-    for (const Item& item : FItems) texts.push_back(item.Text);
-    return texts;
-}
-
-void TStringList::SetTexts(const std::vector<std::string>& texts) {
-    Clear();
-    for (const std::string& s : texts) Add(s);
 }
 
 TStringList::TStringList(std::initializer_list<std::string> items) {
@@ -62,21 +43,6 @@ int TStringList::AddObject(std::string s, std::unique_ptr<TObject> object) {
 void TStringList::Insert(int index, std::string s) {
     if (index < 0 || index > Count()) CheckIndex(index);
     FItems.insert(FItems.begin() + index, Item{std::move(s), nullptr});
-}
-
-void TStringList::AddStrings(const TStringList& other) {
-    if (&other == this) {
-        const int n = Count();
-        for (int i = 0; i < n; ++i) Add(FItems[static_cast<size_t>(i)].Text);
-        return;
-    }
-    for (const auto& item : other.FItems) Add(item.Text);
-}
-
-void TStringList::Assign(const TStringList& other) {
-    if (&other == this) return;
-    Clear();
-    AddStrings(other);
 }
 
 void TStringList::Delete(int index) {

@@ -6,39 +6,34 @@
 #include <vector>
 
 #include "vcl/Exceptions.h"
-#include "vcl/Persistent.h"
+#include "vcl/Strings.h"
 
 namespace vcl {
 
-// Stored in form files as a nested object's Strings property: Lines.Strings = ( 'a' 'b' ).
-class TStringList : public TPersistent {
+class TStringList : public TStrings {
 public:
     VCL_CLASS_INFO
 
     TStringList() = default;
     TStringList(std::initializer_list<std::string> items);
 
-    int Count() const { return static_cast<int>(FItems.size()); }
+    int Count() const override { return static_cast<int>(FItems.size()); }
+    std::string Get(int index) const override { return Strings(index); }
+    void Put(int index, std::string value) override { SetString(index, std::move(value)); }
     const std::string& Strings(int index) const;
     const std::string& operator[](int index) const { return Strings(index); }
     void SetString(int index, std::string value);
     // The object attached to a string, or nullptr; the list owns it.
     TObject* Objects(int index) const;
 
-    int Add(std::string s);
+    int Add(std::string s) override;
     int AddObject(std::string s, std::unique_ptr<TObject> object);
-    void Insert(int index, std::string s);
-    // Appends copies of another list's strings (objects are not shared).
-    void AddStrings(const TStringList& other);
-    // Replaces the contents by copies of another list's strings.
-    void Assign(const TStringList& other);
-    // Takes the strings of another string list; other sources raise EConvertError.
-    void Assign(const TPersistent& source) override;
-    // All strings at once (the stored Strings property).
-    std::vector<std::string> Texts() const;
-    void SetTexts(const std::vector<std::string>& texts);
-    void Delete(int index);
-    void Clear() { FItems.clear(); }
+    void Insert(int index, std::string s) override;
+    // AddStrings and Assign copy strings only: objects are not shared.
+    using TStrings::AddStrings;
+    using TStrings::Assign;
+    void Delete(int index) override;
+    void Clear() override { FItems.clear(); }
     // Index of the first string equal to s ignoring ASCII letter case, or -1.
     int IndexOf(const std::string& s) const;
     // Releases the object attached to a string, leaving the string in place.

@@ -61,6 +61,17 @@ TEST(Stream, CopyFromCopiesExactlyOrRaises) {
     EXPECT_THROW(dst.CopyFrom(src, 100000), EReadError);
 }
 
+TEST(Stream, CopyFromZeroCopiesTheWholeSourceFromItsBeginning) {
+    TMemoryStream src, dst, empty;
+    brevix::test::Fill(src, "0123456789");
+    src.SetPosition(src.Size());  // wherever the source stands
+    dst.WriteBuffer("<", 1);
+    EXPECT_EQ(dst.CopyFrom(src, 0), 10);
+    EXPECT_EQ(brevix::test::Contents(dst), "<0123456789");
+    EXPECT_EQ(dst.CopyFrom(empty, 0), 0);
+    EXPECT_EQ(dst.Size(), 11);
+}
+
 TEST(FileStream, CreateWriteReopenAndRead) {
     const std::string dir = TempDir();
     const std::string name = dir + "f.bin";

@@ -1,0 +1,170 @@
+// Data sources and field data links: which callback comes when, and removal of either side.
+#include <gtest/gtest.h>
+
+#include "DbTestSupport.h"
+
+using namespace vcl;
+using namespace vcldb_test;
+
+namespace {
+
+// A stand-in for a data-aware control: logs its link's callbacks, and writes its text into
+// the field when asked.
+struct FakeControl {
+    explicit FakeControl(TDataSource* source, const std::string& field, std::string& log, const char* tag)
+        : Log(log), Tag(tag) {
+        Link.OnDataChange = [this](TObject*) {
+            Text = Link.Field() != nullptr ? Link.Field()->AsString() : "<none>";
+            Log += Tag + ":data ";
+        };
+        Link.OnEditingChange = [this](TObject*) { Log += Tag + (Link.Editing() ? ":editing " : ":browsing "); };
+        Link.OnUpdateData = [this](TObject*) {
+            Log += Tag + ":update ";
+            Link.Field()->SetAsString(Text);
+        };
+        Link.SetFieldName(field);
+        Link.SetDataSource(source);
+    }
+    void Type(const std::string& text) {
+        ASSERT_TRUE(Link.Edit());
+        Text = text;
+        Link.Modified();
+    }
+    std::string& Log;
+    std::string Tag;
+    std::string Text;
+    TFieldDataLink Link;
+};
+
+const char* kRows = "CREATE TABLE t (a TEXT, b TEXT, m MEMO);"
+                    "INSERT INTO t VALUES ('a1', 'b1', 'm1'), ('a2', 'b2', 'm2');";
+
+}  // namespace
+
+TEST(DataLink, CallbacksInOrderAndOnlyModifiedControlsWrite) {
+    TempDir dir;
+    Db db(dir, kRows);
+    TDataSource source(nullptr);
+    source.SetDataSet(&db.Table);
+    std::string log;
+    FakeControl a(&source, "a", log, "A");
+    FakeControl b(&source, "b", log, "B");
+    EXPECT_EQ(a.Link.Field(), nullptr);
+
+    db.Table.Open();
+    EXPECT_EQ(log, "A:data B:data ");
+    EXPECT_EQ(a.Text, "a1");
+
+    log.clear();
+    a.Type("typed");  // puts the dataset into edit state through the link
+    EXPECT_EQ(db.Table.State(), dsEdit);
+    EXPECT_EQ(log, "A:editing B:editing A:data B:data ");
+
+    log.clear();
+    db.Table.Post();
+    // Only A was modified, so only A writes; B's field stays untouched.
+    EXPECT_EQ(log, "A:update A:browsing B:browsing A:data B:data ");
+    EXPECT_EQ(RawValue(db.Path, "SELECT a || b FROM t LIMIT 1"), "typedb1");
+
+    log.clear();
+    db.Table.Next();
+    EXPECT_EQ(log, "A:data B:data ");
+    EXPECT_EQ(b.Text, "b2");
+
+    // A change of one field reaches that field's link only.
+    db.Table.Edit();
+    log.clear();
+    db.Table.FieldByName("b")->SetAsString("changed");
+    EXPECT_EQ(log, "B:data ");
+    EXPECT_EQ(b.Text, "changed");
+
+    // Reset drops a control's pending edit: nothing is written at post.
+    a.Type("dropped");
+    a.Link.Reset();
+    EXPECT_EQ(a.Text, "a2");
+    log.clear();
+    db.Table.Post();
+    EXPECT_EQ(log.find("A:update"), std::string::npos);
+    EXPECT_EQ(RawValue(db.Path, "SELECT a || b FROM t WHERE rowid = 2"), "a2changed");
+}
+
+TEST(DataLink, BlobStreamCloseReportsTheFieldChange) {
+    TempDir dir;
+    Db db(dir, kRows);
+    TDataSource source(nullptr);
+    source.SetDataSet(&db.Table);
+    std::string log;
+    FakeControl memo(&source, "m", log, "M");
+    db.Table.Open();
+    db.Table.Edit();
+    log.clear();
+    TBlobStream s(db.Table.FieldByName("m"), bmWrite);
+    s.WriteBuffer("streamed", 8);
+    EXPECT_EQ(log, "");
+    s.Close();
+    EXPECT_EQ(log, "M:data ");
+    EXPECT_EQ(memo.Text, "streamed");
+}
+
+TEST(DataLink, ReadOnlyLinksAndFieldsRefuseEditing) {
+    TempDir dir;
+    Db db(dir, kRows);
+    TDataSource source(nullptr);
+    source.SetDataSet(&db.Table);
+    std::string log;
+    FakeControl a(&source, "a", log, "A");
+    db.Table.Open();
+    a.Link.SetReadOnly(true);
+    EXPECT_FALSE(a.Link.CanModify());
+    EXPECT_FALSE(a.Link.Edit());
+    EXPECT_EQ(db.Table.State(), dsBrowse);
+    a.Link.SetReadOnly(false);
+    db.Table.FieldByName("a")->SetReadOnly(true);
+    EXPECT_FALSE(a.Link.Edit());
+    db.Table.FieldByName("a")->SetReadOnly(false);
+
+    // With the source disabled, links hear nothing; with AutoEdit off, Edit does not edit.
+    source.SetAutoEdit(false);
+    EXPECT_FALSE(a.Link.Edit());
+    source.SetEnabled(false);
+    EXPECT_FALSE(a.Link.Active());
+    EXPECT_EQ(a.Link.Field(), nullptr);
+}
+
+TEST(DataLink, FreeingAnySideLeavesNoDanglingReference) {
+    TempDir dir;
+    std::string log;
+    auto db = std::make_unique<Db>(dir, kRows);
+    auto source = std::make_unique<TDataSource>(nullptr);
+    source->SetDataSet(&db->Table);
+    FakeControl a(source.get(), "a", log, "A");
+    db->Table.Open();
+    ASSERT_NE(a.Link.Field(), nullptr);
+
+    // A field freed while a link holds it: the link lets go.
+    delete db->Table.FindField("a");
+    EXPECT_EQ(a.Link.Field(), nullptr);
+
+    // The dataset freed: the source forgets it, the link goes inactive.
+    db.reset();
+    EXPECT_EQ(source->DataSet(), nullptr);
+    EXPECT_FALSE(a.Link.Active());
+
+    // The source freed: the link forgets it.
+    source.reset();
+    EXPECT_EQ(a.Link.DataSource(), nullptr);
+
+    // The connection freed under an open table: the table closes.
+    Db other(dir, "", "t", "test.db");
+    auto connection = std::make_unique<TSQLiteConnection>(nullptr);
+    connection->SetDatabaseName(other.Path);
+    TSQLiteTable table(nullptr);
+    table.SetConnection(connection.get());
+    table.SetTableName("t");
+    connection->Open();
+    table.Open();
+    connection.reset();
+    EXPECT_FALSE(table.Active());
+    EXPECT_EQ(table.Connection(), nullptr);
+    EXPECT_THROW(table.Open(), EDatabaseError);
+}

@@ -1,0 +1,200 @@
+// Refused posts lose nothing, damaged files fail cleanly, hostile text stays data.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "DbTestSupport.h"
+
+using namespace vcl;
+using namespace vcldb_test;
+
+namespace {
+
+void ExpectMessageHas(const std::function<void()>& action, const std::string& part) {
+    try {
+        action();
+        ADD_FAILURE() << "no EDatabaseError; expected one mentioning " << part;
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find(part), std::string::npos) << e.Message();
+    }
+}
+
+}  // namespace
+
+TEST(FailedPost, ConstraintKeepsTheRecordInItsStateUntilFixed) {
+    TempDir dir;
+    Db db(dir, "CREATE TABLE t (code TEXT UNIQUE NOT NULL, memo MEMO, n INTEGER CHECK (n < 10));"
+               "INSERT INTO t VALUES ('taken', NULL, 1);");
+    db.Table.Open();
+    TField* code = db.Table.FieldByName("code");
+    TField* memo = db.Table.FieldByName("memo");
+    TField* n = db.Table.FieldByName("n");
+    db.Table.Append();
+    code->SetAsString("taken");
+    memo->SetAsString("a long note the user typed");
+    n->SetAsInteger(5);
+    ExpectMessageHas([&] { db.Table.Post(); }, "UNIQUE constraint failed");
+    EXPECT_EQ(db.Table.State(), dsInsert);
+    EXPECT_EQ(memo->AsString(), "a long note the user typed");
+    n->SetAsInteger(50);
+    code->SetAsString("free");
+    ExpectMessageHas([&] { db.Table.Post(); }, "CHECK constraint failed");
+    n->SetAsInteger(6);
+    db.Table.Post();
+    EXPECT_EQ(RawValue(db.Path, "SELECT memo FROM t WHERE code = 'free'"), "a long note the user typed");
+
+    db.Table.Edit();
+    code->Clear();
+    ExpectMessageHas([&] { db.Table.Post(); }, "NOT NULL constraint failed");
+    EXPECT_EQ(db.Table.State(), dsEdit);
+    db.Table.Cancel();
+    EXPECT_EQ(code->AsString(), "free");
+}
+
+TEST(FailedPost, BusyAndReadOnlyDatabasesLoseNothing) {
+    TempDir dir;
+    Db db(dir, "CREATE TABLE t (a TEXT); INSERT INTO t VALUES ('old');");
+    db.Connection.SetBusyTimeout(20);
+    db.Table.Open();
+    db.Table.Edit();
+    db.Table.FieldByName("a")->SetAsString("mine");
+
+    // Another connection holds the write lock.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.Path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    ExpectMessageHas([&] { db.Table.Post(); }, "database is locked");
+    EXPECT_EQ(db.Table.State(), dsEdit);
+    EXPECT_EQ(db.Table.FieldByName("a")->AsString(), "mine");
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // The database refuses writes (as a read-only file does).
+    db.Connection.ExecSQL("PRAGMA query_only = ON");
+    ExpectMessageHas([&] { db.Table.Post(); }, "readonly database");
+    EXPECT_EQ(db.Table.FieldByName("a")->AsString(), "mine");
+    db.Connection.ExecSQL("PRAGMA query_only = OFF");
+    db.Table.Post();
+    EXPECT_EQ(RawValue(db.Path, "SELECT a FROM t"), "mine");
+
+    // A record deleted by someone else meanwhile is not silently lost either.
+    db.Table.Edit();
+    db.Table.FieldByName("a")->SetAsString("again");
+    RawExec(db.Path, "DELETE FROM t");
+    ExpectMessageHas([&] { db.Table.Post(); }, "deleted by another user");
+    EXPECT_EQ(db.Table.State(), dsEdit);
+
+    // A connection opened read-only makes the dataset read-only.
+    TSQLiteConnection reader(nullptr);
+    reader.SetDatabaseName(db.Path);
+    reader.SetReadOnly(true);
+    reader.Open();
+    TSQLiteTable table(nullptr);
+    table.SetConnection(&reader);
+    table.SetTableName("t");
+    table.Open();
+    EXPECT_FALSE(table.CanModify());
+    EXPECT_THROW(table.Append(), EDatabaseError);
+}
+
+TEST(DamagedFile, FailsOpenWithADatabaseError) {
+    TempDir dir;
+    const std::string good = dir.File("good.db");
+    RawExec(good, "CREATE TABLE t (a TEXT, b BLOB);"
+                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                  " INSERT INTO t SELECT 'row', randomblob(600) FROM n;");
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 8192u);
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+    };
+    std::string pagesZeroed = bytes;
+    std::fill(pagesZeroed.begin() + 4096, pagesZeroed.end(), '\x5A');
+    std::string headerBroken = bytes;
+    headerBroken[16] = '\x01';  // page size 256 + garbage
+    headerBroken[17] = '\x03';
+    const Case cases[] = {
+        {"not a database", std::string(5000, 'x')},
+        {"text file", "hello, I am not SQLite\n"},
+        {"pages overwritten", pagesZeroed},
+        {"cut in half", bytes.substr(0, bytes.size() / 2)},
+        {"bad header", headerBroken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = dir.File(std::string(c.Name) + ".db");
+        std::ofstream(path, std::ios::binary) << c.Bytes;
+        TSQLiteConnection connection(nullptr);
+        connection.SetDatabaseName(path);
+        connection.SetWALMode(false);
+        TSQLiteTable table(nullptr);
+        table.SetConnection(&connection);
+        table.SetTableName("t");
+        try {
+            connection.Open();
+            table.Open();
+            // Whatever opened must read without crashing or raise a database error.
+            for (table.First(); !table.Eof(); table.Next())
+                for (int i = 0; i < table.Fields().Count(); ++i) (void)table.Fields()[i]->AsString();
+            ADD_FAILURE() << "damage went unnoticed";
+        } catch (const EDatabaseError& e) {
+            EXPECT_FALSE(e.Message().empty());
+        }
+    }
+    // The message names the file and says what is wrong with it.
+    TSQLiteConnection connection(nullptr);
+    connection.SetDatabaseName(dir.File("not a database.db"));
+    ExpectMessageHas([&] { connection.Open(); }, "not a database.db': file is not a database");
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST(HostileText, QuotesNulsAndLongValuesStayData) {
+    TempDir dir;
+    const std::string table = "we\"ird 'table\"; DROP TABLE x; --";
+    const std::string column = "col\"umn";
+    RawExec(dir.File("test.db"), "CREATE TABLE x (keep INTEGER);"
+                                 "CREATE TABLE \"we\"\"ird 'table\"\"; DROP TABLE x; --\" (\"col\"\"umn\" TEXT, b BLOB);");
+    Db db(dir, "", table);
+    db.Connection.SetCodePage(65001);
+    db.Table.Open();
+    TField* text = db.Table.FieldByName(column);
+    TField* blob = db.Table.FieldByName("b");
+    const std::vector<std::string> values = {
+        "it's", "\"quoted\"", "'); DROP TABLE x; --", std::string("nul\0inside", 10), std::string(1 << 20, 'L'),
+    };
+    for (const std::string& v : values) {
+        db.Table.Append();
+        text->SetAsString(v);
+        blob->SetAsString(v + std::string("\0\xFF", 2));
+        db.Table.Post();
+    }
+    db.Table.Close();
+    db.Table.Open();
+    ASSERT_EQ(db.Table.RecordCount(), static_cast<int>(values.size()));
+    for (const std::string& v : values) {
+        EXPECT_EQ(text->AsString(), v);
+        EXPECT_EQ(blob->AsString(), v + std::string("\0\xFF", 2));
+        db.Table.Next();
+    }
+    EXPECT_EQ(RawValue(db.Path, "SELECT count(*) FROM x"), "0");  // still there
+
+    // A query finds a hostile value through a parameter.
+    TSQLiteQuery query(nullptr);
+    query.SetConnection(&db.Connection);
+    query.SetSQL("SELECT count(*) AS n FROM \"we\"\"ird 'table\"\"; DROP TABLE x; --\" WHERE \"col\"\"umn\" = :v");
+    query.ParamByName("v").SetAsString("'); DROP TABLE x; --");
+    query.Open();
+    EXPECT_EQ(query.FieldByName("n")->AsInteger(), 1);
+
+    // Names that cannot be quoted safely are refused.
+    db.Table.Close();
+    db.Table.SetTableName(std::string("t\0x", 3));
+    EXPECT_THROW(db.Table.Open(), EDatabaseError);
+    db.Table.SetTableName("no such table");
+    ExpectMessageHas([&] { db.Table.Open(); }, "no such table");
+}

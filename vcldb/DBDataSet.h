@@ -1,0 +1,60 @@
+// Datasets backed by a database connection. What a database engine must do for a
+// dataset is the small cursor interface below; each back end supplies one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vcldb/DataSet.h"
+
+namespace vcl {
+
+// One dataset's view of its table or query in a database engine.
+class TDBCursor {
+public:
+    virtual ~TDBCursor() = default;
+    // The columns, in the order of the values of every record.
+    virtual void Describe(TFieldDefs& defs) = 0;
+    // Every record. With deferBlobs, blob columns carry only NULL-or-not (Deferred).
+    virtual void Fetch(std::vector<TRecordBuffer>& records, bool deferBlobs) = 0;
+    virtual std::shared_ptr<const std::string> ReadBlob(const TRecordBuffer& record, int column) = 0;
+    virtual bool CanModify() const = 0;
+    // Stores the record in one statement; inserting sets its key. Columns not marked are
+    // left to the database (inserting) or untouched (updating).
+    virtual void Post(TRecordBuffer& record, const std::vector<bool>& modified, bool inserting) = 0;
+    virtual void Delete(const TRecordBuffer& record) = 0;
+};
+
+class TDBDataSet : public TDataSet {
+public:
+    using TDataSet::TDataSet;
+    ~TDBDataSet() override;
+
+    // On (the default): blob bytes are read with the records and kept with them. Off: a
+    // blob is read from the database each time a stream opens on it (an edit not yet
+    // posted is still what a reader of the current record sees).
+    bool CacheBlobs() const { return FCacheBlobs; }
+    void SetCacheBlobs(bool value) { FCacheBlobs = value; }
+    bool CanModify() const override;
+
+protected:
+    // The back end's cursor for the dataset's current settings; raises when it cannot be made.
+    virtual std::unique_ptr<TDBCursor> CreateCursor() = 0;
+    // Forgets the cursor (the connection closes, say).
+    void ReleaseCursor() { FCursor.reset(); }
+
+    void InternalInitFieldDefs() override;
+    void InternalOpen(std::vector<TRecordBuffer>& records) override;
+    void InternalClose() override;
+    void InternalPost(TRecordBuffer& record, const std::vector<bool>& modified, bool inserting) override;
+    void InternalDelete(const TRecordBuffer& record) override;
+    std::shared_ptr<const std::string> InternalReadBlob(const TRecordBuffer& record, int fieldNo) override;
+
+private:
+    TDBCursor& Cursor();
+    std::unique_ptr<TDBCursor> FCursor;
+    bool FCacheBlobs = true;
+};
+
+}  // namespace vcl

@@ -1,0 +1,444 @@
+#include "vcldb/DataSet.h"
+
+#include <algorithm>
+
+#include "vcl/FileRoutines.h"
+#include "vcldb/BlobField.h"
+#include "vcldb/BlobStream.h"
+#include "vcldb/CodePage.h"
+#include "vcldb/DataSource.h"
+#include "vcldb/Field.h"
+
+namespace vcl {
+
+// ---- TFields ----
+
+TField* TFields::Fields(int index) const {
+    if (index < 0 || index >= Count()) throw EDatabaseError("List index out of bounds (" + std::to_string(index) + ")");
+    return FList[static_cast<size_t>(index)];
+}
+
+TField* TFields::FindField(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    for (TField* f : FList)
+        if (CompareText(f->FieldName(), name) == 0) return f;
+    return nullptr;
+}
+
+int TFields::IndexOf(const TField* field) const {
+    const auto it = std::find(FList.begin(), FList.end(), field);
+    return it == FList.end() ? -1 : static_cast<int>(it - FList.begin());
+}
+
+// ---- TFieldDefs ----
+
+const TFieldDef& TFieldDefs::Items(int index) const {
+    if (index < 0 || index >= Count()) throw EDatabaseError("List index out of bounds (" + std::to_string(index) + ")");
+    return FItems[static_cast<size_t>(index)];
+}
+
+int TFieldDefs::IndexOf(const std::string& name) const {
+    for (int i = 0; i < Count(); ++i)
+        if (CompareText(FItems[static_cast<size_t>(i)].Name(), name) == 0) return i;
+    return -1;
+}
+
+void TFieldDefs::Update() {
+    FItems.clear();
+    FDataSet.InternalInitFieldDefs();
+}
+
+// ---- TDataSet ----
+
+TDataSet::TDataSet(TComponent* owner) : TComponent(owner), FFieldDefs(*this) {}
+
+TDataSet::~TDataSet() {
+    // Derived parts are gone: no back-end call is possible any more, so drop the records
+    // without the Close protocol.
+    FState = dsInactive;
+    for (TDataSource* source : std::vector<TDataSource*>(FDataSources)) source->SetDataSet(nullptr);
+    DestroyDefaultFields();
+    for (TField* field : FFields.FList) field->FDataSet = nullptr, field->FFieldNo = -1;
+    FFields.FList.clear();
+}
+
+void TDataSet::DatabaseError(const std::string& message) const {
+    throw EDatabaseError(Name().empty() ? message : Name() + ": " + message);
+}
+
+void TDataSet::CheckActive() const {
+    if (!Active()) DatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void TDataSet::CheckInactive() const {
+    if (Active()) DatabaseError("Cannot perform this operation on an open dataset");
+}
+
+void TDataSet::CheckEditing(const TField* field) const {
+    if (FState != dsEdit && FState != dsInsert) DatabaseError("Dataset not in edit or insert mode");
+    if (field != nullptr && field->ReadOnly())
+        DatabaseError("Field '" + field->DisplayLabel() + "' cannot be modified");
+}
+
+int TDataSet::CodePage() const { return cpUTF8; }
+
+void TDataSet::Fire(const TDataSetNotifyEvent& event) {
+    if (event) event(*this);
+}
+
+TField* TDataSet::FieldByName(const std::string& name) const {
+    TField* field = FindField(name);
+    if (field == nullptr) DatabaseError("Field '" + name + "' not found");
+    return field;
+}
+
+void TDataSet::AddField(TField* field) {
+    FFields.FList.push_back(field);
+    field->FDataSet = this;
+}
+
+void TDataSet::RemoveField(TField* field) {
+    auto& list = FFields.FList;
+    list.erase(std::remove(list.begin(), list.end(), field), list.end());
+    FDefaultFields.erase(std::remove(FDefaultFields.begin(), FDefaultFields.end(), field), FDefaultFields.end());
+    field->FDataSet = nullptr;
+    field->FFieldNo = -1;
+    // Links holding the field look it up again.
+    if (Active()) DataEvent(deLayoutChange);
+}
+
+void TDataSet::AddDataSource(TDataSource* source) { FDataSources.push_back(source); }
+
+void TDataSet::RemoveDataSource(TDataSource* source) {
+    FDataSources.erase(std::remove(FDataSources.begin(), FDataSources.end(), source), FDataSources.end());
+}
+
+TField* TDataSet::CreateDefaultField(const TFieldDef& def) {
+    TField* field = nullptr;
+    switch (def.DataType()) {
+        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftBoolean:
+            field = new TIntegerField(this);
+            break;
+        case ftFloat: case ftCurrency: case ftBCD:
+            field = new TFloatField(this);
+            break;
+        case ftMemo: case ftFmtMemo:
+            field = new TMemoField(this);
+            break;
+        case ftGraphic:
+            field = new TGraphicField(this);
+            break;
+        case ftBlob: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary: case ftBytes: case ftVarBytes:
+            field = new TBlobField(this);
+            break;
+        default:
+            field = new TStringField(this);
+            break;
+    }
+    if (field->IsBlob()) static_cast<TBlobField*>(field)->SetBlobType(def.DataType());
+    else field->SetFieldType(def.DataType());
+    return field;
+}
+
+void TDataSet::BindFields() {
+    // Persistent fields first: each must name a column.
+    for (TField* field : FFields.FList) {
+        const int index = FFieldDefs.IndexOf(field->FieldName());
+        if (index < 0) DatabaseError("Field '" + field->FieldName() + "' not found");
+        field->FFieldNo = index;
+    }
+    for (int i = 0; i < FFieldDefs.Count(); ++i) {
+        const TFieldDef& def = FFieldDefs[i];
+        if (FFields.FindField(def.Name()) != nullptr) continue;
+        TField* field = CreateDefaultField(def);
+        field->FFieldName = def.Name();
+        field->FSize = def.Size();
+        field->FFieldNo = i;
+        FDefaultFields.push_back(field);
+        AddField(field);
+    }
+}
+
+void TDataSet::DestroyDefaultFields() {
+    while (!FDefaultFields.empty()) {
+        TField* field = FDefaultFields.back();
+        FDefaultFields.pop_back();
+        delete field;  // detaches itself
+    }
+    for (TField* field : FFields.FList) field->FFieldNo = -1;
+}
+
+void TDataSet::SetActive(bool value) {
+    if (value) Open();
+    else Close();
+}
+
+void TDataSet::Open() {
+    if (Active()) return;
+    Fire(BeforeOpen);
+    try {
+        FFieldDefs.Update();
+        BindFields();
+        FRecords.clear();
+        InternalOpen(FRecords);
+    } catch (...) {
+        FRecords.clear();
+        DestroyDefaultFields();
+        try { InternalClose(); } catch (...) {}
+        throw;
+    }
+    FCurrent = FRecords.empty() ? -1 : 0;
+    FBof = true;
+    FEof = FRecords.empty();
+    SetState(dsBrowse);
+    Fire(AfterOpen);
+}
+
+void TDataSet::Close() {
+    if (!Active()) return;
+    Fire(BeforeClose);
+    FEditBuffer = {};
+    FModified = false;
+    SetState(dsInactive);
+    FRecords.clear();
+    FCurrent = -1;
+    DestroyDefaultFields();
+    ClearFieldModified();
+    InternalClose();
+    Fire(AfterClose);
+}
+
+void TDataSet::SetState(TDataSetState state) {
+    if (state == FState) return;
+    FState = state;
+    DataEvent(deUpdateState);
+}
+
+void TDataSet::DataEvent(TDataEvent event, TField* field) {
+    for (TDataSource* source : std::vector<TDataSource*>(FDataSources)) source->DataEvent(event, field);
+}
+
+void TDataSet::ClearFieldModified() {
+    for (TField* f : FFields.FList) f->FModified = false;
+}
+
+const TRecordBuffer* TDataSet::ActiveBuffer() const {
+    if (FState == dsEdit || FState == dsInsert) return &FEditBuffer;
+    if (FState == dsBrowse && FCurrent >= 0) return &FRecords[static_cast<size_t>(FCurrent)];
+    return nullptr;
+}
+
+const TFieldValue* TDataSet::FieldValue(const TField& field) const {
+    const TRecordBuffer* buffer = ActiveBuffer();
+    if (buffer == nullptr || field.FDataSet != this || field.FFieldNo < 0) return nullptr;
+    return &buffer->Values[static_cast<size_t>(field.FFieldNo)];
+}
+
+void TDataSet::SetFieldValue(TField& field, TFieldValue value) {
+    CheckEditing(&field);
+    if (field.FDataSet != this || field.FFieldNo < 0) DatabaseError("Field '" + field.DisplayLabel() + "' is not bound");
+    const auto no = static_cast<size_t>(field.FFieldNo);
+    FEditBuffer.Values[no] = std::move(value);
+    FEditModified[no] = true;
+    FModified = true;
+    field.FModified = true;
+    DataEvent(deFieldChange, &field);
+}
+
+std::shared_ptr<const std::string> TDataSet::BlobBytes(const TField& field) {
+    const TFieldValue* value = FieldValue(field);
+    static const auto empty = std::make_shared<const std::string>();
+    if (value == nullptr || value->IsNull()) return empty;
+    if (value->Kind == TFieldValue::fvInteger) return std::make_shared<const std::string>(std::to_string(value->Integer));
+    if (value->Kind == TFieldValue::fvFloat) return std::make_shared<const std::string>(FloatToStr(value->Float));
+    if (!value->Deferred) return value->Bytes;
+    const TRecordBuffer* buffer = ActiveBuffer();
+    return InternalReadBlob(*buffer, field.FFieldNo);
+}
+
+std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+    return std::make_unique<TBlobStream>(field, mode);
+}
+
+int TDataSet::RecNo() const {
+    if (FState == dsInsert) return FInsertAt + 1;
+    return FCurrent + 1;
+}
+
+void TDataSet::SetRecNo(int value) {
+    CheckActive();
+    CheckBrowseMode();
+    if (FRecords.empty()) return;
+    MoveBy(std::clamp(value, 1, RecordCount()) - RecNo());
+}
+
+void TDataSet::First() {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    FCurrent = FRecords.empty() ? -1 : 0;
+    FBof = true;
+    FEof = FRecords.empty();
+    DataEvent(deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Last() {
+    CheckActive();
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    FCurrent = static_cast<int>(FRecords.size()) - 1;
+    FEof = true;
+    FBof = FRecords.empty();
+    DataEvent(deDataSetScroll);
+    Fire(AfterScroll);
+}
+
+int TDataSet::MoveBy(int distance) {
+    CheckActive();
+    CheckBrowseMode();
+    if (distance == 0) return 0;
+    Fire(BeforeScroll);
+    const int last = static_cast<int>(FRecords.size()) - 1;
+    const int target = std::clamp(FCurrent + distance, last < 0 ? -1 : 0, last);
+    const int moved = target - FCurrent;
+    FCurrent = target;
+    if (distance > 0) {
+        FBof = false;
+        FEof = moved < distance;
+    } else {
+        FEof = false;
+        FBof = moved > distance;
+    }
+    if (FRecords.empty()) FBof = FEof = true;
+    DataEvent(deDataSetScroll);
+    Fire(AfterScroll);
+    return moved;
+}
+
+void TDataSet::Edit() {
+    if (FState == dsEdit || FState == dsInsert) return;
+    CheckActive();
+    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
+    if (FRecords.empty()) {
+        Insert();
+        return;
+    }
+    Fire(BeforeEdit);
+    FEditBuffer = FRecords[static_cast<size_t>(FCurrent)];
+    FEditModified.assign(FEditBuffer.Values.size(), false);
+    FModified = false;
+    ClearFieldModified();
+    SetState(dsEdit);
+    DataEvent(deRecordChange);
+    Fire(AfterEdit);
+}
+
+void TDataSet::BeginInsert(bool append) {
+    CheckActive();
+    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
+    CheckBrowseMode();
+    Fire(BeforeInsert);
+    FEditBuffer = {};
+    FEditBuffer.Values.assign(static_cast<size_t>(FFieldDefs.Count()), TFieldValue::Null());
+    FEditModified.assign(FEditBuffer.Values.size(), false);
+    FModified = false;
+    ClearFieldModified();
+    FInsertAt = append || FCurrent < 0 ? static_cast<int>(FRecords.size()) : FCurrent;
+    SetState(dsInsert);
+    DataEvent(deDataSetChange);
+    Fire(AfterInsert);
+}
+
+void TDataSet::Insert() { BeginInsert(false); }
+
+void TDataSet::Append() { BeginInsert(true); }
+
+void TDataSet::UpdateRecord() {
+    if (FState != dsEdit && FState != dsInsert) DatabaseError("Dataset not in edit or insert mode");
+    DataEvent(deUpdateRecord);
+}
+
+void TDataSet::Post() {
+    CheckActive();
+    if (FState != dsEdit && FState != dsInsert) return;
+    UpdateRecord();
+    Fire(BeforePost);
+    const bool inserting = FState == dsInsert;
+    // The back end works on a copy: a refused post leaves the user's values untouched.
+    TRecordBuffer stored = FEditBuffer;
+    InternalPost(stored, FEditModified, inserting);
+    if (inserting) {
+        FRecords.insert(FRecords.begin() + FInsertAt, std::move(stored));
+        FCurrent = FInsertAt;
+    } else {
+        FRecords[static_cast<size_t>(FCurrent)] = std::move(stored);
+    }
+    FEditBuffer = {};
+    FModified = false;
+    ClearFieldModified();
+    FBof = FEof = false;
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    Fire(AfterPost);
+}
+
+void TDataSet::Cancel() {
+    if (FState != dsEdit && FState != dsInsert) return;
+    Fire(BeforeCancel);
+    FEditBuffer = {};
+    FModified = false;
+    ClearFieldModified();
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete() {
+    CheckActive();
+    if (FState == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (FRecords.empty()) DatabaseError("Cannot perform this operation on an empty dataset");
+    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
+    Fire(BeforeDelete);
+    InternalDelete(FRecords[static_cast<size_t>(FCurrent)]);
+    FRecords.erase(FRecords.begin() + FCurrent);
+    if (FCurrent >= static_cast<int>(FRecords.size())) FCurrent = static_cast<int>(FRecords.size()) - 1;
+    FEditBuffer = {};
+    FModified = false;
+    ClearFieldModified();
+    FBof = FCurrent <= 0;
+    FEof = FRecords.empty();
+    SetState(dsBrowse);
+    DataEvent(deDataSetChange);
+    Fire(AfterDelete);
+}
+
+void TDataSet::CheckBrowseMode() {
+    CheckActive();
+    DataEvent(deCheckBrowseMode);
+    if (FState != dsEdit && FState != dsInsert) return;
+    UpdateRecord();
+    if (FModified) Post();
+    else Cancel();
+}
+
+void TDataSet::Refresh() {
+    CheckActive();
+    CheckBrowseMode();
+    const int64_t key = FCurrent >= 0 ? FRecords[static_cast<size_t>(FCurrent)].Key : 0;
+    const int oldIndex = FCurrent;
+    std::vector<TRecordBuffer> records;
+    InternalOpen(records);
+    FRecords = std::move(records);
+    FCurrent = FRecords.empty() ? -1 : std::min(std::max(oldIndex, 0), static_cast<int>(FRecords.size()) - 1);
+    for (size_t i = 0; i < FRecords.size() && key != 0; ++i)
+        if (FRecords[i].Key == key) FCurrent = static_cast<int>(i);
+    FBof = FCurrent <= 0;
+    FEof = FRecords.empty();
+    DataEvent(deDataSetChange);
+}
+
+}  // namespace vcl

@@ -1,0 +1,37 @@
+// A prepared SQLite statement that finalizes itself, with errors as EDatabaseError.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "vcldb/DBTypes.h"
+
+namespace vcl {
+
+class TSQLiteConnection;
+
+class TSQLiteStatement {
+public:
+    TSQLiteStatement(const TSQLiteConnection& connection, const std::string& sql);
+    ~TSQLiteStatement();
+    TSQLiteStatement(const TSQLiteStatement&) = delete;
+    TSQLiteStatement& operator=(const TSQLiteStatement&) = delete;
+
+    sqlite3_stmt* Handle() const { return FStmt; }
+    // True while a row is ready; false at the end. Errors raise with context.
+    bool Step(const std::string& context);
+    void Reset();
+    // Text of SQL after the first statement (empty when there was one statement only).
+    const std::string& Tail() const { return FTail; }
+
+private:
+    const TSQLiteConnection& FConnection;
+    sqlite3_stmt* FStmt = nullptr;
+    std::string FTail;
+};
+
+// "name" with embedded quotes doubled; a name holding a NUL byte is refused.
+std::string QuoteIdentifier(const std::string& name);
+
+}  // namespace vcl
