@@ -19,7 +19,7 @@ static_assert(std::endian::native == std::endian::little);
 
 void Lh5Encoder::initSlide() {
     for (int i = LH5_DICSIZ; i < kNodeCount; ++i) {
-        lh5_level(i) = 1;
+        InitBranch(i, 1);
         lh5_position(i) = 0;
     }
     for (int i = LH5_DICSIZ; i < 2 * LH5_DICSIZ; ++i) lh5_parent(i) = 0;
@@ -46,15 +46,14 @@ __attribute__((always_inline)) inline void Lh5Encoder::makechild(int q, int b, i
     lh5_prev(t) = static_cast<uint16_t>(r);
     lh5_prev(r) = static_cast<uint16_t>(h);
     lh5_parent(r) = static_cast<uint16_t>(q);
-    ++lh5_child_count(q);
+    AddChild(q);
 }
 
 // Puts a new branch point above `old` where the current string leaves it, after
 // lh5_match_len equal bytes.
-void Lh5Encoder::split(int old) {
+__attribute__((always_inline)) inline void Lh5Encoder::split(int old) {
     const int node = lh5_avail;
     lh5_avail = NodeNext(node);
-    lh5_child_count(node) = 0;
     int t = lh5_prev(old);
     lh5_prev(node) = static_cast<uint16_t>(t);
     lh5_next(t) = static_cast<uint16_t>(node);
@@ -62,7 +61,7 @@ void Lh5Encoder::split(int old) {
     NodeNext(node) = static_cast<uint16_t>(t);
     lh5_prev(t) = static_cast<uint16_t>(node);
     lh5_parent(node) = lh5_parent(old);
-    lh5_level(node) = static_cast<uint8_t>(lh5_match_len);
+    InitBranch(node, lh5_match_len);
     lh5_position(node) = static_cast<uint16_t>(lh5_pos);
     makechild(node, slide_text[lh5_match_pos + lh5_match_len], old);
     makechild(node, slide_text[lh5_pos + lh5_match_len], lh5_pos);
@@ -176,7 +175,7 @@ __attribute__((always_inline)) inline void Lh5Encoder::delete_node() {
     lh5_prev(s) = static_cast<uint16_t>(r);
     r = lh5_parent(lh5_pos);
     lh5_parent(lh5_pos) = 0;
-    --lh5_child_count(r);
+    RemoveChild(r);
     if (r >= LH5_DICSIZ || lh5_child_count(r) > 1) return;
 
     // r goes; its newest position moves up to the nearest ancestor still waiting for one.

@@ -88,8 +88,12 @@ private:
     };
     std::array<TreeNode, 2 * LH5_DICSIZ + 1> lh5_node{};
     std::array<uint16_t, kNextSize - kHashBase> lh5_head{};
-    std::array<uint8_t, kNodeCount + 1> lh5_level_{};        // prefix length of a branch point; 1 for roots
-    std::array<uint8_t, kNodeCount + 1> lh5_child_count_{};  // children of a branch point or root
+    // Per branch point or root: the prefix length (1 for roots) in the low byte and the
+    // number of children in the high byte, which wraps harmlessly for roots, whose
+    // count is never asked. Kept in 16 bits rather than two byte arrays because byte
+    // stores may alias anything, and would make the compiler reload every member after
+    // each count change.
+    std::array<uint16_t, kNodeCount + 1> lh5_level_count_{};
     uint16_t& lh5_parent(int i) { return lh5_node[static_cast<size_t>(i)].parent; }
     uint16_t& lh5_prev(int i) { return lh5_node[static_cast<size_t>(i)].prev; }
     // A chain link may point at a head: the first element's prev is its head's number.
@@ -99,8 +103,12 @@ private:
     uint16_t& NodeNext(int i) { return lh5_node[static_cast<size_t>(i)].next; }
     uint16_t& ChainHead(int h) { return lh5_head[static_cast<size_t>(h - kHashBase)]; }
     uint16_t& lh5_position(int i) { return lh5_node[static_cast<size_t>(i)].position; }
-    uint8_t& lh5_level(int i) { return lh5_level_[static_cast<size_t>(i)]; }
-    uint8_t& lh5_child_count(int i) { return lh5_child_count_[static_cast<size_t>(i)]; }
+    int lh5_level(int i) const { return lh5_level_count_[static_cast<size_t>(i)] & 0xFF; }
+    int lh5_child_count(int i) const { return lh5_level_count_[static_cast<size_t>(i)] >> 8; }
+    // A new branch point: its level and no children yet.
+    void InitBranch(int i, int level) { lh5_level_count_[static_cast<size_t>(i)] = static_cast<uint16_t>(level); }
+    void AddChild(int i) { lh5_level_count_[static_cast<size_t>(i)] += 0x100; }
+    void RemoveChild(int i) { lh5_level_count_[static_cast<size_t>(i)] -= 0x100; }
     int lh5_avail = 0;
     int lh5_pos = 0;
     int lh5_match_pos = 0;
