@@ -66,7 +66,7 @@ void LzhState::InitTree() {
     for (int i = 0; i < LZH_WINDOW; ++i) parent[i] = LZH_NIL;
 }
 
-void LzhState::InsertNode(int r) {
+__attribute__((always_inline)) inline void LzhState::InsertNode(int r) {
     const uint8_t* const text = lzh_text.get();
     int16_t* const kids = lzh_kids.get();
     int16_t* const parent = lzh_parent.get();
@@ -116,7 +116,7 @@ void LzhState::InsertNode(int r) {
     parent[p] = LZH_NIL;
 }
 
-void LzhState::DeleteNode(int p) {
+__attribute__((always_inline)) inline void LzhState::DeleteNode(int p) {
     int16_t* const kids = lzh_kids.get();
     int16_t* const parent = lzh_parent.get();
     if (parent[p] == LZH_NIL) return;
@@ -148,6 +148,64 @@ void LzhState::DeleteNode(int p) {
         Left(kids, up) = static_cast<int16_t>(q);
     }
     parent[p] = LZH_NIL;
+}
+
+// The parse: greedy longest match from the trees. It lives beside them so that their
+// updates inline into it.
+void LzhState::Compress() {
+    AllocateWindowAndHuffman();
+    huff_pairs.reset();  // only the decoder walks the tree
+    AllocateMatchTrees();
+    StartHuff();
+    InitTree();
+    FillWindow();
+    uint8_t* const text = lzh_text.get();
+    int s = 0;
+    int r = kStartPosition;
+
+    // The look-ahead: up to 60 bytes before the first token.
+    int len = 0;
+    while (len < LZH_MAX_MATCH) {
+        const uint8_t c = engine.GetChar();
+        if (engine.EndOfInput) break;
+        text[r + len] = c;
+        ++len;
+    }
+    if (len == 0) return;
+
+    // The 60 spaces before the data are in the dictionary from the start.
+    for (int i = 1; i <= LZH_MAX_MATCH; ++i) InsertNode(r - i);
+    InsertNode(r);
+
+    while (len > 0) {
+        if (match_len > len) match_len = static_cast<uint16_t>(len);
+        if (match_len <= LZH_THRESHOLD) {
+            match_len = 1;
+            EncodeChar(text[r]);
+        } else {
+            EncodeChar(match_len + 253);
+            EncodePosition(match_pos);
+        }
+        const int last = match_len;
+        int i = 0;
+        for (; i < last; ++i) {
+            const uint8_t c = engine.GetChar();
+            if (engine.EndOfInput) break;
+            DeleteNode(s);
+            text[s] = c;
+            if (s < LZH_MAX_MATCH - 1) text[s + LZH_WINDOW] = c;
+            s = (s + 1) & kWindowMask;
+            r = (r + 1) & kWindowMask;
+            InsertNode(r);
+        }
+        for (; i < last; ++i) {
+            DeleteNode(s);
+            s = (s + 1) & kWindowMask;
+            r = (r + 1) & kWindowMask;
+            if (--len != 0) InsertNode(r);
+        }
+    }
+    EncodeEnd();
 }
 
 }  // namespace brevix::lzh
