@@ -1,0 +1,433 @@
+#include "vclui/Memo.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "vclui/Dialogs.h"
+#include "vclui/Forms.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr uint32_t ES_MULTILINE = 0x0004;
+constexpr uint32_t ES_CENTER = 0x0001;
+constexpr uint32_t ES_RIGHT = 0x0002;
+constexpr uint32_t ES_AUTOHSCROLL = 0x0080;
+constexpr uint32_t ES_READONLY = 0x0800;
+constexpr uint32_t ES_WANTRETURN = 0x1000;
+
+// Characters in a UTF-8 text, counting a line break as the two characters CR LF.
+size_t CharacterCount(const char* text) {
+    size_t count = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if ((c & 0xC0) == 0x80) continue;
+        if (c == '\n' && (p == text || p[-1] != '\r')) ++count;  // a bare LF counts as CR LF
+        else if (c == '\r' && p[1] != '\n') ++count;          // a bare CR counts as CR LF
+        ++count;
+    }
+    return count;
+}
+
+QString ToEditorText(const std::string& text) {
+    std::string lf;
+    lf.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            lf.push_back('\n');
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            lf.push_back(text[i]);
+        }
+    }
+    return QString::fromStdString(lf);
+}
+
+std::string FromEditorText(const QString& text) {
+    const std::string utf8 = text.toStdString();
+    std::string out;
+    out.reserve(utf8.size() + utf8.size() / 16);
+    for (char c : utf8) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string AdjustLineBreaks(const std::string& S) {
+    std::string out;
+    out.reserve(S.size() + S.size() / 16);
+    for (size_t i = 0; i < S.size(); ++i) {
+        const char c = S[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// TMemoLines
+
+TStringList TMemoLines::Split() const {
+    TStringList lines;
+    const std::string text = FMemo.Text();
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.Add(text.substr(start));
+            break;
+        }
+        lines.Add(text.substr(start, end - start));
+        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    }
+    return lines;
+}
+
+void TMemoLines::Join(const TStringList& Lines) {
+    std::string text;
+    for (int i = 0; i < Lines.Count(); ++i) {
+        if (i > 0) text += "\r\n";
+        text += Lines[i];
+    }
+    FMemo.SetText(text);
+}
+
+int TMemoLines::Count() const { return Split().Count(); }
+std::string TMemoLines::Strings(int Index) const { return Split().Strings(Index); }
+
+void TMemoLines::SetString(int Index, const std::string& Value) {
+    TStringList lines = Split();
+    lines.SetString(Index, Value);
+    Join(lines);
+}
+
+int TMemoLines::Add(const std::string& S) {
+    TStringList lines = Split();
+    const int index = lines.Add(S);
+    Join(lines);
+    return index;
+}
+
+void TMemoLines::Insert(int Index, const std::string& S) {
+    TStringList lines = Split();
+    lines.Insert(Index, S);
+    Join(lines);
+}
+
+void TMemoLines::Delete(int Index) {
+    TStringList lines = Split();
+    lines.Delete(Index);
+    Join(lines);
+}
+
+void TMemoLines::Clear() { FMemo.SetText(std::string()); }
+
+std::string TMemoLines::Text() const {
+    const TStringList lines = Split();
+    std::string text;
+    for (int i = 0; i < lines.Count(); ++i) text += lines[i] + "\r\n";
+    return text;
+}
+
+void TMemoLines::SetText(const std::string& Value) { FMemo.SetText(Value); }
+void TMemoLines::Assign(const TStringList& Source) { Join(Source); }
+void TMemoLines::AssignTo(TStringList& Dest) const { Dest.Assign(Split()); }
+
+// ---------------------------------------------------------------------------------------
+// TCustomMemo
+
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner), FLines(*this) {
+    SetBounds(0, 0, 185, 89);
+    SetTabStop(true);
+    SetParentColor(false);
+    SetColor(clWindow);
+}
+
+TCustomMemo::~TCustomMemo() {
+    // The editor's signals must not reach a memo that is half gone.
+    if (FEditor != nullptr) QObject::disconnect(FEditor, nullptr, nullptr, nullptr);
+}
+
+QPlainTextEdit* TCustomMemo::Editor() {
+    HandleNeeded();
+    return FEditor;
+}
+
+void TCustomMemo::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.WinClassName = "EDIT";
+    Params.Style |= ES_MULTILINE;
+    if (FWantReturns) Params.Style |= ES_WANTRETURN;
+    if (FReadOnly) Params.Style |= ES_READONLY;
+    if (!FWordWrap) Params.Style |= ES_AUTOHSCROLL;
+    if (FAlignment == taCenter) Params.Style |= ES_CENTER;
+    if (FAlignment == taRightJustify) Params.Style |= ES_RIGHT;
+    if (FScrollBars == ssVertical || FScrollBars == ssBoth) Params.Style |= WS_VSCROLL;
+    if (FScrollBars == ssHorizontal || FScrollBars == ssBoth) Params.Style |= WS_HSCROLL;
+    if (FBorderStyle == bsSingle) {
+        if (NewStyleControls() && Ctl3D()) Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else Params.Style |= WS_BORDER;
+    }
+}
+
+QWidget* TCustomMemo::CreateWindowHandle(const TCreateParams& Params) {
+    auto* editor = new QPlainTextEdit(Params.WndParent);
+    if (Params.ExStyle & WS_EX_CLIENTEDGE) editor->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    else if (Params.Style & WS_BORDER) editor->setFrameStyle(QFrame::Box | QFrame::Plain);
+    else editor->setFrameStyle(QFrame::NoFrame);
+    editor->setTabChangesFocus(!FWantTabs);
+    FEditor = editor;
+    QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [this] {
+        if (FSettingText) return;
+        try {
+            Change();
+        } catch (...) {
+            HandleCurrentException(this);
+        }
+    });
+    QObject::connect(editor, &QObject::destroyed, [this] { FEditor = nullptr; });
+    return editor;
+}
+
+void TCustomMemo::InitializeWindow() {
+    BridgeChildWidget(FEditor->viewport());
+    ApplyLayout();
+    ApplyReadOnly();
+    TWinControl::InitializeWindow();
+}
+
+void TCustomMemo::ApplyFontAndColor() {
+    TWinControl::ApplyFontAndColor();
+    if (FEditor != nullptr) FEditor->viewport()->setAutoFillBackground(true);
+}
+
+void TCustomMemo::ApplyLayout() {
+    if (FEditor == nullptr) return;
+    FEditor->setLineWrapMode(FWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    const bool vertical = FScrollBars == ssVertical || FScrollBars == ssBoth;
+    const bool horizontal = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+    FEditor->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    FEditor->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    QTextOption option = FEditor->document()->defaultTextOption();
+    option.setAlignment(FAlignment == taCenter ? Qt::AlignHCenter
+                        : FAlignment == taRightJustify ? Qt::AlignRight
+                                                       : Qt::AlignLeft);
+    FEditor->document()->setDefaultTextOption(option);
+}
+
+void TCustomMemo::ApplyReadOnly() {
+    if (FEditor == nullptr) return;
+    FEditor->setReadOnly(FReadOnly);
+    // A read-only editor still shows a caret and lets the user select with the keys.
+    if (FReadOnly) FEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void TCustomMemo::SetReadOnly(bool Value) {
+    if (Value == FReadOnly) return;
+    FReadOnly = Value;
+    ApplyReadOnly();
+}
+
+void TCustomMemo::SetWordWrap(bool Value) {
+    if (Value == FWordWrap) return;
+    FWordWrap = Value;
+    ApplyLayout();
+}
+
+void TCustomMemo::SetScrollBars(TScrollStyle Value) {
+    if (Value == FScrollBars) return;
+    FScrollBars = Value;
+    ApplyLayout();
+}
+
+void TCustomMemo::SetAlignment(TAlignment Value) {
+    if (Value == FAlignment) return;
+    FAlignment = Value;
+    ApplyLayout();
+}
+
+void TCustomMemo::SetWantTabs(bool Value) {
+    FWantTabs = Value;
+    if (FEditor != nullptr) FEditor->setTabChangesFocus(!Value);
+}
+
+void TCustomMemo::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+bool TCustomMemo::Modified() const { return FEditor != nullptr && FEditor->document()->isModified(); }
+
+void TCustomMemo::SetModified(bool Value) {
+    if (FEditor != nullptr) FEditor->document()->setModified(Value);
+}
+
+int TCustomMemo::SelStart() const { return FEditor != nullptr ? FEditor->textCursor().selectionStart() : 0; }
+
+void TCustomMemo::SetSelStart(int Value) {
+    QTextCursor cursor = const_cast<TCustomMemo*>(this)->Editor()->textCursor();
+    cursor.setPosition(std::clamp(Value, 0, FEditor->document()->characterCount() - 1));
+    FEditor->setTextCursor(cursor);
+}
+
+int TCustomMemo::SelLength() const {
+    if (FEditor == nullptr) return 0;
+    const QTextCursor cursor = FEditor->textCursor();
+    return cursor.selectionEnd() - cursor.selectionStart();
+}
+
+void TCustomMemo::SetSelLength(int Value) {
+    QTextCursor cursor = Editor()->textCursor();
+    const int start = cursor.selectionStart();
+    cursor.setPosition(start);
+    cursor.setPosition(std::clamp(start + Value, 0, FEditor->document()->characterCount() - 1), QTextCursor::KeepAnchor);
+    FEditor->setTextCursor(cursor);
+}
+
+std::string TCustomMemo::SelText() const {
+    if (FEditor == nullptr) return std::string();
+    return FromEditorText(FEditor->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
+}
+
+void TCustomMemo::SelectAll() { Editor()->selectAll(); }
+
+void TCustomMemo::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TCustomMemo::CMTextChanged(TMessage& Message) {
+    TWinControl::CMTextChanged(Message);
+    // Text set by the program is a change like any typed one.
+    Change();
+}
+
+void TCustomMemo::TextRefused() { throw EInvalidOperation("Text exceeds memo capacity"); }
+
+QWidget* TCustomMemo::ClientWidget() const { return FEditor != nullptr ? FEditor->viewport() : nullptr; }
+
+size_t TCustomMemo::Room() const {
+    if (FMaxLength <= 0 || FEditor == nullptr) return SIZE_MAX;
+    const QTextDocument* doc = FEditor->document();
+    // Line breaks count as two characters, as they do in the text.
+    const size_t length = static_cast<size_t>(doc->characterCount() - 1 + doc->blockCount() - 1);
+    const QTextCursor cursor = FEditor->textCursor();
+    const size_t selected = static_cast<size_t>(cursor.selectionEnd() - cursor.selectionStart());
+    const size_t used = length - std::min(length, selected);
+    return static_cast<size_t>(FMaxLength) > used ? static_cast<size_t>(FMaxLength) - used : 0;
+}
+
+void TCustomMemo::InsertLimited(const std::string& Text) {
+    if (FEditor == nullptr || FReadOnly) return;
+    QString text = ToEditorText(Text);
+    const size_t room = Room();
+    if (room != SIZE_MAX) {
+        // Cut at the room left, a line break taking two.
+        size_t used = 0;
+        qsizetype keep = 0;
+        while (keep < text.size()) {
+            const size_t need = text[keep] == '\n' ? 2 : 1;
+            if (used + need > room) break;
+            used += need;
+            ++keep;
+        }
+        if (keep < text.size()) MessageBeep(MB_OK);
+        text.truncate(keep);
+    }
+    FEditor->textCursor().insertText(text);
+}
+
+bool TCustomMemo::WindowKey(QKeyEvent* Event) {
+    if (Event->matches(QKeySequence::Paste)) {
+        Perform(WM_PASTE, 0, 0);
+        return true;
+    }
+    if (Event->matches(QKeySequence::Cut)) {
+        Perform(WM_CUT, 0, 0);
+        return true;
+    }
+    if (Event->matches(QKeySequence::Copy)) {
+        Perform(WM_COPY, 0, 0);
+        return true;
+    }
+    const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (enter && !FWantReturns && !(Event->modifiers() & Qt::ControlModifier)) return true;
+    if (FReadOnly || FEditor == nullptr) return false;
+    const QString text = enter ? QString("\n") : Event->text();
+    if (text.isEmpty() || (!enter && !text[0].isPrint() && text[0] != '\t')) return false;
+    const size_t need = enter ? 2 : static_cast<size_t>(text.size());
+    if (need > Room()) {
+        MessageBeep(MB_OK);
+        return true;
+    }
+    return false;
+}
+
+void TCustomMemo::DefaultHandler(TMessage& Message) {
+    // The capacity holds whether or not the window exists yet.
+    if (Message.Msg == WM_SETTEXT && Message.LParam != 0 &&
+        CharacterCount(reinterpret_cast<const char*>(Message.LParam)) > FCapacity) {
+        Message.Result = 0;
+        return;
+    }
+    TWinControl::DefaultHandler(Message);
+}
+
+bool TCustomMemo::DefaultWindowProc(TMessage& Message) {
+    switch (Message.Msg) {
+        case WM_SETTEXT: {
+            const char* text = Message.LParam != 0 ? reinterpret_cast<const char*>(Message.LParam) : "";
+            FSettingText = true;
+            struct Reset {
+                bool& flag;
+                ~Reset() { flag = false; }
+            } reset{FSettingText};
+            FEditor->setPlainText(ToEditorText(text));
+            Message.Result = 1;
+            return true;
+        }
+        case WM_GETTEXTLENGTH:
+            Message.Result = static_cast<LRESULT>(FromEditorText(FEditor->toPlainText()).size());
+            return true;
+        case WM_GETTEXT: {
+            if (Message.WParam == 0 || Message.LParam == 0) return true;
+            const std::string text = FromEditorText(FEditor->toPlainText());
+            const size_t n = std::min<size_t>(text.size(), Message.WParam - 1);
+            char* out = reinterpret_cast<char*>(Message.LParam);
+            std::copy_n(text.data(), n, out);
+            out[n] = '\0';
+            Message.Result = static_cast<LRESULT>(n);
+            return true;
+        }
+        case WM_CUT:
+            if (!FReadOnly) FEditor->cut();
+            return true;
+        case WM_COPY: FEditor->copy(); return true;
+        case WM_PASTE:
+            InsertLimited(QGuiApplication::clipboard()->text().toStdString());
+            return true;
+        case WM_CLEAR:
+            if (!FReadOnly) FEditor->textCursor().removeSelectedText();
+            return true;
+        case WM_UNDO:
+            if (!FReadOnly) FEditor->undo();
+            return true;
+        default: return TWinControl::DefaultWindowProc(Message);
+    }
+}
+
+}  // namespace vcl

@@ -1,0 +1,143 @@
+// The multi-line text editor: TCustomMemo over QPlainTextEdit, and its Lines.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "vcl/StringList.h"
+#include "vclui/Controls.h"
+
+class QPlainTextEdit;
+
+namespace vcl {
+
+enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+class TCustomMemo;
+
+// The memo's text as a list of lines, read from and written to the editor.
+class TMemoLines : public TObject {
+public:
+    explicit TMemoLines(TCustomMemo& Memo) : FMemo(Memo) {}
+
+    int Count() const;
+    std::string Strings(int Index) const;
+    std::string operator[](int Index) const { return Strings(Index); }
+    void SetString(int Index, const std::string& Value);
+    int Add(const std::string& S);
+    void Insert(int Index, const std::string& S);
+    void Delete(int Index);
+    void Clear();
+    // All lines, each followed by CR LF.
+    std::string Text() const;
+    // Replaces all lines; CR LF, LF and CR all end a line.
+    void SetText(const std::string& Value);
+    void Assign(const TStringList& Source);
+    void AssignTo(TStringList& Dest) const;
+
+private:
+    TStringList Split() const;
+    void Join(const TStringList& Lines);
+    TCustomMemo& FMemo;
+};
+
+class TCustomMemo : public TWinControl {
+public:
+    // What the editor holds at most, in characters: a larger text is refused.
+    static constexpr size_t kDefaultCapacity = 16 * 1024 * 1024;
+
+    explicit TCustomMemo(TComponent* AOwner);
+    ~TCustomMemo() override;
+
+    TMemoLines* Lines() { return &FLines; }
+    void SetLines(const TStringList& Value) { FLines.Assign(Value); }
+
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool Value);
+    // The most characters the user may type or paste; 0 for no limit. Text set by the
+    // program is not limited by it.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value) { FMaxLength = Value < 0 ? 0 : Value; }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool Value);
+    TScrollStyle ScrollBars() const { return FScrollBars; }
+    void SetScrollBars(TScrollStyle Value);
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment Value);
+    bool WantTabs() const override { return FWantTabs; }
+    void SetWantTabs(bool Value);
+    bool WantReturns() const { return FWantReturns; }
+    void SetWantReturns(bool Value) { FWantReturns = Value; }
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle Value);
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool Value) { FHideSelection = Value; }
+    size_t Capacity() const { return FCapacity; }
+    void SetCapacity(size_t Value) { FCapacity = Value; }
+
+    bool Modified() const;
+    void SetModified(bool Value);
+    int SelStart() const;
+    void SetSelStart(int Value);
+    int SelLength() const;
+    void SetSelLength(int Value);
+    std::string SelText() const;
+    void SelectAll();
+    void Clear() { SetText(std::string()); }
+    void ClearSelection() { Perform(WM_CLEAR, 0, 0); }
+    void CutToClipboard() { Perform(WM_CUT, 0, 0); }
+    void CopyToClipboard() { Perform(WM_COPY, 0, 0); }
+    void PasteFromClipboard() { Perform(WM_PASTE, 0, 0); }
+
+    // The editor widget (created with the window).
+    QPlainTextEdit* Editor();
+
+    TNotifyEvent OnChange;
+
+protected:
+    // The text changed, by the user or by the program.
+    virtual void Change();
+
+    void CreateParams(TCreateParams& Params) override;
+    QWidget* CreateWindowHandle(const TCreateParams& Params) override;
+    void InitializeWindow() override;
+    void ApplyFontAndColor() override;
+    void DefaultHandler(TMessage& Message) override;
+    bool DefaultWindowProc(TMessage& Message) override;
+    QWidget* ClientWidget() const override;
+    bool WindowKey(QKeyEvent* Event) override;
+    void CMTextChanged(TMessage& Message) override;
+    void TextRefused() override;
+
+private:
+    void ApplyReadOnly();
+    void ApplyLayout();
+    void InsertLimited(const std::string& Text);
+    size_t Room() const;
+
+    TMemoLines FLines;
+    QPlainTextEdit* FEditor = nullptr;
+    bool FReadOnly = false;
+    int FMaxLength = 0;
+    bool FWordWrap = true;
+    TScrollStyle FScrollBars = ssNone;
+    TAlignment FAlignment = taLeftJustify;
+    bool FWantTabs = false;
+    bool FWantReturns = true;
+    TBorderStyle FBorderStyle = bsSingle;
+    bool FHideSelection = true;
+    size_t FCapacity = kDefaultCapacity;
+    bool FSettingText = false;
+};
+
+class TMemo : public TCustomMemo {
+public:
+    using TCustomMemo::TCustomMemo;
+};
+
+// Line breaks made uniform: every CR, LF or CR LF becomes CR LF.
+std::string AdjustLineBreaks(const std::string& S);
+
+}  // namespace vcl
