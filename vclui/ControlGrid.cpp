@@ -25,6 +25,10 @@ TControlGrid::TControlGrid(TComponent* AOwner) : TCustomControl(AOwner), FPanel(
     PlacePanel();
 }
 
+void TControlGrid::GetChildren(const TGetChildProc& Proc, TComponent* Root) { FPanel->GetChildren(Proc, Root); }
+
+TWinControl* TControlGrid::ChildContainer() { return FPanel; }
+
 void TControlGrid::CreateParams(TCreateParams& Params) {
     TCustomControl::CreateParams(Params);
     Params.WinClassName = "TControlGrid";

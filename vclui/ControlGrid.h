@@ -16,6 +16,7 @@ class TControlGrid;
 // The live panel: the controls of one record are placed on it.
 class TControlGridPanel : public TWinControl {
 public:
+    VCL_CLASS_INFO
     explicit TControlGridPanel(TControlGrid* Grid);
     TControlGrid* Grid() const { return FGrid; }
 
@@ -30,7 +31,12 @@ using TRecordEvent = std::function<void(TObject* Sender, int Record)>;
 
 class TControlGrid : public TCustomControl {
 public:
+    VCL_CLASS_INFO
     explicit TControlGrid(TComponent* AOwner);
+
+    // The controls of the panel are stored in the grid's block and read back into it.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    TWinControl* ChildContainer() override;
 
     TControlGridPanel* Panel() const { return FPanel; }
 

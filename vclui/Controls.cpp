@@ -33,6 +33,12 @@ TControl::~TControl() {
     if (FParent != nullptr) FParent->RemoveControl(this);
 }
 
+TComponent* TControl::GetParentComponent() const { return FParent; }
+
+void TControl::SetParentComponent(TComponent* AParent) {
+    if (auto* parent = dynamic_cast<TWinControl*>(AParent)) SetParent(parent->ChildContainer());
+}
+
 void TControl::SetParent(TWinControl* AParent) {
     if (AParent == FParent) return;
     if (AParent == this) throw EInvalidOperation("A control cannot have itself as its parent");
@@ -345,6 +351,16 @@ TWinControl::~TWinControl() {
 }
 
 void TWinControl::SetComponentStateDestroying() { FDestroying = true; }
+
+void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+    if (Root == this) {
+        // The root's block also holds its components that are not controls.
+        TControl::GetChildren(Proc, Root);
+        return;
+    }
+    for (TControl* c : std::vector<TControl*>(FControls))
+        if (c->Owner() == Root) Proc(c);
+}
 
 TControl* TWinControl::Controls(int Index) const {
     if (Index < 0 || Index >= ControlCount())
@@ -1026,6 +1042,11 @@ void TCustomControl::WMPaint(TMessage& Message) {
     p.translate(origin);
     p.setClipRect(0, 0, client.Width(), client.Height());
     FCanvas->SetFont(*Font());
+    // The control's palette, in the foreground while it has the focus.
+    if (HPALETTE palette = GetPalette()) {
+        FCanvas->SelectPalette(palette, !Focused());
+        FCanvas->RealizePalette();
+    }
     Paint();
 }
 

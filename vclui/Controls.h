@@ -18,6 +18,7 @@
 
 #include "vcl/Component.h"
 #include "vclui/DrawingTools.h"
+#include "vclui/Graphics.h"
 #include "vclui/GraphicsTypes.h"
 #include "vclui/Keys.h"
 #include "vclui/Messages.h"
@@ -39,6 +40,12 @@ inline constexpr const char* kControlProperty = "vclControl";
 
 // A control or request that makes no sense in the present state.
 class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A window that cannot take what it is given (an editor and a document too large for it).
+class EOutOfResources : public Exception {
 public:
     using Exception::Exception;
 };
@@ -99,8 +106,13 @@ using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject
 
 class TControl : public TComponent {
 public:
+    VCL_CLASS_INFO
     explicit TControl(TComponent* AOwner);
     ~TControl() override;
+
+    // Form files: a control is stored inside its parent's block.
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* AParent) override;
 
     TWinControl* Parent() const { return FParent; }
     virtual void SetParent(TWinControl* AParent);
@@ -173,6 +185,10 @@ public:
     virtual void WndProc(TMessage& Message);
     // Reached by handlers that call their inherited handling down to the bottom.
     virtual void DefaultHandler(TMessage& Message);
+
+    // The palette the control's colours need, or null; selected into the canvas before
+    // the control paints.
+    virtual HPALETTE GetPalette() { return nullptr; }
 
     virtual void Invalidate();
     // Paints at once whatever is invalid.
@@ -266,8 +282,15 @@ struct TCreateParams {
 
 class TWinControl : public TControl {
 public:
+    VCL_CLASS_INFO
     explicit TWinControl(TComponent* AOwner);
     ~TWinControl() override;
+
+    // Form files: the child controls owned by root are stored in this control's block.
+    void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+    // Where controls read into this control's block are placed (this control, or a
+    // part of it that holds the children).
+    virtual TWinControl* ChildContainer() { return this; }
 
     // The window, created on first use (the parent's first).
     HWND Handle();
@@ -412,6 +435,7 @@ private:
 // A windowed control that paints itself on its canvas.
 class TCustomControl : public TWinControl {
 public:
+    VCL_CLASS_INFO
     explicit TCustomControl(TComponent* AOwner);
     ~TCustomControl() override;
 

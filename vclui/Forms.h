@@ -17,6 +17,7 @@ namespace vcl {
 
 class TCustomForm : public TWinControl {
 public:
+    VCL_CLASS_INFO
     explicit TCustomForm(TComponent* AOwner);
     ~TCustomForm() override;
 
@@ -50,6 +51,7 @@ private:
 
 class TForm : public TCustomForm {
 public:
+    VCL_CLASS_INFO
     using TCustomForm::TCustomForm;
 };
 

@@ -45,6 +45,7 @@ private:
 
 class TCustomMemo : public TWinControl {
 public:
+    VCL_CLASS_INFO
     // What the editor holds at most, in characters: a larger text is refused.
     static constexpr size_t kDefaultCapacity = 16 * 1024 * 1024;
 
@@ -134,6 +135,7 @@ private:
 
 class TMemo : public TCustomMemo {
 public:
+    VCL_CLASS_INFO
     using TCustomMemo::TCustomMemo;
 };
 
