@@ -15,6 +15,8 @@ const std::vector<std::string> kAlignNames = {"alNone", "alTop", "alBottom", "al
 const std::vector<std::string> kDragModeNames = {"dmManual", "dmAutomatic"};
 const std::vector<std::string> kBorderStyleNames = {"bsNone", "bsSingle"};
 const std::vector<std::string> kAlignmentNames = {"taLeftJustify", "taRightJustify", "taCenter"};
+const std::vector<std::string> kImeModeNames = {"imDisable", "imClose", "imOpen",  "imDontCare", "imSAlpha", "imAlpha",
+                                                "imHira",    "imSKata", "imKata",  "imChinese",  "imSHanguel", "imHanguel"};
 const std::vector<std::string> kScrollStyleNames = {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"};
 
 }  // namespace
@@ -61,6 +63,8 @@ const TClassInfo& TControl::StaticClassInfo() {
 
 const TClassInfo& TWinControl::StaticClassInfo() {
     static const TClassInfo info("TWinControl", &TControl::StaticClassInfo(), {
+        EnumProperty<TWinControl>("ImeMode", &TWinControl::ImeMode, &TWinControl::SetImeMode, kImeModeNames, imDontCare),
+        StringProperty<TWinControl>("ImeName", &TWinControl::ImeName, &TWinControl::SetImeName),
         BooleanProperty<TWinControl>("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop),
         IntegerProperty<TWinControl>("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder)
             .NoDefault()
@@ -86,20 +90,7 @@ const TClassInfo& TCustomMemo::StaticClassInfo() {
         EnumProperty<TCustomMemo>("BorderStyle", &TCustomMemo::BorderStyle, &TCustomMemo::SetBorderStyle,
                                   kBorderStyleNames, bsSingle),
         BooleanProperty<TCustomMemo>("HideSelection", &TCustomMemo::HideSelection, &TCustomMemo::SetHideSelection, true),
-        StringsProperty<TCustomMemo>(
-            "Lines",
-            [](TCustomMemo& m) {
-                TStringList lines;
-                m.Lines()->AssignTo(lines);
-                std::vector<std::string> out;
-                for (int i = 0; i < lines.Count(); ++i) out.push_back(lines[i]);
-                return out;
-            },
-            [](TCustomMemo& m, const std::vector<std::string>& v) {
-                TStringList lines;
-                for (const std::string& s : v) lines.Add(s);
-                m.Lines()->Assign(lines);
-            }),
+        ObjectProperty<TCustomMemo>("Lines", &TCustomMemo::Lines),
         IntegerProperty<TCustomMemo>("MaxLength", &TCustomMemo::MaxLength, &TCustomMemo::SetMaxLength),
         BooleanProperty<TCustomMemo>("ReadOnly", &TCustomMemo::ReadOnly, &TCustomMemo::SetReadOnly),
         EnumProperty<TCustomMemo>("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,

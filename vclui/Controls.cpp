@@ -345,6 +345,9 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::~TWinControl() {
     SetComponentStateDestroying();
+    // Nothing may send this control messages any more (a focus change while its window
+    // goes, for one).
+    if (Screen != nullptr) Screen->ControlDestroyed(this);
     // Children that belong to other owners stay alive but lose their parent.
     while (!FControls.empty()) FControls.back()->SetParent(nullptr);
     DestroyHandle();
@@ -448,6 +451,7 @@ void TWinControl::InitializeWindow() {
     w->setEnabled(Enabled());
     w->setFocusPolicy(FTabStop ? Qt::StrongFocus : Qt::ClickFocus);
     w->setToolTip(QString::fromStdString(Hint()));
+    if (FImeMode == imDisable) w->setAttribute(Qt::WA_InputMethodEnabled, false);
     ApplyFontAndColor();
     if (!FParams.Caption.empty()) {
         TMessage text{WM_SETTEXT, 0, reinterpret_cast<LPARAM>(FParams.Caption.c_str()), 0};
@@ -494,6 +498,9 @@ void TWinControl::DestroyHandle() {
     FControlState |= csDestroyingHandle;
     for (TControl* c : FControls)
         if (auto* win = dynamic_cast<TWinControl*>(c)) win->DestroyHandle();
+    // Let the focus go quietly rather than to whatever Qt picks next.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && (focus == FHandle || FHandle->isAncestorOf(focus)))
+        focus->clearFocus();
     FHandle->removeEventFilter(FBridge.get());
     FHandle->setProperty(kControlProperty, QVariant());
     if (Screen != nullptr) Screen->ControlDestroyed(this, /*handleOnly=*/true);
@@ -509,6 +516,11 @@ void TWinControl::RecreateWnd() {
     DestroyHandle();
     HandleNeeded();
     if (hadFocus && CanFocus()) SetFocus();
+}
+
+void TWinControl::SetImeMode(TImeMode Value) {
+    FImeMode = Value;
+    if (FHandle != nullptr) FHandle->setAttribute(Qt::WA_InputMethodEnabled, Value != imDisable);
 }
 
 void TWinControl::SetTabStop(bool Value) {

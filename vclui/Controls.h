@@ -54,6 +54,11 @@ enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
+// How a control wants the input method: imDisable turns it off for the control; the others
+// are left to the desktop's input method.
+enum TImeMode : uint8_t {
+    imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese, imSHanguel, imHanguel
+};
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crDrag = -12;
@@ -305,6 +310,11 @@ public:
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* Controls(int Index) const;
 
+    TImeMode ImeMode() const { return FImeMode; }
+    void SetImeMode(TImeMode Value);
+    const std::string& ImeName() const { return FImeName; }
+    void SetImeName(const std::string& Value) { FImeName = Value; }
+
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool Value);
     // Position among the parent's tab stops; -1 reads as "last" when set.
@@ -429,6 +439,8 @@ private:
     bool FFrameOnly = false;         // PaintTo has Qt draw the frame alone
     bool FTabStop = false;
     bool FAligning = false;
+    TImeMode FImeMode = imDontCare;
+    std::string FImeName;
     bool FDestroying = false;
 };
 

@@ -81,71 +81,65 @@ std::string AdjustLineBreaks(const std::string& S) {
 // ---------------------------------------------------------------------------------------
 // TMemoLines
 
-TStringList TMemoLines::Split() const {
-    TStringList lines;
-    const std::string text = FMemo.Text();
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.Add(text.substr(start));
-            break;
-        }
-        lines.Add(text.substr(start, end - start));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-    }
+std::vector<std::string> TMemoLines::Lines() const {
+    // The editor's paragraphs; the empty one after a final line break is no line.
+    const QTextDocument* doc = FMemo.Editor()->document();
+    std::vector<std::string> lines;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines.push_back(b.text().toStdString());
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
 }
 
-void TMemoLines::Join(const TStringList& Lines) {
+void TMemoLines::SetLines(const std::vector<std::string>& Lines) {
     std::string text;
-    for (int i = 0; i < Lines.Count(); ++i) {
-        if (i > 0) text += "\r\n";
-        text += Lines[i];
-    }
+    for (const std::string& line : Lines) text += line + "\r\n";
     FMemo.SetText(text);
 }
 
-int TMemoLines::Count() const { return Split().Count(); }
-std::string TMemoLines::Strings(int Index) const { return Split().Strings(Index); }
-
-void TMemoLines::SetString(int Index, const std::string& Value) {
-    TStringList lines = Split();
-    lines.SetString(Index, Value);
-    Join(lines);
+void TMemoLines::CheckIndex(int Index, int Limit) const {
+    if (Index < 0 || Index > Limit) throw EInvalidOperation("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
-int TMemoLines::Add(const std::string& S) {
-    TStringList lines = Split();
-    const int index = lines.Add(S);
-    Join(lines);
-    return index;
+int TMemoLines::Count() const { return static_cast<int>(Lines().size()); }
+
+std::string TMemoLines::Get(int Index) const {
+    const std::vector<std::string> lines = Lines();
+    CheckIndex(Index, static_cast<int>(lines.size()) - 1);
+    return lines[static_cast<size_t>(Index)];
 }
 
-void TMemoLines::Insert(int Index, const std::string& S) {
-    TStringList lines = Split();
-    lines.Insert(Index, S);
-    Join(lines);
+void TMemoLines::Put(int Index, std::string Value) {
+    std::vector<std::string> lines = Lines();
+    CheckIndex(Index, static_cast<int>(lines.size()) - 1);
+    lines[static_cast<size_t>(Index)] = std::move(Value);
+    SetLines(lines);
+}
+
+void TMemoLines::Insert(int Index, std::string S) {
+    std::vector<std::string> lines = Lines();
+    CheckIndex(Index, static_cast<int>(lines.size()));
+    lines.insert(lines.begin() + Index, std::move(S));
+    SetLines(lines);
 }
 
 void TMemoLines::Delete(int Index) {
-    TStringList lines = Split();
-    lines.Delete(Index);
-    Join(lines);
+    std::vector<std::string> lines = Lines();
+    CheckIndex(Index, static_cast<int>(lines.size()) - 1);
+    lines.erase(lines.begin() + Index);
+    SetLines(lines);
 }
 
 void TMemoLines::Clear() { FMemo.SetText(std::string()); }
 
-std::string TMemoLines::Text() const {
-    const TStringList lines = Split();
-    std::string text;
-    for (int i = 0; i < lines.Count(); ++i) text += lines[i] + "\r\n";
-    return text;
-}
-
 void TMemoLines::SetText(const std::string& Value) { FMemo.SetText(Value); }
-void TMemoLines::Assign(const TStringList& Source) { Join(Source); }
-void TMemoLines::AssignTo(TStringList& Dest) const { Dest.Assign(Split()); }
+
+void TMemoLines::Assign(const TPersistent& Source) {
+    if (const auto* other = dynamic_cast<const TStrings*>(&Source)) {
+        SetText(other->Text());
+        return;
+    }
+    TStrings::Assign(Source);
+}
 
 // ---------------------------------------------------------------------------------------
 // TCustomMemo
@@ -162,8 +156,8 @@ TCustomMemo::~TCustomMemo() {
     if (FEditor != nullptr) QObject::disconnect(FEditor, nullptr, nullptr, nullptr);
 }
 
-QPlainTextEdit* TCustomMemo::Editor() {
-    HandleNeeded();
+QPlainTextEdit* TCustomMemo::Editor() const {
+    const_cast<TCustomMemo*>(this)->HandleNeeded();
     return FEditor;
 }
 
@@ -234,6 +228,8 @@ void TCustomMemo::ApplyReadOnly() {
     FEditor->setReadOnly(FReadOnly);
     // A read-only editor still shows a caret and lets the user select with the keys.
     if (FReadOnly) FEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The editor turns the input method on and off with its read-only state.
+    if (ImeMode() == imDisable) FEditor->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void TCustomMemo::SetReadOnly(bool Value) {

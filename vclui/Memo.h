@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "vcl/StringList.h"
+#include <vector>
+
+#include "vcl/Strings.h"
 #include "vclui/Controls.h"
 
 class QPlainTextEdit;
@@ -17,29 +19,26 @@ enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 class TCustomMemo;
 
-// The memo's text as a list of lines, read from and written to the editor.
-class TMemoLines : public TObject {
+// The memo's text as a list of lines, read from and written to the editor (whose window is
+// created when the lines are first used).
+class TMemoLines : public TStrings {
 public:
     explicit TMemoLines(TCustomMemo& Memo) : FMemo(Memo) {}
 
-    int Count() const;
-    std::string Strings(int Index) const;
-    std::string operator[](int Index) const { return Strings(Index); }
-    void SetString(int Index, const std::string& Value);
-    int Add(const std::string& S);
-    void Insert(int Index, const std::string& S);
-    void Delete(int Index);
-    void Clear();
-    // All lines, each followed by CR LF.
-    std::string Text() const;
-    // Replaces all lines; CR LF, LF and CR all end a line.
-    void SetText(const std::string& Value);
-    void Assign(const TStringList& Source);
-    void AssignTo(TStringList& Dest) const;
+    int Count() const override;
+    std::string Get(int Index) const override;
+    void Put(int Index, std::string Value) override;
+    void Insert(int Index, std::string S) override;
+    void Delete(int Index) override;
+    void Clear() override;
+    // The text as it is given, in one piece (one change, one refusal when too large).
+    void SetText(const std::string& Value) override;
+    void Assign(const TPersistent& Source) override;
 
 private:
-    TStringList Split() const;
-    void Join(const TStringList& Lines);
+    std::vector<std::string> Lines() const;
+    void SetLines(const std::vector<std::string>& Lines);
+    void CheckIndex(int Index, int Limit) const;
     TCustomMemo& FMemo;
 };
 
@@ -53,7 +52,7 @@ public:
     ~TCustomMemo() override;
 
     TMemoLines* Lines() { return &FLines; }
-    void SetLines(const TStringList& Value) { FLines.Assign(Value); }
+    void SetLines(const TStrings& Value) { FLines.Assign(Value); }
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool Value);
@@ -93,7 +92,7 @@ public:
     void PasteFromClipboard() { Perform(WM_PASTE, 0, 0); }
 
     // The editor widget (created with the window).
-    QPlainTextEdit* Editor();
+    QPlainTextEdit* Editor() const;
 
     TNotifyEvent OnChange;
 

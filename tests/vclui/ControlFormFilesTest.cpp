@@ -41,6 +41,7 @@ TEST(ControlFormFiles, AFormWithAMemoAndAGridRoundTrips) {
     // Children sit in their parents' blocks; the grid holds its panel's controls.
     EXPECT_NE(text.find("object Memo1: TMemo"), std::string::npos) << text;
     EXPECT_NE(text.find("ScrollBars = ssVertical"), std::string::npos) << text;
+    EXPECT_NE(text.find("Lines.Strings = ("), std::string::npos) << text;
     const size_t gridAt = text.find("object Grid1: TControlGrid");
     const size_t innerAt = text.find("object Memo2: TMemo");
     ASSERT_NE(gridAt, std::string::npos) << text;
@@ -58,7 +59,8 @@ TEST(ControlFormFiles, AFormWithAMemoAndAGridRoundTrips) {
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(memo->Parent(), &form);
     EXPECT_EQ(memo->Align(), alTop);
-    EXPECT_EQ(memo->Text(), "first\r\nit's second");
+    ASSERT_EQ(memo->Lines()->Count(), 2);
+    EXPECT_EQ(memo->Lines()->Get(1), "it's second");
     EXPECT_EQ(memo->ScrollBars(), ssVertical);
     EXPECT_FALSE(memo->WordWrap());
     EXPECT_EQ(memo->MaxLength(), 500);

@@ -2,8 +2,10 @@
 // text, clipboard, data link, mouse, redraw; and the memo's capacity.
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 #include "ControlTestSupport.h"
+#include "vcl/StringList.h"
 #include "vclui/Memo.h"
 #include "vclui/QtConvert.h"
 #include "vclui/WindowCalls.h"
@@ -100,11 +102,29 @@ TEST_F(Messages, SizeFontAndTextChangesArriveAsMessages) {
     EXPECT_EQ(Memo->Count(CM_TEXTCHANGED), 1);
     EXPECT_EQ(Memo->Changes, 1);
     EXPECT_EQ(Memo->Lines()->Count(), 2);
-    EXPECT_EQ(Memo->Lines()->Strings(1), "two");
+    EXPECT_EQ(Memo->Lines()->Get(1), "two");
     EXPECT_EQ(Memo->Lines()->Text(), "one\r\ntwo\r\n");
     Memo->SetFocus();
     Type("!");
     EXPECT_EQ(Memo->Changes, 2);
+}
+
+TEST_F(Messages, LinesEditTheEditorsText) {
+    TMemoLines& lines = *Memo->Lines();
+    lines.Add("one");
+    lines.Add("three");
+    lines.Insert(1, "two");
+    EXPECT_EQ(Memo->Text(), "one\r\ntwo\r\nthree\r\n");
+    lines.Put(0, "1");
+    lines.Delete(2);
+    EXPECT_EQ(lines.Text(), "1\r\ntwo\r\n");
+    EXPECT_THROW(lines.Delete(2), EInvalidOperation);
+    TStringList other{"a", "b"};
+    Memo->Changes = 0;
+    lines.Assign(other);  // one change for the whole list
+    EXPECT_EQ(Memo->Changes, 1);
+    EXPECT_EQ(Memo->Editor()->document()->blockCount(), 3);
+    EXPECT_EQ(lines.Count(), 2);
 }
 
 TEST_F(Messages, PerformAndSendMessageReachTheHandlers) {
