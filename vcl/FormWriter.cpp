@@ -1,5 +1,6 @@
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
 
 #include "vcl/FormFiles.h"
 #include "vcl/FormLexer.h"
@@ -9,8 +10,10 @@ namespace vcl {
 
 namespace {
 
-// Nested objects that point back at their holders would otherwise recurse forever.
+// Nested objects that point back at their holders, or children that list their own
+// parents, would otherwise recurse forever.
 constexpr int kMaxObjectDepth = 16;
+constexpr int kMaxNesting = 100;
 
 std::string FloatText(const std::string& name, double value) {
     if (!std::isfinite(value)) throw EWriteError("Cannot store " + name + ": the value is not a finite number");
@@ -45,13 +48,16 @@ private:
     void Indent(int depth) { FOut.append(static_cast<size_t>(depth) * 2, ' '); }
 
     void WriteComponent(TComponent& c, int depth) {
+        if (depth > kMaxNesting) throw EWriteError("Cannot store " + c.Name() + ": components nested too deeply");
         Indent(depth);
         FOut += "object ";
         if (!c.Name().empty()) FOut += c.Name() + ": ";
         FOut += c.ClassName() + "\n";
         WriteProperties(c, c, "", depth + 1, 0);
+        // Each component once, even if two blocks claim it (it would not read back).
         c.GetChildren([&](TComponent* child) {
-            if (child != nullptr && child != &FRoot && child->Owner() == &FRoot) WriteComponent(*child, depth + 1);
+            if (child != nullptr && child != &FRoot && child->Owner() == &FRoot && FWritten.insert(child).second)
+                WriteComponent(*child, depth + 1);
         }, &FRoot);
         Indent(depth);
         FOut += "end\n";
@@ -111,6 +117,7 @@ private:
 
     TComponent& FRoot;
     std::string FOut;
+    std::unordered_set<TComponent*> FWritten;
 };
 
 }  // namespace

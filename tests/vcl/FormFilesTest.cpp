@@ -254,3 +254,23 @@ TEST_F(FormFiles, FailedReadLeavesExistingComponents) {
     ASSERT_EQ(form.ComponentCount(), 1);
     EXPECT_EQ(form.Components(0), kept);
 }
+
+// A component that two blocks claim (a faulty GetChildren) is written once, so the file
+// still reads back.
+TEST_F(FormFiles, ComponentClaimedTwiceIsWrittenOnce) {
+    TTestForm form;
+    auto* g1 = new TGadget(&form);
+    g1->SetName("G1");
+    auto* g2 = new TGadget(&form);
+    g2->SetName("G2");
+    auto* item = new TItem(&form);
+    item->SetName("I");
+    item->SetGadget(g1);
+    g2->Items().push_back(item);
+    const std::string text = FormToText(form);
+    g2->Items().clear();
+    EXPECT_EQ(text.find("object I:"), text.rfind("object I:"));
+    TTestForm copy;
+    FormFromText(text, copy);
+    EXPECT_EQ(copy.ComponentCount(), 3);
+}
