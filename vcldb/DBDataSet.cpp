@@ -17,7 +17,9 @@ void TDBDataSet::InternalInitFieldDefs() {
     Cursor().Describe(FieldDefs());
 }
 
-void TDBDataSet::InternalOpen(std::vector<TRecordBuffer>& records) { Cursor().Fetch(records, !FCacheBlobs); }
+// Blobs are read when a stream first asks for them: most records are never shown whole,
+// and reading every value up front would hold the whole column in memory.
+void TDBDataSet::InternalOpen(std::vector<TRecordBuffer>& records) { Cursor().Fetch(records, true); }
 
 void TDBDataSet::InternalClose() { FCursor.reset(); }
 

@@ -16,7 +16,8 @@ public:
     virtual ~TDBCursor() = default;
     // The columns, in the order of the values of every record.
     virtual void Describe(TFieldDefs& defs) = 0;
-    // Every record. With deferBlobs, blob columns carry only NULL-or-not (Deferred).
+    // Every record. With deferBlobs, blob columns carry only NULL-or-not (Deferred) and
+    // their bytes come from ReadBlob when asked for.
     virtual void Fetch(std::vector<TRecordBuffer>& records, bool deferBlobs) = 0;
     virtual std::shared_ptr<const std::string> ReadBlob(const TRecordBuffer& record, int column) = 0;
     virtual bool CanModify() const = 0;
@@ -31,9 +32,11 @@ public:
     using TDataSet::TDataSet;
     ~TDBDataSet() override;
 
-    // On (the default): blob bytes are read with the records and kept with them. Off: a
-    // blob is read from the database each time a stream opens on it (an edit not yet
-    // posted is still what a reader of the current record sees).
+    // On (the default): a blob's bytes, once read, are kept with the records until they
+    // are read again from the database (Refresh, reopening), the most recently read
+    // 4 MiB of them. Off: a blob is read from the
+    // database each time a stream opens on it. Either way an edit not yet posted is what
+    // a reader of the current record sees.
     bool CacheBlobs() const { return FCacheBlobs; }
     void SetCacheBlobs(bool value) { FCacheBlobs = value; }
     bool CanModify() const override;
@@ -50,6 +53,7 @@ protected:
     void InternalPost(TRecordBuffer& record, const std::vector<bool>& modified, bool inserting) override;
     void InternalDelete(const TRecordBuffer& record) override;
     std::shared_ptr<const std::string> InternalReadBlob(const TRecordBuffer& record, int fieldNo) override;
+    bool KeepsReadBlobs() const override { return FCacheBlobs; }
 
 private:
     TDBCursor& Cursor();

@@ -187,6 +187,7 @@ void TDataSet::Open() {
         try { InternalClose(); } catch (...) {}
         throw;
     }
+    ForgetCachedBlobs(kAllRecords);
     FCurrent = FRecords.empty() ? -1 : 0;
     FBof = true;
     FEof = FRecords.empty();
@@ -201,6 +202,7 @@ void TDataSet::Close() {
     FModified = false;
     SetState(dsInactive);
     FRecords.clear();
+    ForgetCachedBlobs(kAllRecords);
     FCurrent = -1;
     DestroyDefaultFields();
     ClearFieldModified();
@@ -253,7 +255,39 @@ std::shared_ptr<const std::string> TDataSet::BlobBytes(const TField& field) {
     if (value->Kind == TFieldValue::fvFloat) return std::make_shared<const std::string>(FloatToStr(value->Float));
     if (!value->Deferred) return value->Bytes;
     const TRecordBuffer* buffer = ActiveBuffer();
-    return InternalReadBlob(*buffer, field.FFieldNo);
+    const TBlobCacheKey key{buffer->Key, field.FFieldNo};
+    if (KeepsReadBlobs()) {
+        const auto hit = FBlobCacheIndex.find(key);
+        if (hit != FBlobCacheIndex.end()) {
+            FBlobCache.splice(FBlobCache.begin(), FBlobCache, hit->second);
+            return hit->second->second;
+        }
+    }
+    auto bytes = InternalReadBlob(*buffer, field.FFieldNo);
+    if (KeepsReadBlobs()) {
+        FBlobCache.emplace_front(key, bytes);
+        FBlobCacheIndex[key] = FBlobCache.begin();
+        FBlobCacheBytes += bytes->size();
+        // The value just read always stays; older ones go once the budget is spent.
+        while (FBlobCacheBytes > kBlobCacheBudget && FBlobCache.size() > 1) {
+            FBlobCacheBytes -= FBlobCache.back().second->size();
+            FBlobCacheIndex.erase(FBlobCache.back().first);
+            FBlobCache.pop_back();
+        }
+    }
+    return bytes;
+}
+
+void TDataSet::ForgetCachedBlobs(int64_t key) {
+    for (auto it = FBlobCache.begin(); it != FBlobCache.end();) {
+        if (it->first.first == key || key == kAllRecords) {
+            FBlobCacheBytes -= it->second->size();
+            FBlobCacheIndex.erase(it->first);
+            it = FBlobCache.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
@@ -369,6 +403,7 @@ void TDataSet::Post() {
     TRecordBuffer stored = FEditBuffer;
     InternalPost(stored, FEditModified, inserting);
     if (inserting) {
+        ForgetCachedBlobs(stored.Key);  // a key the database handed out again
         FRecords.insert(FRecords.begin() + FInsertAt, std::move(stored));
         FCurrent = FInsertAt;
     } else {
@@ -404,6 +439,7 @@ void TDataSet::Delete() {
     if (!CanModify()) DatabaseError("Cannot modify a read-only dataset");
     Fire(BeforeDelete);
     InternalDelete(FRecords[static_cast<size_t>(FCurrent)]);
+    ForgetCachedBlobs(FRecords[static_cast<size_t>(FCurrent)].Key);
     FRecords.erase(FRecords.begin() + FCurrent);
     if (FCurrent >= static_cast<int>(FRecords.size())) FCurrent = static_cast<int>(FRecords.size()) - 1;
     FEditBuffer = {};
@@ -433,6 +469,7 @@ void TDataSet::Refresh() {
     std::vector<TRecordBuffer> records;
     InternalOpen(records);
     FRecords = std::move(records);
+    ForgetCachedBlobs(kAllRecords);
     FCurrent = FRecords.empty() ? -1 : std::min(std::max(oldIndex, 0), static_cast<int>(FRecords.size()) - 1);
     for (size_t i = 0; i < FRecords.size() && key != 0; ++i)
         if (FRecords[i].Key == key) FCurrent = static_cast<int>(i);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -137,6 +139,9 @@ protected:
     virtual void InternalDelete(const TRecordBuffer& record) = 0;
     // Bytes of a deferred blob value.
     virtual std::shared_ptr<const std::string> InternalReadBlob(const TRecordBuffer& record, int fieldNo) = 0;
+    // Whether a deferred blob, once read, is kept (within a byte budget) until the records
+    // are read again.
+    virtual bool KeepsReadBlobs() const { return true; }
     // The class of field made for a column that has no persistent field.
     virtual TField* CreateDefaultField(const TFieldDef& def);
 
@@ -155,6 +160,8 @@ private:
     void ClearFieldModified();
     void BeginInsert(bool append);
     const TRecordBuffer* ActiveBuffer() const;
+    static constexpr int64_t kAllRecords = INT64_MIN;
+    void ForgetCachedBlobs(int64_t key);
 
     TDataSetState FState = dsInactive;
     TFields FFields;
@@ -169,6 +176,14 @@ private:
     bool FBof = true;
     bool FEof = true;
     bool FModified = false;
+    // Blobs read from the database, by record key and column, the latest first. A byte
+    // budget bounds it, as the record buffers that would hold them are bounded.
+    using TBlobCacheKey = std::pair<int64_t, int>;
+    using TBlobCacheList = std::list<std::pair<TBlobCacheKey, std::shared_ptr<const std::string>>>;
+    static constexpr size_t kBlobCacheBudget = 1u << 20;
+    TBlobCacheList FBlobCache;
+    std::map<TBlobCacheKey, TBlobCacheList::iterator> FBlobCacheIndex;
+    size_t FBlobCacheBytes = 0;
 };
 
 }  // namespace vcl

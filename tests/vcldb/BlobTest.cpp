@@ -99,6 +99,7 @@ TEST_P(BlobModes, EmptyBlobIsNullBeforeAndAfterPost) {
 }
 
 TEST_P(BlobModes, CachedBlobsWaitForRefreshUncachedOnesDoNot) {
+    EXPECT_EQ(Read(), std::string("\0\1\2\3", 4));
     RawExec(db.Path, "UPDATE t SET b = x'FF' WHERE id = 1");
     const bool cached = GetParam();
     EXPECT_EQ(Read(), cached ? std::string("\0\1\2\3", 4) : std::string("\xFF"));
