@@ -13,6 +13,7 @@ class TStream;
 
 class TBlobField : public TField {
 public:
+    VCL_CLASS_INFO
     explicit TBlobField(TComponent* owner);
 
     // Text passes through the connection's code page (and gets CR LF line breaks) when on.
@@ -59,11 +60,13 @@ private:
 
 class TMemoField : public TBlobField {
 public:
+    VCL_CLASS_INFO
     explicit TMemoField(TComponent* owner);
 };
 
 class TGraphicField : public TBlobField {
 public:
+    VCL_CLASS_INFO
     explicit TGraphicField(TComponent* owner);
 };
 

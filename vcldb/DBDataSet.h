@@ -29,6 +29,7 @@ public:
 
 class TDBDataSet : public TDataSet {
 public:
+    VCL_CLASS_INFO
     using TDataSet::TDataSet;
     ~TDBDataSet() override;
 

@@ -169,8 +169,26 @@ void TDataSet::DestroyDefaultFields() {
 }
 
 void TDataSet::SetActive(bool value) {
+    if (HasState(csLoading)) {
+        FStreamedActive = value;
+        return;
+    }
     if (value) Open();
     else Close();
+}
+
+void TDataSet::Loaded() {
+    TComponent::Loaded();
+    if (FStreamedActive) {
+        FStreamedActive = false;
+        Open();
+    }
+}
+
+void TDataSet::GetChildren(const TGetChildProc& proc, TComponent* root) {
+    for (TField* field : std::vector<TField*>(FFields.FList))
+        if (field->Owner() == root && std::find(FDefaultFields.begin(), FDefaultFields.end(), field) == FDefaultFields.end())
+            proc(field);
 }
 
 void TDataSet::Open() {

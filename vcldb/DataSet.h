@@ -50,11 +50,13 @@ using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
 
 class TDataSet : public TComponent {
 public:
+    VCL_CLASS_INFO
     explicit TDataSet(TComponent* owner);
     // Closes quietly and detaches every field; fields it created die with it.
     ~TDataSet() override;
 
     bool Active() const { return FState != dsInactive; }
+    // While a form file is read, the value waits for Loaded (after every other property).
     void SetActive(bool value);
     void Open();
     void Close();
@@ -106,6 +108,9 @@ public:
     // Code page of text in the database (see vcldb/CodePage.h).
     virtual int CodePage() const;
 
+    // Form files: persistent fields owned by root are stored inside the dataset's block.
+    void GetChildren(const TGetChildProc& proc, TComponent* root) override;
+
     TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     TDataSetNotifyEvent BeforeEdit, AfterEdit, BeforeInsert, AfterInsert;
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
@@ -127,6 +132,8 @@ public:
     [[noreturn]] void DatabaseError(const std::string& message) const;
 
 protected:
+    void Loaded() override;
+
     // ---- the back end ----
     // Fills the definitions from the database.
     virtual void InternalInitFieldDefs() = 0;
@@ -176,6 +183,7 @@ private:
     bool FBof = true;
     bool FEof = true;
     bool FModified = false;
+    bool FStreamedActive = false;
     // Blobs read from the database, by record key and column, the latest first. A byte
     // budget bounds it, as the record buffers that would hold them are bounded.
     using TBlobCacheKey = std::pair<int64_t, int>;

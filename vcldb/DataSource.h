@@ -19,6 +19,7 @@ using TDataChangeEvent = std::function<void(TObject* sender, TField* field)>;
 // Connects a dataset to any number of data links.
 class TDataSource : public TComponent {
 public:
+    VCL_CLASS_INFO
     explicit TDataSource(TComponent* owner);
     ~TDataSource() override;
 

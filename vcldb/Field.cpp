@@ -44,6 +44,12 @@ void TField::SetSize(int size) {
     FSize = size;
 }
 
+TComponent* TField::GetParentComponent() const { return FDataSet; }
+
+void TField::SetParentComponent(TComponent* parent) {
+    if (auto* dataSet = dynamic_cast<TDataSet*>(parent)) SetDataSet(dataSet);
+}
+
 bool TField::CanModify() const {
     return !FReadOnly && FDataSet != nullptr && FDataSet->Active() && FDataSet->CanModify();
 }

@@ -15,6 +15,7 @@ class TDataSet;
 
 class TField : public TComponent {
 public:
+    VCL_CLASS_INFO
     explicit TField(TComponent* owner);
     // Detaches the field from its dataset.
     ~TField() override;
@@ -66,6 +67,12 @@ public:
     // The value in the current record, stored form (nullptr when there is no record).
     const TFieldValue* Value() const;
 
+    // Form files: a field is stored inside its dataset's block.
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* parent) override;
+    // The label as set (empty: the field name is shown).
+    const std::string& StoredDisplayLabel() const { return FDisplayLabel; }
+
 protected:
     friend class TDataSet;
     virtual std::string GetAsString() const;
@@ -100,6 +107,7 @@ private:
 
 class TStringField : public TField {
 public:
+    VCL_CLASS_INFO
     explicit TStringField(TComponent* owner);
     // Text is stored in the connection's code page when on (the default).
     bool Transliterate() const { return FTransliterate; }
@@ -116,6 +124,7 @@ private:
 
 class TIntegerField : public TField {
 public:
+    VCL_CLASS_INFO
     explicit TIntegerField(TComponent* owner);
     bool IsValidChar(char c) const override;
     void SetAsString(const std::string& value) override;
@@ -132,6 +141,7 @@ protected:
 
 class TFloatField : public TField {
 public:
+    VCL_CLASS_INFO
     explicit TFloatField(TComponent* owner);
     bool IsValidChar(char c) const override;
     void SetAsString(const std::string& value) override;

@@ -57,9 +57,21 @@ void TSQLiteConnection::SetCodePage(int codePage) {
 }
 
 void TSQLiteConnection::SetConnected(bool value) {
+    if (HasState(csLoading)) {
+        FStreamedConnected = value;
+        return;
+    }
     if (value == Connected()) return;
     if (value) Connect();
     else Disconnect();
+}
+
+void TSQLiteConnection::Loaded() {
+    TComponent::Loaded();
+    if (FStreamedConnected) {
+        FStreamedConnected = false;
+        Open();
+    }
 }
 
 void TSQLiteConnection::Connect() {

@@ -15,6 +15,7 @@ class TSQLiteDataSet;
 
 class TSQLiteConnection : public TComponent {
 public:
+    VCL_CLASS_INFO
     explicit TSQLiteConnection(TComponent* owner);
     ~TSQLiteConnection() override;
 
@@ -22,6 +23,7 @@ public:
     const std::string& DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const std::string& name);
     bool Connected() const { return FHandle != nullptr; }
+    // While a form file is read, connecting waits for Loaded (after every other property).
     void SetConnected(bool value);
     void Open() { SetConnected(true); }
     // Closes every dataset of the connection first.
@@ -53,6 +55,9 @@ public:
     [[noreturn]] void RaiseError(const std::string& context) const;
     void CheckConnected() const;
 
+protected:
+    void Loaded() override;
+
 private:
     friend class TSQLiteDataSet;
     void AddDataSet(TSQLiteDataSet* dataSet);
@@ -67,6 +72,7 @@ private:
     bool FWALMode = true;
     int FBusyTimeout = 5000;
     int FCodePage = 1252;
+    bool FStreamedConnected = false;
 };
 
 }  // namespace vcl

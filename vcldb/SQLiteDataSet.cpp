@@ -381,7 +381,7 @@ void TSQLiteDataSet::ConnectionClosing() {
 
 TSQLiteConnection& TSQLiteDataSet::CheckedConnection() const {
     if (FConnection == nullptr) throw EDatabaseError((Name().empty() ? std::string() : Name() + ": ") + "No connection");
-    FConnection->CheckConnected();
+    FConnection->Open();
     return *FConnection;
 }
 

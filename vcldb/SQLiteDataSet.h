@@ -15,11 +15,12 @@ class TSQLiteConnection;
 
 class TSQLiteDataSet : public TDBDataSet {
 public:
+    VCL_CLASS_INFO
     explicit TSQLiteDataSet(TComponent* owner);
     ~TSQLiteDataSet() override;
 
     TSQLiteConnection* Connection() const { return FConnection; }
-    // Refused while open.
+    // Refused while open. Opening the dataset connects the connection when needed.
     void SetConnection(TSQLiteConnection* connection);
     int CodePage() const override;
 
@@ -36,6 +37,7 @@ private:
 
 class TSQLiteTable : public TSQLiteDataSet {
 public:
+    VCL_CLASS_INFO
     using TSQLiteDataSet::TSQLiteDataSet;
     const std::string& TableName() const { return FTableName; }
     // Refused while open.
@@ -66,6 +68,7 @@ private:
 
 class TSQLiteQuery : public TSQLiteDataSet {
 public:
+    VCL_CLASS_INFO
     using TSQLiteDataSet::TSQLiteDataSet;
     // One SELECT statement; values are given as named parameters (:name), never as text.
     const std::string& SQL() const { return FSQL; }
