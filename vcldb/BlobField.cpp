@@ -1,10 +1,30 @@
 #include "vcldb/BlobField.h"
 
+#include <vector>
+
 #include "vcl/Strings.h"
 #include "vcldb/BlobStream.h"
 #include "vcldb/DataSet.h"
 
 namespace vcl {
+
+namespace {
+
+std::vector<TBlobField::TAssignFromHandler>& AssignFromHandlers() {
+    static std::vector<TBlobField::TAssignFromHandler> handlers;
+    return handlers;
+}
+
+std::vector<TBlobField::TAssignToHandler>& AssignToHandlers() {
+    static std::vector<TBlobField::TAssignToHandler> handlers;
+    return handlers;
+}
+
+}  // namespace
+
+void TBlobField::RegisterAssignFrom(TAssignFromHandler handler) { AssignFromHandlers().push_back(std::move(handler)); }
+
+void TBlobField::RegisterAssignTo(TAssignToHandler handler) { AssignToHandlers().push_back(std::move(handler)); }
 
 TBlobField::TBlobField(TComponent* owner) : TField(owner) { SetDataType(ftBlob); }
 
@@ -95,6 +115,9 @@ void TBlobField::Assign(const TPersistent& source) {
         stream.Close();
         return;
     }
+    const auto& handlers = AssignFromHandlers();
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+        if ((*it)(*this, source)) return;
     TField::Assign(source);
 }
 
@@ -104,6 +127,9 @@ void TBlobField::AssignTo(TPersistent& dest) const {
         strings->LoadFromStream(stream);
         return;
     }
+    const auto& handlers = AssignToHandlers();
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it)
+        if ((*it)(*this, dest)) return;
     TField::AssignTo(dest);
 }
 

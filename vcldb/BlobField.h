@@ -3,6 +3,7 @@
 // its column compressed, say) is reached through a TBlobField reference.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "vcldb/Field.h"
@@ -37,7 +38,16 @@ public:
     virtual void SaveToFile(const std::string& fileName);
 
     // From another blob field: its stored bytes, unchanged. From a string list: its text.
+    // Other sources go to the registered transfers (pictures, say), then are refused.
     void Assign(const TPersistent& source) override;
+
+    // Transfers between blob fields and classes this library does not know (pictures and
+    // bitmaps live with the controls). A handler returns false when the object is not its
+    // kind; handlers are asked newest first.
+    using TAssignFromHandler = std::function<bool(TBlobField& field, const TPersistent& source)>;
+    using TAssignToHandler = std::function<bool(const TBlobField& field, TPersistent& dest)>;
+    static void RegisterAssignFrom(TAssignFromHandler handler);
+    static void RegisterAssignTo(TAssignToHandler handler);
 
 protected:
     // Into a string list: the value as text, one line per line.

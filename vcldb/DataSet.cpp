@@ -308,7 +308,7 @@ void TDataSet::ForgetCachedBlobs(int64_t key) {
     }
 }
 
-std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
+std::unique_ptr<TBlobStream> TDataSet::CreateBlobStream(TField* field, TBlobStreamMode mode) {
     return std::make_unique<TBlobStream>(field, mode);
 }
 

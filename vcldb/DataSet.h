@@ -19,6 +19,7 @@ namespace vcl {
 
 class TField;
 class TDataSource;
+class TBlobStream;
 
 // What a dataset tells its data sources (and they their links).
 enum TDataEvent {
@@ -103,7 +104,7 @@ public:
     virtual bool CanModify() const { return true; }
 
     // The platform blob stream over a field of the current record.
-    std::unique_ptr<TStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
+    std::unique_ptr<TBlobStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
 
     // Code page of text in the database (see vcldb/CodePage.h).
     virtual int CodePage() const;

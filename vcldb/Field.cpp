@@ -80,6 +80,10 @@ void TField::ConversionError(const std::string& value, const std::string& kind) 
     throw EDatabaseError("'" + value + "' is not a valid " + kind + " value for field '" + DisplayLabel() + "'");
 }
 
+void TField::AccessError(const std::string& typeName) const {
+    throw EDatabaseError("Cannot access field '" + DisplayLabel() + "' as type " + typeName);
+}
+
 std::string TField::GetAsString() const {
     const TFieldValue* v = Value();
     if (v == nullptr) return "";

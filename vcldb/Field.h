@@ -92,6 +92,8 @@ protected:
     // Whether text passes through the connection's code page.
     virtual bool TranslatesText() const { return false; }
     [[noreturn]] void ConversionError(const std::string& value, const std::string& kind) const;
+    // The field access error: "Cannot access field 'Notes' as type Text".
+    [[noreturn]] void AccessError(const std::string& typeName) const;
     void SetDataType(TFieldType type) { FDataType = type; }
 
 private:

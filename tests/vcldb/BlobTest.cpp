@@ -165,10 +165,19 @@ TEST(BlobField, StreamsFilesAndStringLists) {
     db.Table.Post();
     EXPECT_EQ(RawValue(db.Path, "SELECT m FROM t"), "first\r\nsecond\r\n");
 
-    // Assigning a non-blob thing is refused with the assignment error.
+    // Assigning a non-blob thing is refused with the assignment error, unless a transfer
+    // for its class was registered (as the picture classes do).
     db.Table.Edit();
     TSQLiteConnection notAField(nullptr);
     EXPECT_THROW(b->Assign(notAField), EConvertError);
+    EXPECT_THROW(notAField.Assign(*b), EConvertError);
+    TBlobField::RegisterAssignFrom([](TBlobField& field, const TPersistent& source) {
+        if (dynamic_cast<const TSQLiteConnection*>(&source) == nullptr) return false;
+        field.SetAsString("from a connection");
+        return true;
+    });
+    b->Assign(notAField);
+    EXPECT_EQ(b->AsString(), "from a connection");
     db.Table.Cancel();
 }
 
