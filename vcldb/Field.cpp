@@ -172,7 +172,12 @@ TIntegerField::TIntegerField(TComponent* owner) : TField(owner) { SetDataType(ft
 
 bool TIntegerField::IsValidChar(char c) const { return (c >= '0' && c <= '9') || c == '+' || c == '-'; }
 
-std::string TIntegerField::GetAsString() const { return IsNull() ? "" : std::to_string(GetAsInteger()); }
+std::string TIntegerField::GetAsString() const {
+    // Text that another program stored in the column is shown as it is, not refused.
+    const TFieldValue* v = Value();
+    if (v == nullptr || v->IsNull() || v->Kind == TFieldValue::fvBytes) return TField::GetAsString();
+    return std::to_string(GetAsInteger());
+}
 
 void TIntegerField::SetAsString(const std::string& value) {
     if (value.empty()) {
@@ -212,7 +217,11 @@ bool TFloatField::IsValidChar(char c) const {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'e' || c == 'E';
 }
 
-std::string TFloatField::GetAsString() const { return IsNull() ? "" : FloatToStr(GetAsFloat()); }
+std::string TFloatField::GetAsString() const {
+    const TFieldValue* v = Value();
+    if (v == nullptr || v->IsNull() || v->Kind == TFieldValue::fvBytes) return TField::GetAsString();
+    return FloatToStr(GetAsFloat());
+}
 
 void TFloatField::SetAsString(const std::string& value) {
     if (value.empty()) {

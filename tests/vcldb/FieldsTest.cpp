@@ -133,6 +133,14 @@ TEST(Fields, ConversionsNullsAndValidChars) {
     db.Table.Post();
     EXPECT_EQ(RawValue(db.Path, "SELECT quote(i) || quote(r) || quote(s) FROM t"), "NULL2.5''");
 
+    // Text another program stored in a numeric column shows as it is; reading it as a
+    // number is a clear error.
+    RawExec(db.Path, "UPDATE t SET i = 'n/a'");
+    db.Table.Refresh();
+    EXPECT_EQ(i->AsString(), "n/a");
+    EXPECT_EQ(i->DisplayText(), "n/a");
+    EXPECT_THROW(i->AsInteger(), EDatabaseError);
+
     EXPECT_TRUE(i->IsValidChar('7'));
     EXPECT_FALSE(i->IsValidChar('a'));
     EXPECT_TRUE(r->IsValidChar('.'));
