@@ -174,7 +174,9 @@ TEST(HostileText, QuotesNulsAndLongValuesStayData) {
         db.Table.Post();
     }
     db.Table.Close();
-    db.Table.Open();
+    db.Table.Open();  // new default fields
+    text = db.Table.FieldByName(column);
+    blob = db.Table.FieldByName("b");
     ASSERT_EQ(db.Table.RecordCount(), static_cast<int>(values.size()));
     for (const std::string& v : values) {
         EXPECT_EQ(text->AsString(), v);
