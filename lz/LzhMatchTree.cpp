@@ -66,10 +66,16 @@ void LzhState::InitTree() {
     for (int i = 0; i < LZH_WINDOW; ++i) parent[i] = LZH_NIL;
 }
 
-__attribute__((always_inline)) inline void LzhState::InsertNode(int r) {
-    const uint8_t* const text = lzh_text.get();
-    int16_t* const kids = lzh_kids.get();
-    int16_t* const parent = lzh_parent.get();
+namespace {
+
+// Adds position r to its tree. With kFindMatch, the longest match met on the way (the
+// nearest of equal length) goes to match_len and match_pos; without, they are left
+// alone, for positions whose match the parse does not ask for.
+template <bool kFindMatch>
+__attribute__((always_inline)) inline void Insert(LzhState& state, int r) {
+    const uint8_t* const text = state.lzh_text.get();
+    int16_t* const kids = state.lzh_kids.get();
+    int16_t* const parent = state.lzh_parent.get();
     const uint8_t* const key = text + r;
 
     Left(kids, r) = Right(kids, r) = LZH_NIL;
@@ -91,30 +97,39 @@ __attribute__((always_inline)) inline void LzhState::InsertNode(int r) {
         p = *link;
         const int i = CommonPrefix(key, text + p, std::min(belowPrefix, abovePrefix), goRight);
         (goRight ? belowPrefix : abovePrefix) = i;
-        // ((i + 1) << 12) - distance is i << 12 | (4096 - distance).
-        const unsigned score = (static_cast<unsigned>(i + 1) << 12) - static_cast<unsigned>((r - p) & kWindowMask);
-        best = score > best ? score : best;
-        if (i >= LZH_MAX_MATCH) break;
-    }
-    if ((best >> 12) <= LZH_THRESHOLD) best = 0;  // no match of three bytes or more
-    match_len = static_cast<uint16_t>(best >> 12);
-    if (best != 0) match_pos = static_cast<uint16_t>(kWindowMask - (best & kWindowMask));
-    if (match_len < LZH_MAX_MATCH) return;
+        if (kFindMatch) {
+            // ((i + 1) << 12) - distance is i << 12 | (4096 - distance).
+            const unsigned score =
+                (static_cast<unsigned>(i + 1) << 12) - static_cast<unsigned>((r - p) & kWindowMask);
+            best = score > best ? score : best;
+        }
+        if (i < LZH_MAX_MATCH) continue;
 
-    // r's string equals p's: r takes p's place and the older position leaves.
-    parent[r] = parent[p];
-    Left(kids, r) = Left(kids, p);
-    Right(kids, r) = Right(kids, p);
-    parent[Left(kids, p)] = static_cast<int16_t>(r);
-    parent[Right(kids, p)] = static_cast<int16_t>(r);
-    const int up = parent[p];
-    if (Right(kids, up) == p) {
-        Right(kids, up) = static_cast<int16_t>(r);
-    } else {
-        Left(kids, up) = static_cast<int16_t>(r);
+        // r's string equals p's: r takes p's place and the older position leaves.
+        parent[r] = parent[p];
+        Left(kids, r) = Left(kids, p);
+        Right(kids, r) = Right(kids, p);
+        parent[Left(kids, p)] = static_cast<int16_t>(r);
+        parent[Right(kids, p)] = static_cast<int16_t>(r);
+        const int up = parent[p];
+        if (Right(kids, up) == p) {
+            Right(kids, up) = static_cast<int16_t>(r);
+        } else {
+            Left(kids, up) = static_cast<int16_t>(r);
+        }
+        parent[p] = LZH_NIL;
+        break;
     }
-    parent[p] = LZH_NIL;
+    if (kFindMatch) {
+        if ((best >> 12) <= LZH_THRESHOLD) best = 0;  // no match of three bytes or more
+        state.match_len = static_cast<uint16_t>(best >> 12);
+        if (best != 0) state.match_pos = static_cast<uint16_t>(kWindowMask - (best & kWindowMask));
+    }
 }
+
+}  // namespace
+
+__attribute__((always_inline)) inline void LzhState::InsertNode(int r) { Insert<true>(*this, r); }
 
 __attribute__((always_inline)) inline void LzhState::DeleteNode(int p) {
     int16_t* const kids = lzh_kids.get();
@@ -196,7 +211,12 @@ void LzhState::Compress() {
             if (s < LZH_MAX_MATCH - 1) text[s + LZH_WINDOW] = c;
             s = (s + 1) & kWindowMask;
             r = (r + 1) & kWindowMask;
-            InsertNode(r);
+            // Only the match at the position after this token is used.
+            if (i + 1 < last) {
+                Insert<false>(*this, r);
+            } else {
+                InsertNode(r);
+            }
         }
         for (; i < last; ++i) {
             DeleteNode(s);
