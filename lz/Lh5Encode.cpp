@@ -121,18 +121,12 @@ void Lh5Encoder::encode_position(unsigned p) {
     if (j > 1) putbits(j - 1, p & ((1u << (j - 1)) - 1));
 }
 
-// Writes the top n bits of the left-aligned 16-bit code, first bit first.
-void Lh5Encoder::putcode5(int n, unsigned code) {
-    while (n >= bit_count) {
-        spare_byte += code >> (16 - bit_count);
-        code = (code << bit_count) & 0xFFFF;
-        n -= bit_count;
-        engine_.PutChar(static_cast<uint8_t>(spare_byte));
-        spare_byte = 0;
-        bit_count = 8;
+// Writes every whole byte of the pending bits.
+void Lh5Encoder::FlushBits() {
+    while (bit_fill >= 8) {
+        bit_fill -= 8;
+        engine_.PutChar(static_cast<uint8_t>(bit_buffer >> bit_fill));
     }
-    spare_byte += code >> (16 - bit_count);
-    bit_count -= n;
 }
 
 // Sends the buffered tokens as one block: its size, the three code-length sections,

@@ -322,6 +322,7 @@ void Lh5Encoder::Compress() {
     }
     send_block();
     putbits(7, 0);  // completes the last byte
+    FlushBits();
 }
 
 }  // namespace brevix::lh5

@@ -60,8 +60,15 @@ private:
     void write_charLen();
     void encode_char(unsigned s) { putcode5(char_len[s], char_code[s]); }
     void encode_position(unsigned p);
-    void putcode5(int n, unsigned code);
+    // Appends the top n bits of the left-aligned 16-bit code, first bit first. Whole
+    // bytes go out four at a time; the bits of an unfinished last byte never do.
+    void putcode5(int n, unsigned code) {
+        bit_buffer = (bit_buffer << n) | (code >> (16 - n));
+        bit_fill += n;
+        if (bit_fill >= 32) FlushBits();
+    }
     void putbits(int n, unsigned value) { putcode5(n, value << (16 - n)); }
+    void FlushBits();
 
     // ---- code construction (Lh5EncodeTree.cpp) ----
     int buildtree(int n, uint16_t* freq, uint8_t* len, uint16_t* code);
@@ -138,9 +145,9 @@ private:
     unsigned flag_mask = 0;
     unsigned flag_pos = 0;
 
-    // Bit writer: the byte being filled and its free bits.
-    unsigned spare_byte = 0;
-    int bit_count = 8;
+    // Bit writer: bits not yet written, the last one lowest, and their number.
+    uint64_t bit_buffer = 0;
+    int bit_fill = 0;
 };
 
 }  // namespace brevix::lh5
