@@ -28,6 +28,10 @@ void TBrevix::AppendFilesExcept(const std::string& DestName, const std::string& 
         if (sourceHeader.ArchiveType != caMulti) throw EInvalidHeaderArchiveType(kArchiveTypeMustBeMulti);
     }
     if (sourceSize <= kHeaderSize + static_cast<int64_t>(sizeof(DIvuduvoredFileHeader))) return;
+    // Whatever stands behind damage would be dropped without a word: an archive whose
+    // entries do not run cleanly to its end and add up to its total is not copied at all.
+    const TEntrySelection except(ExceptList, CheckedEntryNames(*this, source, sourceHeader.OriginalSize));
+    source.SetPosition(kHeaderSize);
 
     TBrevixHeader destHeader{};
     if (dest->Size() > kHeaderSize) {
@@ -43,7 +47,7 @@ void TBrevix::AppendFilesExcept(const std::string& DestName, const std::string& 
     DIvuduvoredFileHeader entry{};
     std::string name;
     while (ReadNextEntry(*this, source, entry, name)) {
-        if (NameInList(ExceptList, name)) {
+        if (except.Selects(name)) {
             source.Seek(entry.CompressedSize, vcl::soFromCurrent);
             continue;
         }

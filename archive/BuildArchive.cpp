@@ -98,9 +98,13 @@ void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& So
         return;
     }
 
+    // A file that shrinks or grows while it is read is stored as it was read: the header
+    // gives the size of the data actually coded, never the size seen before.
+    const int64_t taken = Method == coCustom ? count : Source.Position() - sourceStart;
+    if (taken > INT32_MAX) throw ESourceTooLarge();
     const int64_t entryEnd = Dest.Position();
     header.CompressedSize = coded;
-    header.OriginalSize = static_cast<int32_t>(count);
+    header.OriginalSize = static_cast<int32_t>(taken);
     header.Method = Method;
     header.Checksum = checksum;
     // Any nonzero key scrambles the data, so any nonzero key marks the entry locked.
@@ -108,6 +112,7 @@ void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& So
     Dest.SetPosition(entryStart);
     Dest.WriteBuffer(&header, sizeof header);
     Dest.SetPosition(entryEnd);
+    LastEntrySize = header.OriginalSize;
     SizeRatio = header.OriginalSize == 0 ? 100 : PercentOf(header.CompressedSize, header.OriginalSize);
 }
 
@@ -162,7 +167,8 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
             List.Delete(index);
             break;
         }
-        total += size;
+        total += LastEntrySize;
+        if (total > INT32_MAX) throw ESourceTooLarge();
         ++index;
     }
 
@@ -194,6 +200,10 @@ void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& Li
         AppendFilesExcept(temp, ArchiveName, List);
     } catch (const vcl::EWriteError&) {
         throw EInsufficientDiskSpace(kDiskFullOrWriteError);
+    } catch (const EDamagedArchive&) {
+        // The old archive stays as it is; the new entries alone are no update of it.
+        vcl::DeleteFile(temp);
+        throw;
     }
     ReplaceWithTemp(ArchiveName, temp);
 }
@@ -238,7 +248,7 @@ void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStre
         const DIvuduvoredFileHeader entry{};
         CompressStreamToArchiveStream(*file, Source, Filename, entry, id, Method);
         if (file->Position() == entryStart) return;  // cancelled: no entry was added
-        header.OriginalSize = static_cast<int32_t>(header.OriginalSize + count);
+        header.OriginalSize = static_cast<int32_t>(header.OriginalSize + LastEntrySize);
         for (size_t i = 0; i < 3; ++i) header.CompressID[i] = i < id.size() ? id[i] : ' ';
         file->SetPosition(0);
         file->WriteBuffer(&header, kHeaderSize);

@@ -24,7 +24,12 @@ void TBrevix::DeleteFiles(const std::string& ArchiveName, vcl::TStringList& List
 
     const std::string temp = TempArchiveName(ArchiveName);
     vcl::DeleteFile(temp);
-    AppendFilesExcept(temp, ArchiveName, List);
+    try {
+        AppendFilesExcept(temp, ArchiveName, List);
+    } catch (const EDamagedArchive&) {
+        vcl::DeleteFile(temp);  // nothing was copied; the archive stays as it is
+        throw;
+    }
     ReplaceWithTemp(ArchiveName, temp);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "core/Brevix.h"
 
@@ -18,5 +19,21 @@ inline bool ReadNextEntry(TBrevix& component, vcl::TStream& stream, DIvuduvoredF
 inline void SkipToNextEntry(vcl::TStream& stream, int64_t dataStart, const DIvuduvoredFileHeader& header) {
     stream.SetPosition(dataStart + header.CompressedSize);
 }
+
+// Reads the entry at the stream's position as a whole entry of an archive whose entries
+// add up to `total`, of which `passed` bytes are behind. The stream ending first, a
+// negative field, data that runs past the stream's end or an entry that passes the total
+// is damage, raised as EDamagedArchive naming the entry's offset.
+void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, DIvuduvoredFileHeader& header,
+                          std::string& name, int64_t passed, int64_t total);
+
+// Walks every entry from the stream's position to its end, as an archive file is edited.
+// Raises EDamagedArchive unless the last entry ends exactly at the stream's end and the
+// entries add up to `total`; returns the entries' names. The position is left at the end.
+std::unordered_set<std::string> CheckedEntryNames(TBrevix& component, vcl::TStream& stream, int64_t total);
+
+// The names of the entries up to the point where they add up to `total`; the walk stops
+// quietly at damage, and the stream's position is left where it was.
+std::unordered_set<std::string> EntryNamesWithinTotal(TBrevix& component, vcl::TStream& stream, int64_t total);
 
 }  // namespace brevix

@@ -1,5 +1,6 @@
 // Expanding archive entries into files below the target directory, or into a stream.
 #include <memory>
+#include <optional>
 
 #include "archive/EntryWalk.h"
 #include "archive/ExpandTargets.h"
@@ -17,15 +18,20 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
     CheckHeader(Stream, header, id);
 
     // The walk ends once the entries passed add up to the archive's total, so bytes
-    // behind the archive are never taken for entries.
+    // behind the archive are never taken for entries. Every entry passed counts, also
+    // one the handler or the file system left out, so the walk always ends where the
+    // archive does; the stream ending first is damage.
+    std::optional<TEntrySelection> selection;
+    if (List != nullptr) selection.emplace(*List, EntryNamesWithinTotal(*this, Stream, header.OriginalSize));
     int64_t passed = 0;
     DIvuduvoredFileHeader entry{};
     std::string name;
-    while (ReadNextEntry(*this, Stream, entry, name) && passed < header.OriginalSize) {
+    while (passed < header.OriginalSize) {
+        ReadEntryWithinTotal(*this, Stream, entry, name, passed, header.OriginalSize);
+        passed += entry.OriginalSize;
         const int64_t dataStart = Stream.Position();
-        if (List != nullptr && !NameInList(*List, name)) {
+        if (selection && !selection->Selects(name)) {
             SkipToNextEntry(Stream, dataStart, entry);
-            passed += entry.OriginalSize;
             continue;
         }
 
@@ -82,7 +88,6 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
         file.reset();
         vcl::FileSetAttr(target.Path, attributes);
         SkipToNextEntry(Stream, dataStart, entry);
-        passed += entry.OriginalSize;
     }
 
     if (List != nullptr) List->Assign(written);
@@ -99,16 +104,20 @@ void TBrevix::ExpandStreamFromArchive(const std::string& ArchiveName, vcl::TStre
     TBrevixHeader header{};
     std::string id;
     CheckHeader(archive, header, id);
+    // An entry of exactly the name asked for wins over names equal to it ignoring case.
+    vcl::TStringList wanted{Filename};
+    const TEntrySelection selection(wanted, EntryNamesWithinTotal(*this, archive, header.OriginalSize));
     int64_t passed = 0;
     DIvuduvoredFileHeader entry{};
     std::string name;
-    while (ReadNextEntry(*this, archive, entry, name) && passed < header.OriginalSize) {
+    while (passed < header.OriginalSize) {
+        ReadEntryWithinTotal(*this, archive, entry, name, passed, header.OriginalSize);
+        passed += entry.OriginalSize;
         const int64_t dataStart = archive.Position();
-        if (vcl::CompareText(name, Filename) == 0)
+        if (selection.Selects(name))
             DoExpand(Dest, archive, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
                      static_cast<DIvuduvorionMethod>(entry.Method), id, entry.LockFlag);
         SkipToNextEntry(archive, dataStart, entry);
-        passed += entry.OriginalSize;
     }
 }
 

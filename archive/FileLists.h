@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "vcl/StringList.h"
 
@@ -22,6 +23,19 @@ void MakeDirectoryPath(const std::string& Dir);
 std::string StripDrive(const std::string& Path);
 // True when some string of List equals Name, ignoring the case of ASCII letters.
 bool NameInList(const vcl::TStringList& List, const std::string& Name);
+// The entries a list of names stands for. A name matches the entry of exactly that name
+// when the archive has one (names equal ignoring case are then other files), else every
+// entry equal to it ignoring the case of ASCII letters. Lookups take constant time.
+class TEntrySelection {
+public:
+    TEntrySelection(const vcl::TStringList& names, const std::unordered_set<std::string>& entryNames);
+    bool Selects(const std::string& entryName) const;
+
+private:
+    std::unordered_set<std::string> FExact;
+    std::unordered_set<std::string> FFolded;
+};
+
 // Puts the rebuilt archive Temp in place of Name with one rename, so Name is never
 // missing; when the rename fails the new contents stay in Temp. Nothing is raised.
 void ReplaceWithTemp(const std::string& Name, const std::string& Temp);

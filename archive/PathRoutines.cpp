@@ -33,6 +33,27 @@ bool NameInList(const vcl::TStringList& List, const std::string& Name) {
     return false;
 }
 
+namespace {
+
+std::string FoldCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+TEntrySelection::TEntrySelection(const vcl::TStringList& names, const std::unordered_set<std::string>& entryNames) {
+    for (int i = 0; i < names.Count(); ++i) {
+        if (entryNames.count(names[i]) != 0) FExact.insert(names[i]);
+        else FFolded.insert(FoldCase(names[i]));
+    }
+}
+
+bool TEntrySelection::Selects(const std::string& entryName) const {
+    return FExact.count(entryName) != 0 || (!FFolded.empty() && FFolded.count(FoldCase(entryName)) != 0);
+}
+
 void ReplaceWithTemp(const std::string& Name, const std::string& Temp) { vcl::RenameFile(Temp, Name); }
 
 std::string EntryNameFromPath(const std::string& Path) {

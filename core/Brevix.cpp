@@ -162,7 +162,9 @@ void TBrevix::Expand(vcl::TStream& dest, vcl::TStream& source) {
     const int64_t start = source.Position();
     int64_t remaining = source.Size() - start;
     if (remaining < kHeaderSize) {
-        DoExpand(dest, source, static_cast<int32_t>(std::max<int64_t>(remaining, 0)), 0, 0, coNone, std::string(), 0);
+        // Data too short for a header passes through as it is, so it expands to its own size.
+        const auto size = static_cast<int32_t>(std::max<int64_t>(remaining, 0));
+        DoExpand(dest, source, size, size, 0, coNone, std::string(), 0);
         return;
     }
     TBrevixHeader header{};
@@ -188,31 +190,35 @@ int32_t TBrevix::DoExpand(vcl::TStream& dest, vcl::TStream& source, int32_t Sour
                           int32_t lockFlag) {
     if (lockFlag > 0 && FKey == 0) throw EInvalidKey();
     int32_t computed = 0;
-    bool truncated = false;
+    bool damaged = false;
     // No coder knows a method beyond the table: such an entry is damaged, not empty.
     if (method > coLZH5) throw EBadChecksum();
     const uint32_t started = vcl::GetTickCount();
     if (method == coCustom) {
         if (OnExpand) OnExpand(dest, source, Sourcesize, Destsize, CompressID, computed);
     } else {
+        int32_t produced = 0;
         try {
-            ProcessStreams(dest, source, Sourcesize, Destsize, method, computed, cmExpand, lockFlag == kLockedFlag);
+            produced =
+                ProcessStreams(dest, source, Sourcesize, Destsize, method, computed, cmExpand, lockFlag == kLockedFlag);
         } catch (const ELZHBadDecodeTable&) {
             if (lockFlag > 0) throw EInvalidKey();
             throw;
         }
-        truncated = FEngine->InputTruncated;
+        // Output cut short because the coded data ran out, or of any length but the
+        // recorded one, is damaged whatever it sums to: a byte sum cannot see missing
+        // zeros or a byte moved from one place to another.
+        damaged = FEngine->InputTruncated || produced != std::max(Destsize, 0);
     }
     FElapsedTime = static_cast<int32_t>(vcl::GetTickCount() - started);
 
-    // Output cut short because the coded data ran out is damaged, whatever it sums to.
-    if (!truncated) {
+    if (!damaged) {
         if (computed == storedChecksum) return computed;
         if (storedChecksum == 0 && method == coNone) return computed;
     }
     if (lockFlag > 0) {
         const int32_t keyed = AddWrapping(FKey, computed);
-        if (!truncated && keyed == storedChecksum) return keyed;
+        if (!damaged && keyed == storedChecksum) return keyed;
         throw EInvalidKey();
     }
     throw EBadChecksum();

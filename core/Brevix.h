@@ -118,6 +118,8 @@ protected:
     int32_t SizeRatio = 0;
     int32_t FElapsedTime = 0;
     int32_t HeaderAllowance = 0;
+    // OriginalSize of the entry CompressStreamToArchiveStream wrote last.
+    int32_t LastEntrySize = 0;
 
 private:
     std::unique_ptr<TCompThreadSafety> FEngine;

@@ -53,6 +53,14 @@ public:
     EInvalidKey() : Exception("File locked -- valid key required") {}
 };
 
+// An archive whose entries do not line up with its header: the file ends inside an entry
+// or before the entries add up to the header's total, an entry field is negative, or the
+// entries pass the total.
+class EDamagedArchive : public vcl::Exception {
+public:
+    explicit EDamagedArchive(const std::string& where) : Exception("Damaged archive: " + where) {}
+};
+
 // The stored sizes are signed 32-bit: data of 2 GB or more cannot be described.
 class ESourceTooLarge : public vcl::Exception {
 public:

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -150,9 +151,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vcl::TStringList selection;
     if ((options & 0x10) && names.Count() > 0) selection.Add(firstName);
     const bool selecting = (options & 0x10) != 0;
+    // Where the entries first add up to the header's total: a successful walk ends there.
+    int64_t totalEnd = -1;
+    if (in.RestSize() >= 21) {
+        int32_t total = 0;
+        std::memcpy(&total, in.Rest() + 8, 4);
+        int64_t sum = 0;
+        for (int i = 0; i < names.Count() && total > 0 && totalEnd < 0; ++i) {
+            const auto* info = static_cast<const DIvuduvoredFileInfo*>(names.Objects(i));
+            sum += info->OriginalSize;
+            if (sum == total) totalEnd = info->HeaderOffset + 25 + static_cast<int64_t>(names[i].size()) + info->CompressedSize;
+        }
+        if (total <= 0) totalEnd = 21;
+    }
     archive.SetPosition(0);
     try {
         component.ExpandFilesFromStream(archive, selecting ? &selection : nullptr);
+        if ((options & 0x40) == 0 && totalEnd >= 0)
+            Check(archive.Position() == totalEnd, "the walk did not end where the entries reach the total");
+        if ((options & 0x40) == 0 && in.RestSize() >= 21)
+            Check(totalEnd >= 0, "an archive whose entries never reach the total expanded without an error");
         if (selecting) {
             for (int i = 0; i < selection.Count(); ++i)
                 Check(selection[i].rfind(g_root + "out/", 0) == 0, "a file reported outside the target");

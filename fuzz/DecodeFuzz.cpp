@@ -41,11 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Check(source.Position() <= sourceSize, "decoder read past its coded bytes");
 
-    // A decoder that counts its output stops at the first token that reaches the
-    // expected size, and never reports success for output that falls short.
-    if (finished && (method == coLZH || method == coLZH5) && expectedSize > 0) {
-        Check(dest.Size() >= expectedSize, "expansion reported success with output missing");
-        Check(dest.Size() < static_cast<int64_t>(expectedSize) + 256, "expansion ran past its expected size");
-    }
+    // Every built-in decoder reports success only for output of exactly the expected size.
+    if (finished && method != coCustom)
+        Check(dest.Size() == std::max(expectedSize, 0), "expansion reported success with output of another length");
     return 0;
 }

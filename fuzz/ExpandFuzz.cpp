@@ -3,6 +3,7 @@
 //
 // Option byte: bits 0-1 key, bit 2 accept unknown identifiers as the custom method,
 // bit 3 progress handler, bits 4-7 the report on which it cancels (0: never).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -43,6 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A forged size may reserve room only a bounded amount ahead of what was written.
     Check(dest.Capacity() <= 2 * dest.Size() + (16 << 20), "memory reserved far beyond the output");
 
+    // Data with a header of a built-in method expands to exactly the size it records.
+    if (finished && in.RestSize() >= 21 && std::memcmp(in.Rest(), "ZAVO\x1A", 5) == 0) {
+        TBrevixHeader header{};
+        std::memcpy(&header, in.Rest(), sizeof header);
+        const std::string id(header.CompressID, 3);
+        bool builtIn = false;
+        for (int i = 0; i < 5; ++i) builtIn = builtIn || (i != coCustom && id == MethodIDs[i]);
+        if (builtIn) Check(dest.Size() == std::max(header.OriginalSize, 0), "expanded to another size than recorded");
+    }
     // Bytes without a stream header come back unchanged.
     const bool headerless = in.RestSize() < 21 || std::memcmp(in.Rest(), "ZAVO\x1A", 5) != 0;
     if (headerless && !withProgress) {

@@ -52,6 +52,9 @@ public:
     void Expand(int32_t expectedSize);
     // Gives back to the engine the bytes taken ahead of the look-ahead's need.
     void ReturnUnusedInput();
+    // True when decoding used a bit from beyond the end of the coded data; bits that are
+    // only held in the look-ahead do not count.
+    bool ConsumedPastEnd() const;
 
 private:
     // ---- bit reader ----
@@ -378,7 +381,10 @@ void Lh5Decoder::Expand(int32_t expectedSize) {
                 continue;
             }
 
-            const unsigned length = c - 256 + LH5_THRESHOLD;
+            // A match that runs past the recorded size is cut there: the output is
+            // exactly that size, as long as the coded data holds.
+            const unsigned length = static_cast<unsigned>(
+                std::min<int64_t>(c - 256 + LH5_THRESHOLD, static_cast<int64_t>(expectedSize) - produced));
             unsigned j;
             {
                 const uint16_t entry = position_lookup[peek(kPositionTableBits)];
@@ -448,6 +454,12 @@ void Lh5Decoder::Expand(int32_t expectedSize) {
     FlushOutput();
 }
 
+bool Lh5Decoder::ConsumedPastEnd() const {
+    // The zero bytes stand last in the look-ahead: unless all of them are still unread,
+    // a symbol was decoded from bits the coded data does not hold.
+    return zero_bytes_ * 8 > bit_count;
+}
+
 }  // namespace
 
 void TCompThreadSafety::ExpandLZH5(int32_t expectedSize) {
@@ -455,6 +467,7 @@ void TCompThreadSafety::ExpandLZH5(int32_t expectedSize) {
     auto decoder = std::make_unique<Lh5Decoder>(*this);
     try {
         decoder->Expand(expectedSize);
+        if (decoder->ConsumedPastEnd()) InputTruncated = true;
     } catch (const CodedDataExhausted&) {
         InputTruncated = true;
     }

@@ -89,7 +89,8 @@ void LzhState::Expand(int32_t expectedSize) {
             ++produced;
         } else {
             const int from = r - DecodePosition() - 1;
-            const int length = c - 253;
+            // A match that runs past the expected size is cut there.
+            const int length = static_cast<int>(std::min<int32_t>(c - 253, expectedSize - produced));
             const int start = r;
             // Byte by byte, since a match may overlap the bytes it produces.
             for (int k = 0; k < length; ++k) {
@@ -103,6 +104,9 @@ void LzhState::Expand(int32_t expectedSize) {
             produced += length;
         }
     }
+    // The zero bytes stand last in the bit buffer: unless all of their bits are still
+    // unread, a symbol came from bits the coded data does not hold.
+    if (zeros_substituted * 8 > static_cast<int32_t>(get_count)) engine.InputTruncated = true;
 }
 
 }  // namespace lzh

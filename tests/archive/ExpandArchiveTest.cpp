@@ -230,7 +230,10 @@ TEST(ExpandArchive, StreamFromArchiveAppendsEveryEntryOfTheName) {
     vcl::TMemoryStream out;
     out.WriteBuffer(">", 1);
     component.ExpandStreamFromArchive(dir / "s.arc", out, "twice");
-    EXPECT_EQ(ToString(out), ">first second");
+    EXPECT_EQ(ToString(out), ">first ");  // an exact match wins over names equal ignoring case
+    vcl::TMemoryStream both;
+    component.ExpandStreamFromArchive(dir / "s.arc", both, "Twice");
+    EXPECT_EQ(ToString(both), "first second");
     vcl::TMemoryStream none;
     component.ExpandStreamFromArchive(dir / "s.arc", none, "absent");
     EXPECT_EQ(none.Size(), 0);

@@ -94,7 +94,7 @@ TEST(DeleteArchive, CheckFileAnswersKeepEntries) {
     const Case cases[] = {
         {"", {"a.txt", "A.TXT"}, {"b"}},
         {"*", {"a.txt", "b", "A.TXT"}, {}},
-        {"ignored", {}, {"a.txt", "b"}},
+        {"ignored", {"A.TXT"}, {"a.txt", "b"}},  // the exact match alone is deleted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answerForFirst);

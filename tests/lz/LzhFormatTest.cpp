@@ -48,19 +48,6 @@ TEST(LzhFormat, KnownVectors) {
 
 // A match that runs past the requested size is written whole, so expanding a prefix
 // shows where the tokens end: a run is one literal, then matches of 60, the last shorter.
-TEST(LzhFormat, LongRunIsOneLiteralThenFullLengthMatches) {
-    const size_t size = 1 + 60 * 20 + 25;
-    const std::string run(size, 'a');
-    const std::string coded = Code(run);
-    for (size_t tokenEnd = 1; tokenEnd < size;) {
-        const size_t next = std::min(tokenEnd + 60, size);
-        const std::string expected(next, 'a');
-        SCOPED_TRACE(tokenEnd);
-        EXPECT_EQ(Expand(coded, static_cast<int32_t>(tokenEnd + 1), ByteSum(expected)), expected);
-        tokenEnd = next;
-    }
-}
-
 // ---- white-box access: the coder's own operations on an engine bound to memory ----
 
 struct Token {
@@ -85,6 +72,18 @@ std::vector<Token> Tokens(const std::string& coded, size_t size) {
         }
     }
     return tokens;
+}
+
+TEST(LzhFormat, LongRunIsOneLiteralThenFullLengthMatches) {
+    const size_t size = 1 + 60 * 20 + 25;
+    const std::string run(size, 'a');
+    const std::string coded = Code(run);
+    ASSERT_EQ(Expand(coded, static_cast<int32_t>(size), ByteSum(run)), run);
+    const std::vector<Token> tokens = Tokens(coded, size);
+    ASSERT_EQ(tokens.size(), 22u);
+    EXPECT_EQ(tokens[0].length, 1);
+    for (size_t i = 1; i < 21; ++i) EXPECT_EQ(tokens[i].length, 60) << i;
+    EXPECT_EQ(tokens[21].length, 25);
 }
 
 // The encoder must take the longest match the dictionary holds at every step: the 60

@@ -1,6 +1,7 @@
 // add: files and masks into a new or updated archive.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,19 @@ bool Exists(const std::string& path) {
 std::string WithoutDotSlash(std::string path) {
     while (path.size() > 2 && path.compare(0, 2, "./") == 0) path.erase(0, 2);
     return path;
+}
+
+// What tells that a file changed: its size and its modification time.
+struct FileState {
+    int64_t Size = 0;
+    int64_t ModifiedNs = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> StateOf(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileState{st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 class FileCollector {
@@ -119,18 +133,21 @@ int RunAdd(const Options& options, int32_t key) {
 
     // The component tells each entry name before it opens the file: that names the bar
     // and shows which listed files it could not read.
-    std::vector<std::string> offered;
-    ProgressBar bar(true);
-    bar.Attach(component);
-    component.OnCheckFile = [&](std::string& name, TCProcessMode) {
-        offered.push_back(name);
-        bar.SetLabel(name);
-    };
     const std::vector<std::string> paths = [&] {
         std::vector<std::string> all;
         for (int i = 0; i < files.Count(); ++i) all.push_back(files[i]);
         return all;
     }();
+    // Each file's size and time just before it is read, to tell one that changed meanwhile.
+    std::vector<std::string> offered;
+    std::vector<std::optional<FileState>> before;
+    ProgressBar bar(true);
+    bar.Attach(component);
+    component.OnCheckFile = [&](std::string& name, TCProcessMode) {
+        before.push_back(offered.size() < paths.size() ? StateOf(paths[offered.size()]) : std::nullopt);
+        offered.push_back(name);
+        bar.SetLabel(name);
+    };
     try {
         component.CompressFiles(archive, files, options.Method);
     } catch (const vcl::Exception& e) {
@@ -138,16 +155,35 @@ int RunAdd(const Options& options, int32_t key) {
     }
     bar.Clear();
 
+    // The new entries lead the archive, in the order of files.
+    const std::vector<ArchiveEntry> entries = ScanArchive(component, archive);
+
     // files now holds the stored name of each file taken, in order; the others could not be read.
     int stored = 0;
     for (size_t i = 0; i < offered.size() && i < paths.size(); ++i) {
         if (stored < files.Count() && files[stored] == EntryNameFromArgument(offered[i])) {
             Notice("added " + Printable(files[stored]));
+            const std::optional<FileState> now = StateOf(paths[i]);
+            const int32_t size = static_cast<size_t>(stored) < entries.size() ? entries[stored].Info.OriginalSize : -1;
+            if (!before[i] || !now || *now != *before[i] || size != before[i]->Size) {
+                Report(paths[i], "changed while it was read; stored the " + std::to_string(size) + " bytes read");
+                status = kExitFailure;
+            }
             ++stored;
         } else {
             Report(paths[i], "cannot be read; left out");
             status = kExitFailure;
         }
+    }
+    // Names that differ only in case are different files here, but not where case is ignored.
+    const std::vector<std::string> clashing = NamesEqualIgnoringCase(entries);
+    const bool storedOne = std::any_of(clashing.begin(), clashing.end(),
+                                       [&](const std::string& name) { return files.IndexOf(name) >= 0; });
+    if (storedOne) {
+        std::string list;
+        for (const std::string& name : clashing) list += (list.empty() ? "" : ", ") + Printable(name);
+        Report(archive, "warning: entry names that differ only in case: " + list +
+                            " (a name given in either case picks its exact match)");
     }
     return status;
 }

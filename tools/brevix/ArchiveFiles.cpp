@@ -1,6 +1,7 @@
 #include "ArchiveFiles.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "Messages.h"
 #include "vcl/FileRoutines.h"
@@ -13,30 +14,112 @@ std::string EntryNameFromArgument(const std::string& argument) {
     return name;
 }
 
-std::vector<ArchiveEntry> ScanArchive(TBrevix& component, const std::string& archive) {
-    vcl::TStringList list;
-    try {
-        // A scan passes over files too short to hold an entry; their header is checked here so
-        // that a short file that is no archive is not listed as an empty one.
-        vcl::TFileStream file(archive, vcl::fmOpenRead | vcl::fmShareDenyNone);
-        if (file.Size() >= kHeaderSize) {
-            TBrevixHeader header{};
-            std::string id;
-            component.CheckHeader(file, header, id);
+namespace {
+
+std::string FoldCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string Offset(int64_t offset) { return "offset " + std::to_string(offset); }
+
+// Walks the entries from behind the header to the file's end. The walk must end exactly
+// where the file does, with the entries adding up to the header's total on the way.
+void WalkEntries(TBrevix& component, vcl::TStream& file, int64_t total, ArchiveContents& contents) {
+    const int64_t size = file.Size();
+    int64_t passed = 0;
+    while (file.Position() < size) {
+        const int64_t start = file.Position();
+        // Once the entries add up to the total, what follows is no longer part of the
+        // archive unless it reads as entries of size 0.
+        auto damage = [&](const std::string& what) {
+            contents.Damage = passed == total ? std::to_string(size - start) + " bytes behind the header's total of " +
+                                                    std::to_string(total) + " bytes, from " + Offset(start)
+                                              : what;
+        };
+        DIvuduvoredFileHeader header{};
+        std::string name;
+        if (!component.GetFileHeader(file, header, name)) {
+            damage(header.NameLength < 0 && size - start >= static_cast<int64_t>(sizeof header)
+                       ? "damaged entry header at " + Offset(start) + " (negative name length)"
+                       : "the archive ends inside the entry header at " + Offset(start));
+            return;
         }
-        file.SetPosition(0);
-        component.ScanCompressedStream(file, list);
+        if (header.CompressedSize < 0 || header.OriginalSize < 0) {
+            damage("damaged entry header at " + Offset(start) + " (negative size)");
+            return;
+        }
+        const int64_t dataStart = file.Position();
+        if (dataStart + header.CompressedSize > size) {
+            damage("the archive ends inside the data of the entry at " + Offset(start));
+            return;
+        }
+        if (passed + header.OriginalSize > total) {
+            damage("the entry at " + Offset(start) + " passes the header's total of " + std::to_string(total) +
+                   " bytes");
+            return;
+        }
+        passed += header.OriginalSize;
+        DIvuduvoredFileInfo info;
+        info.FileDate = header.FileDate;
+        info.Attributes = header.Attributes;
+        info.OriginalSize = header.OriginalSize;
+        info.CompressedSize = header.CompressedSize;
+        info.Method = static_cast<DIvuduvorionMethod>(header.Method);
+        info.Checksum = header.Checksum;
+        info.HeaderOffset = static_cast<int32_t>(start);
+        info.Locked = header.LockFlag > 0;
+        contents.Entries.push_back({std::move(name), info});
+        file.SetPosition(dataStart + header.CompressedSize);
+    }
+    if (passed != total)
+        contents.Damage = "the archive ends at " + Offset(size) + " before its entries add up to the header's total (" +
+                          std::to_string(passed) + " of " + std::to_string(total) + " bytes)";
+}
+
+}  // namespace
+
+ArchiveContents ReadArchive(TBrevix& component, const std::string& archive) {
+    ArchiveContents contents;
+    try {
+        vcl::TFileStream file(archive, vcl::fmOpenRead | vcl::fmShareDenyNone);
+        const int64_t size = file.Size();
+        if (size == 0) return contents;
+        // The component takes a file too short for a header as an empty archive; here such
+        // a file is someone's data, never an archive to list or to write over.
+        if (size < kHeaderSize) throw FileError(archive, "not an archive (too short for an archive header)");
+        TBrevixHeader header{};
+        std::string id;
+        component.CheckHeader(file, header, id);
+        WalkEntries(component, file, header.OriginalSize, contents);
     } catch (const vcl::Exception& e) {
         throw FileError(archive, e.Message());
     }
-    std::vector<ArchiveEntry> entries;
-    for (int i = 0; i < list.Count(); ++i) {
-        ArchiveEntry entry{list[i], {}};
-        if (const auto* info = dynamic_cast<const DIvuduvoredFileInfo*>(list.Objects(i)); info != nullptr)
-            entry.Info = *info;
-        entries.push_back(std::move(entry));
+    return contents;
+}
+
+std::vector<ArchiveEntry> ScanArchive(TBrevix& component, const std::string& archive) {
+    ArchiveContents contents = ReadArchive(component, archive);
+    if (!contents.Damage.empty())
+        throw FileError(archive, "damaged archive: " + contents.Damage + "; it is left as it was");
+    return std::move(contents.Entries);
+}
+
+std::vector<std::string> NamesEqualIgnoringCase(const std::vector<ArchiveEntry>& entries) {
+    std::unordered_map<std::string, std::vector<std::string>> byFolded;
+    std::vector<std::string> order;
+    for (const ArchiveEntry& entry : entries) {
+        std::vector<std::string>& names = byFolded[FoldCase(entry.Name)];
+        if (names.empty()) order.push_back(FoldCase(entry.Name));
+        if (std::find(names.begin(), names.end(), entry.Name) == names.end()) names.push_back(entry.Name);
     }
-    return entries;
+    std::vector<std::string> clashing;
+    for (const std::string& folded : order) {
+        const std::vector<std::string>& names = byFolded[folded];
+        if (names.size() > 1) clashing.insert(clashing.end(), names.begin(), names.end());
+    }
+    return clashing;
 }
 
 bool HasEntry(const std::vector<ArchiveEntry>& entries, const std::string& name) {

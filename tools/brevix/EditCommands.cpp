@@ -1,12 +1,15 @@
 // delete and print: entries taken out of an archive, or one entry's data to standard output.
 #include <unistd.h>
 
+#include <unordered_set>
+
 #include "ArchiveFiles.h"
 #include "Commands.h"
 #include "Files.h"
 #include "Messages.h"
 #include "ProgressBar.h"
 #include "Text.h"
+#include "archive/FileLists.h"
 
 namespace brevix::cli {
 
@@ -32,8 +35,11 @@ int RunDelete(const Options& options) {
     } catch (const vcl::Exception& e) {
         throw FileError(archive, e.Message());
     }
+    std::unordered_set<std::string> stored;
+    for (const ArchiveEntry& entry : entries) stored.insert(entry.Name);
+    const TEntrySelection deleted(names, stored);
     for (const ArchiveEntry& entry : entries)
-        if (names.IndexOf(entry.Name) >= 0) Notice("deleted " + Printable(entry.Name));
+        if (deleted.Selects(entry.Name)) Notice("deleted " + Printable(entry.Name));
     return status;
 }
 
@@ -42,7 +48,10 @@ int RunPrint(const Options& options, int32_t key) {
     const std::string name = EntryNameFromArgument(options.Operands[1]);
     TBrevix component;
     component.SetKey(key);
-    if (!HasEntry(ScanArchive(component, archive), name)) {
+    const ArchiveContents contents = ReadArchive(component, archive);
+    if (!contents.Damage.empty()) Report(archive, "damaged archive: " + contents.Damage);
+    const int status = contents.Damage.empty() ? kExitOk : kExitFailure;
+    if (!HasEntry(contents.Entries, name)) {
         ReportEntry(archive, options.Operands[1], "not in the archive");
         return kExitFailure;
     }
@@ -57,10 +66,11 @@ int RunPrint(const Options& options, int32_t key) {
         throw FileError("(standard output)", e.Message());
     } catch (const vcl::Exception& e) {
         bar.Clear();
-        ReportEntry(archive, name, e.Message());
+        if (dynamic_cast<const EDamagedArchive*>(&e) == nullptr || contents.Damage.empty())
+            ReportEntry(archive, name, e.Message());
         return kExitFailure;
     }
-    return kExitOk;
+    return status;
 }
 
 }  // namespace brevix::cli

@@ -42,7 +42,14 @@ int RunExtract(const Options& options, int32_t key) {
     component.SetTargetPath(base);
 
     int status = kExitOk;
-    const std::vector<ArchiveEntry> entries = ScanArchive(component, archive);
+    const ArchiveContents contents = ReadArchive(component, archive);
+    const std::vector<ArchiveEntry>& entries = contents.Entries;
+    // The whole entries of a damaged archive are still worth having; the damage is said
+    // first and decides the exit status.
+    if (!contents.Damage.empty()) {
+        Report(archive, "damaged archive: " + contents.Damage);
+        status = kExitFailure;
+    }
     // The selection: the names asked for, or every entry. A list (rather than none) also
     // gives back the paths written.
     vcl::TStringList selection;
@@ -72,6 +79,10 @@ int RunExtract(const Options& options, int32_t key) {
     };
     try {
         component.ExpandFiles(archive, &selection);
+    } catch (const EDamagedArchive& e) {
+        bar.Clear();
+        if (contents.Damage.empty()) Report(archive, e.Message());
+        return kExitFailure;
     } catch (const vcl::Exception& e) {
         if (attempted.empty()) throw FileError(archive, e.Message());
         ReportEntry(archive, attempted.back(), e.Message());

@@ -5,28 +5,61 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "core/Errors.h"
 
 #include "Messages.h"
 
 namespace brevix::cli {
 
-std::unique_ptr<vcl::TMemoryStream> ReadStandardInput() {
-    auto data = std::make_unique<vcl::TMemoryStream>();
-    char buffer[65536];
+namespace {
+
+// A read-write file without a name in the temporary directory: it vanishes with the
+// process, however that ends.
+int UnnamedTemporaryFile() {
+    const char* dir = std::getenv("TMPDIR");
+    const std::string base = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+    int fd = open(base.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string pattern = base + "/brevix-input-XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) throw FileError("-", std::string("Cannot create a temporary file: ") + std::strerror(errno));
+    unlink(pattern.c_str());
+    return fd;
+}
+
+class OwnedHandleStream : public vcl::THandleStream {
+public:
+    explicit OwnedHandleStream(int fd) : THandleStream(fd) {}
+    ~OwnedHandleStream() override { close(Handle()); }
+    OwnedHandleStream(const OwnedHandleStream&) = delete;
+    OwnedHandleStream& operator=(const OwnedHandleStream&) = delete;
+};
+
+}  // namespace
+
+std::unique_ptr<vcl::TStream> ReadStandardInput(int64_t limit) {
+    auto data = std::make_unique<OwnedHandleStream>(UnnamedTemporaryFile());
+    std::vector<char> buffer(1 << 20);
+    int64_t total = 0;
     while (true) {
-        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        const ssize_t n = read(STDIN_FILENO, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw FileError("-", std::strerror(errno));
         if (n == 0) break;
-        data->WriteBuffer(buffer, n);
+        total += n;
+        if (total > limit) throw FileError("-", ESourceTooLarge().Message());
+        data->WriteBuffer(buffer.data(), n);
     }
     data->SetPosition(0);
     return data;
 }
 
-std::unique_ptr<vcl::TStream> OpenInput(const std::string& name) {
-    if (IsStandardStream(name)) return ReadStandardInput();
+std::unique_ptr<vcl::TStream> OpenInput(const std::string& name, int64_t limit) {
+    if (IsStandardStream(name)) return ReadStandardInput(limit);
     return std::make_unique<vcl::TFileStream>(name, vcl::fmOpenRead | vcl::fmShareDenyNone);
 }
 

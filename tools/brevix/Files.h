@@ -1,6 +1,7 @@
 // Inputs and outputs of the commands: files, standard input and output, nowhere.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -12,10 +13,12 @@ namespace brevix::cli {
 inline bool IsStandardStream(const std::string& name) { return name == "-"; }
 
 // The whole of standard input, which may be a pipe: the component needs the source's size.
-std::unique_ptr<vcl::TMemoryStream> ReadStandardInput();
+// It is kept in an unnamed temporary file, so memory stays small whatever comes. More than
+// `limit` bytes are refused as soon as they arrive.
+std::unique_ptr<vcl::TStream> ReadStandardInput(int64_t limit);
 
-// An input file, or standard input for "-". Errors are vcl::EFOpenError.
-std::unique_ptr<vcl::TStream> OpenInput(const std::string& name);
+// An input file, or standard input for "-" (at most `limit` bytes). Errors are vcl::EFOpenError.
+std::unique_ptr<vcl::TStream> OpenInput(const std::string& name, int64_t limit = INT64_MAX);
 
 // Writes to a file descriptor that may not seek (a pipe or a terminal). Asking for the
 // position gives the number of bytes written; any other seek is an error.

@@ -104,10 +104,12 @@ void PrintJson(const std::string& archive, const std::vector<ArchiveEntry>& entr
 int RunList(const Options& options) {
     const std::string& archive = options.Operands[0];
     TBrevix component;
-    const std::vector<ArchiveEntry> entries = ScanArchive(component, archive);
-    if (options.Json) PrintJson(archive, entries);
-    else PrintTable(entries);
-    return kExitOk;
+    const ArchiveContents contents = ReadArchive(component, archive);
+    if (options.Json) PrintJson(archive, contents.Entries);
+    else PrintTable(contents.Entries);
+    if (contents.Damage.empty()) return kExitOk;
+    Report(archive, "damaged archive: " + contents.Damage);
+    return kExitFailure;
 }
 
 }  // namespace brevix::cli

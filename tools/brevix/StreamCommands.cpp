@@ -22,7 +22,9 @@ void Run(const Options& options, bool compressing, int32_t key, Coding coding) {
     // A bar on the terminal that also shows the expanded data would garble both.
     const bool dataOnTerminal = output.IsTerminal() && isatty(STDERR_FILENO) == 1;
     try {
-        std::unique_ptr<vcl::TStream> input = OpenInput(inputName);
+        // Compressed data describes at most 2 GiB - 1 bytes: more from a pipe is refused
+        // as it arrives rather than gathered first.
+        std::unique_ptr<vcl::TStream> input = OpenInput(inputName, compressing ? INT32_MAX : INT64_MAX);
         TBrevix component;
         component.SetKey(key);
         ProgressBar bar(!dataOnTerminal);

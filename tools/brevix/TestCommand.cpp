@@ -41,7 +41,8 @@ int RunTest(const Options& options, int32_t key) {
     const std::string& archive = options.Operands[0];
     TBrevix component;
     component.SetKey(key);
-    const std::vector<ArchiveEntry> entries = ScanArchive(component, archive);
+    const ArchiveContents contents = ReadArchive(component, archive);
+    const std::vector<ArchiveEntry>& entries = contents.Entries;
 
     int failures = 0;
     try {
@@ -49,7 +50,6 @@ int RunTest(const Options& options, int32_t key) {
         TBrevixHeader header{};
         std::string id;
         component.CheckHeader(file, header, id);
-        int64_t total = 0;
         ProgressBar bar(true);
         bar.Attach(component);
         for (const ArchiveEntry& entry : entries) {
@@ -62,13 +62,11 @@ int RunTest(const Options& options, int32_t key) {
                 ReportEntry(archive, entry.Name, problem);
                 ++failures;
             }
-            total += entry.Info.OriginalSize;
         }
-        // Expansion stops once the entries add up to the header's total, so a total that
-        // disagrees with the entries hides some of them or reads past the archive.
-        if (!entries.empty() && total != header.OriginalSize) {
-            Report(archive, "the header's total of " + std::to_string(header.OriginalSize) +
-                                " bytes does not match the entries' " + std::to_string(total));
+        // Expansion stops once the entries add up to the header's total, so a walk that
+        // does not end there hides entries, reads past the archive or stops short.
+        if (!contents.Damage.empty()) {
+            Report(archive, "damaged archive: " + contents.Damage);
             ++failures;
         }
     } catch (const vcl::Exception& e) {
