@@ -17,7 +17,14 @@ void TBrevix::AppendFilesExcept(const std::string& DestName, const std::string& 
         vcl::FileExists(DestName)
             ? std::make_unique<vcl::TFileStream>(DestName, vcl::fmOpenReadWrite | vcl::fmShareExclusive)
             : std::make_unique<vcl::TFileStream>(DestName, vcl::fmCreate);
+    AppendEntriesExcept(*this, *dest, source, ExceptList);
+}
 
+void AppendEntriesExcept(TBrevix& component, vcl::TStream& destStream, vcl::TStream& source,
+                         vcl::TStringList& ExceptList) {
+    vcl::TStream* const dest = &destStream;
+    dest->SetPosition(0);
+    source.SetPosition(0);
     const int64_t sourceSize = source.Size();
     TBrevixHeader sourceHeader{};
     if (sourceSize >= kHeaderSize) {
@@ -30,7 +37,7 @@ void TBrevix::AppendFilesExcept(const std::string& DestName, const std::string& 
     if (sourceSize <= kHeaderSize + static_cast<int64_t>(sizeof(DIvuduvoredFileHeader))) return;
     // Whatever stands behind damage would be dropped without a word: an archive whose
     // entries do not run cleanly to its end and add up to its total is not copied at all.
-    const TEntrySelection except(ExceptList, CheckedEntryNames(*this, source, sourceHeader.OriginalSize));
+    const TEntrySelection except(ExceptList, CheckedEntryNames(component, source, sourceHeader.OriginalSize));
     source.SetPosition(kHeaderSize);
 
     TBrevixHeader destHeader{};
@@ -46,12 +53,12 @@ void TBrevix::AppendFilesExcept(const std::string& DestName, const std::string& 
     int64_t total = destHeader.OriginalSize;
     DIvuduvoredFileHeader entry{};
     std::string name;
-    while (ReadNextEntry(*this, source, entry, name)) {
+    while (ReadNextEntry(component, source, entry, name)) {
         if (except.Selects(name)) {
             source.Seek(entry.CompressedSize, vcl::soFromCurrent);
             continue;
         }
-        PutFileHeader(*dest, entry, name);
+        component.PutFileHeader(*dest, entry, name);
         if (entry.CompressedSize > 0) dest->CopyFrom(source, entry.CompressedSize);
         total += entry.OriginalSize;
     }

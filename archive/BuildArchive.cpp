@@ -5,6 +5,8 @@
 #include <vector>
 #include <memory>
 
+#include "archive/ArchiveReplacement.h"
+#include "archive/EntryWalk.h"
 #include "archive/FileLists.h"
 #include "core/Brevix.h"
 #include "vcl/FileAttributes.h"
@@ -179,33 +181,27 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
 }
 
 void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& List, DIvuduvorionMethod Method) {
-    const bool update = vcl::FileExists(ArchiveName);
-    const std::string temp = TempArchiveName(ArchiveName);
-    const std::string output = update ? temp : ArchiveName;
+    // New and updated archives alike are built in a temporary file and renamed at the end,
+    // so an interrupted or failed call leaves no archive or the old one.
+    TArchiveReplacement replacement(ArchiveName);
     // The file being written must not be read into itself.
-    if (const int self = List.IndexOf(output); self >= 0) List.Delete(self);
+    for (const std::string& own : {replacement.TempName(), TempArchiveName(ArchiveName)})
+        if (const int self = List.IndexOf(own); self >= 0) List.Delete(self);
 
-    auto out = std::make_unique<vcl::TFileStream>(output, vcl::fmCreate);
     try {
-        CompressFilesToStream(*out, List, Method);
+        CompressFilesToStream(replacement.Temp(), List, Method);
     } catch (const vcl::EWriteError&) {
-        out.reset();
-        vcl::DeleteFile(output);
         throw EInsufficientDiskSpace(kDiskProtectedOrFull);
     }
-    out.reset();
-
-    if (!update) return;
-    try {
-        AppendFilesExcept(temp, ArchiveName, List);
-    } catch (const vcl::EWriteError&) {
-        throw EInsufficientDiskSpace(kDiskFullOrWriteError);
-    } catch (const EDamagedArchive&) {
-        // The old archive stays as it is; the new entries alone are no update of it.
-        vcl::DeleteFile(temp);
-        throw;
+    if (replacement.Updating()) {
+        try {
+            AppendEntriesExcept(*this, replacement.Temp(), replacement.Old(), List);
+        } catch (const vcl::EWriteError&) {
+            replacement.Keep();  // the old archive is untouched; the new contents so far stay
+            throw EInsufficientDiskSpace(kDiskFullOrWriteError);
+        }
     }
-    ReplaceWithTemp(ArchiveName, temp);
+    replacement.Commit();
 }
 
 void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStream& Source,

@@ -1,4 +1,6 @@
 // Removing entries from an archive file by rebuilding it without them.
+#include "archive/ArchiveReplacement.h"
+#include "archive/EntryWalk.h"
 #include "archive/FileLists.h"
 #include "core/Brevix.h"
 #include "vcl/FileRoutines.h"
@@ -22,15 +24,17 @@ void TBrevix::DeleteFiles(const std::string& ArchiveName, vcl::TStringList& List
     }
     if (List.Count() == 0) return;
 
-    const std::string temp = TempArchiveName(ArchiveName);
-    vcl::DeleteFile(temp);
+    // The rebuilt archive goes to a temporary file of its own; whatever stands at the
+    // usual temporary name is left alone.
+    TArchiveReplacement replacement(ArchiveName);
+    if (!replacement.Updating()) throw vcl::EFOpenError("Cannot open file \"" + ArchiveName + "\". No such file");
     try {
-        AppendFilesExcept(temp, ArchiveName, List);
-    } catch (const EDamagedArchive&) {
-        vcl::DeleteFile(temp);  // nothing was copied; the archive stays as it is
+        AppendEntriesExcept(*this, replacement.Temp(), replacement.Old(), List);
+    } catch (const vcl::EWriteError&) {
+        replacement.Keep();
         throw;
     }
-    ReplaceWithTemp(ArchiveName, temp);
+    replacement.Commit();
 }
 
 }  // namespace brevix

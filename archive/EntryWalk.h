@@ -36,4 +36,8 @@ std::unordered_set<std::string> CheckedEntryNames(TBrevix& component, vcl::TStre
 // quietly at damage, and the stream's position is left where it was.
 std::unordered_set<std::string> EntryNamesWithinTotal(TBrevix& component, vcl::TStream& stream, int64_t total);
 
+// The body of AppendFilesExcept on open streams (both read from their start): appends to
+// dest the entries of the archive in source whose names ExceptList does not select.
+void AppendEntriesExcept(TBrevix& component, vcl::TStream& dest, vcl::TStream& source, vcl::TStringList& ExceptList);
+
 }  // namespace brevix

@@ -8,6 +8,7 @@
 #include "core/Brevix.h"
 #include "vcl/FileAttributes.h"
 #include "vcl/FileRoutines.h"
+#include "vcl/FileSearch.h"
 
 namespace brevix {
 
@@ -58,11 +59,9 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
         }
         if (CheckDiskSpace(target.Path) < entry.OriginalSize)
             throw EInsufficientDiskSpace(kNotEnoughSpaceToExpand + target.Path);
-        if (MakeDirectories()) MakeDirectoryPath(vcl::ExtractFilePath(target.Path));
-
-        std::unique_ptr<vcl::TFileStream> file;
+        std::unique_ptr<vcl::THandleStream> file;
         try {
-            file = CreateTargetFile(target.Path, target.BelowBase);
+            file = CreateTargetFile(target, MakeDirectories());
         } catch (const vcl::EFOpenError&) {
             if (ExceptionOnFileError()) throw;
             SkipToNextEntry(Stream, dataStart, entry);
@@ -74,19 +73,20 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
             DoExpand(*file, Stream, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
                      static_cast<DIvuduvorionMethod>(entry.Method), id, entry.LockFlag);
         } catch (const EInvalidKey&) {
+            // Only the file this call created goes, should the name lead elsewhere by now.
+            if (NamesFile(target.Path, *file)) vcl::DeleteFile(target.Path);
             file.reset();
-            vcl::DeleteFile(target.Path);
             throw;
         } catch (...) {
-            file.reset();
-            vcl::FileSetAttr(target.Path, attributes);
+            // Attributes go through the open file, never through a name that may have changed.
+            if ((attributes & vcl::faReadOnly) != 0) MarkReadOnly(*file);
             throw;
         }
         // An entry made from a stream has date 0, which is no valid date: left as it is.
         vcl::FileSetDate(file->Handle(), static_cast<int32_t>(entry.FileDate));
         written.Add(target.Path);
+        if ((attributes & vcl::faReadOnly) != 0) MarkReadOnly(*file);
         file.reset();
-        vcl::FileSetAttr(target.Path, attributes);
         SkipToNextEntry(Stream, dataStart, entry);
     }
 

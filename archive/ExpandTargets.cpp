@@ -1,10 +1,16 @@
 #include "archive/ExpandTargets.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "archive/FileLists.h"
+#include "vcl/Exceptions.h"
 #include "vcl/FileAttributes.h"
+#include "vcl/FileRoutines.h"
 #include "vcl/FileSearch.h"
 
 namespace brevix {
@@ -36,6 +42,62 @@ bool PassesThroughLink(const std::string& path, size_t namedFrom) {
     return false;
 }
 
+[[noreturn]] void CannotCreate(const std::string& path, const std::string& why) {
+    throw vcl::EFOpenError("Cannot create file \"" + path + "\". " + why);
+}
+
+// A directory descriptor that closes itself.
+struct Directory {
+    int fd = -1;
+    ~Directory() {
+        if (fd >= 0) ::close(fd);
+    }
+    void Reset(int next) {
+        if (fd >= 0) ::close(fd);
+        fd = next;
+    }
+};
+
+// Opens the directory `name` inside dir, never through a link; makes it first when it is
+// missing and `make` is set.
+int OpenComponent(int dir, const std::string& name, bool make, const std::string& path) {
+    int fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && make) {
+        if (::mkdirat(dir, name.c_str(), 0777) != 0 && errno != EEXIST)
+            throw vcl::EInOutError("Cannot create directory " + path, errno);
+        fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) CannotCreate(path, errno == ELOOP || errno == ENOTDIR ? "A directory on its way is a link or no directory"
+                                                                      : std::strerror(errno));
+    return fd;
+}
+
+// Creates `name` in dir as a new file. An existing file there is unlinked first (a hard
+// link elsewhere keeps its data, and a link is never written through); an existing
+// read-only file cannot be replaced.
+int CreateIn(int dir, const std::string& name, const std::string& path) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        struct stat st {};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISDIR(st.st_mode)) CannotCreate(path, "It is a directory");
+            if (S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) CannotCreate(path, "The file is read-only");
+            if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) CannotCreate(path, std::strerror(errno));
+        }
+        const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) CannotCreate(path, std::strerror(errno));
+    }
+    CannotCreate(path, "It keeps coming back");
+}
+
+class OwnedHandle : public vcl::THandleStream {
+public:
+    explicit OwnedHandle(int fd) : THandleStream(fd) {}
+    ~OwnedHandle() override { ::close(Handle()); }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+};
+
 }  // namespace
 
 TExpandTarget TargetForEntry(const std::string& entryName, const std::string& targetPath, bool allowRooted) {
@@ -60,12 +122,50 @@ TExpandTarget TargetForEntry(const std::string& entryName, const std::string& ta
     return target;
 }
 
-std::unique_ptr<vcl::TFileStream> CreateTargetFile(const std::string& path, bool replaceLink) {
-    if (replaceLink && IsSymbolicLink(path)) ::unlink(path.c_str());
-    const int attr = vcl::FileGetAttr(path);
-    if (attr >= 0 && (attr & vcl::faReadOnly) != 0)
-        throw vcl::EFOpenError("Cannot create file \"" + path + "\". The file is read-only");
-    return std::make_unique<vcl::TFileStream>(path, vcl::fmCreate);
+std::unique_ptr<vcl::THandleStream> CreateTargetFile(const TExpandTarget& target, bool makeDirectories) {
+    const std::string& path = target.Path;
+    if (!target.BelowBase) {
+        // A place the application chose (or a rooted name it allows) is used as given, but
+        // an existing file there is still replaced rather than written into.
+        if (makeDirectories) MakeDirectoryPath(vcl::ExtractFilePath(path));
+        const std::string dir = vcl::ExtractFilePath(path);
+        Directory base;
+        base.fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (base.fd < 0) CannotCreate(path, std::strerror(errno));
+        struct stat st {};
+        const std::string name = path.substr(dir.size());
+        if (::fstatat(base.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            const int attr = vcl::FileGetAttr(path);
+            if (attr >= 0 && (attr & vcl::faReadOnly) != 0) CannotCreate(path, "The file is read-only");
+            return std::make_unique<vcl::TFileStream>(path, vcl::fmCreate);
+        }
+        return std::make_unique<OwnedHandle>(CreateIn(base.fd, name, path));
+    }
+    // Below the target directory every component that comes from the entry name is opened
+    // from the one before it, never through a link, so nothing swapped in meanwhile can
+    // lead the write elsewhere.
+    const std::string basePath = path.substr(0, target.NamedFrom);
+    if (makeDirectories && !basePath.empty()) MakeDirectoryPath(basePath);
+    Directory dir;
+    dir.fd = ::open(basePath.empty() ? "." : basePath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir.fd < 0) CannotCreate(path, std::strerror(errno));
+    size_t start = target.NamedFrom;
+    for (size_t slash = path.find('/', start); slash != std::string::npos; slash = path.find('/', start)) {
+        dir.Reset(OpenComponent(dir.fd, path.substr(start, slash - start), makeDirectories, path));
+        start = slash + 1;
+    }
+    return std::make_unique<OwnedHandle>(CreateIn(dir.fd, path.substr(start), path));
+}
+
+bool NamesFile(const std::string& path, vcl::THandleStream& file) {
+    struct stat named {}, open {};
+    return ::lstat(path.c_str(), &named) == 0 && ::fstat(file.Handle(), &open) == 0 && named.st_ino == open.st_ino &&
+           named.st_dev == open.st_dev;
+}
+
+void MarkReadOnly(vcl::THandleStream& file) {
+    struct stat st {};
+    if (::fstat(file.Handle(), &st) == 0) ::fchmod(file.Handle(), st.st_mode & 07777 & ~static_cast<mode_t>(0222));
 }
 
 }  // namespace brevix

@@ -22,9 +22,17 @@ struct TExpandTarget {
 // link on disk.
 TExpandTarget TargetForEntry(const std::string& entryName, const std::string& targetPath, bool allowRooted);
 
-// Creates the target file, replacing an existing one. An existing read-only file cannot
-// be replaced (vcl::EFOpenError), whoever runs the call. With replaceLink a symbolic
-// link at the file's own place is removed first, so the new file never goes through it.
-std::unique_ptr<vcl::TFileStream> CreateTargetFile(const std::string& path, bool replaceLink);
+// Creates the target file as a new file. Below the target directory the components that
+// come from the entry name are opened one from the other, never through a link (making
+// missing directories when makeDirectories), so nothing swapped in meanwhile can lead the
+// write elsewhere. An existing file is replaced, never written into (a hard link elsewhere
+// keeps its data); an existing read-only file cannot be replaced (vcl::EFOpenError).
+std::unique_ptr<vcl::THandleStream> CreateTargetFile(const TExpandTarget& target, bool makeDirectories);
+
+// Whether path names the open file (and not something swapped in since).
+bool NamesFile(const std::string& path, vcl::THandleStream& file);
+
+// Removes the write permission of a file just written (the read-only attribute).
+void MarkReadOnly(vcl::THandleStream& file);
 
 }  // namespace brevix

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "ArchiveFiles.h"
@@ -177,8 +178,10 @@ int RunAdd(const Options& options, int32_t key) {
     }
     // Names that differ only in case are different files here, but not where case is ignored.
     const std::vector<std::string> clashing = NamesEqualIgnoringCase(entries);
+    std::unordered_set<std::string> storedNames;
+    for (int i = 0; i < files.Count(); ++i) storedNames.insert(files[i]);
     const bool storedOne = std::any_of(clashing.begin(), clashing.end(),
-                                       [&](const std::string& name) { return files.IndexOf(name) >= 0; });
+                                       [&](const std::string& name) { return storedNames.count(name) != 0; });
     if (storedOne) {
         std::string list;
         for (const std::string& name : clashing) list += (list.empty() ? "" : ", ") + Printable(name);

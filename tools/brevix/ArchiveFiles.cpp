@@ -83,7 +83,9 @@ void WalkEntries(TBrevix& component, vcl::TStream& file, int64_t total, ArchiveC
 ArchiveContents ReadArchive(TBrevix& component, const std::string& archive) {
     ArchiveContents contents;
     try {
-        vcl::TFileStream file(archive, vcl::fmOpenRead | vcl::fmShareDenyNone);
+        // Read without a lock: a running update then reports itself as such, not as a
+        // refused lock.
+        vcl::TFileStream file(archive, vcl::fmOpenRead);
         const int64_t size = file.Size();
         if (size == 0) return contents;
         // The component takes a file too short for a header as an empty archive; here such

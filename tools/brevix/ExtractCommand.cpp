@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "ArchiveFiles.h"
@@ -91,8 +92,10 @@ int RunExtract(const Options& options, int32_t key) {
     bar.Clear();
 
     // selection now holds the paths written; a file named but not written could not be created.
+    std::unordered_set<std::string> written;
+    for (int i = 0; i < selection.Count(); ++i) written.insert(selection[i]);
     for (const std::string& path : attempted) {
-        if (selection.IndexOf(path) >= 0) {
+        if (written.count(path) != 0) {
             Notice("extracted " + Printable(path));
             continue;
         }

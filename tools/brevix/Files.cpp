@@ -1,6 +1,8 @@
 #include "Files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include "core/Errors.h"
 
 #include "Messages.h"
+#include "archive/TemporaryFiles.h"
 
 namespace brevix::cli {
 
@@ -113,7 +116,14 @@ OutputTarget::OutputTarget(std::string name) : FName(std::move(name)) {
         return;
     }
     std::string pattern = FName + ".brevix-XXXXXX";
+    // Signals wait while the file is made and noted, so none can leave it unnoted.
+    sigset_t stopping, before;
+    sigemptyset(&stopping);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopping, sig);
+    pthread_sigmask(SIG_BLOCK, &stopping, &before);
     FFd = mkstemp(pattern.data());
+    if (FFd >= 0) FTemporarySlot = brevix::NoteTemporaryFile(pattern);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (FFd < 0) throw FileError(FName, std::string("Cannot create file: ") + std::strerror(errno));
     FOwnsFd = true;
     FTemporary = pattern;
@@ -125,6 +135,7 @@ OutputTarget::~OutputTarget() {
     FStream.reset();
     if (FOwnsFd) close(FFd);
     if (!FTemporary.empty()) unlink(FTemporary.c_str());
+    brevix::ForgetTemporaryFile(FTemporarySlot);
 }
 
 bool OutputTarget::IsTerminal() const { return isatty(FFd) == 1; }
@@ -137,6 +148,8 @@ void OutputTarget::Commit() {
     if (fchmod(FFd, 0666 & ~mask) != 0 || rename(FTemporary.c_str(), FName.c_str()) != 0)
         throw FileError(FName, std::strerror(errno));
     FTemporary.clear();
+    brevix::ForgetTemporaryFile(FTemporarySlot);
+    FTemporarySlot = -1;
 }
 
 }  // namespace brevix::cli

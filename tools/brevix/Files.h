@@ -69,6 +69,7 @@ public:
 private:
     std::string FName;
     std::string FTemporary;
+    int FTemporarySlot = -1;  // noted for removal on a signal
     int FFd = -1;
     bool FOwnsFd = false;
     bool FSeekable = false;

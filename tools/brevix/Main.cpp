@@ -1,15 +1,32 @@
 // brevix: compresses and expands single streams and archives at the shell.
+#include <signal.h>
+
 #include <cstdio>
 #include <new>
 
 #include "Commands.h"
 #include "KeyInput.h"
 #include "Messages.h"
+#include "archive/TemporaryFiles.h"
 #include "vcl/Exceptions.h"
 
 using namespace brevix::cli;
 
 namespace {
+
+// An interrupted run takes its temporary files with it, then ends as the signal asks.
+extern "C" void RemoveTemporariesAndEnd(int sig) {
+    brevix::RemoveTemporaryFiles();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void RemoveTemporariesOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporariesAndEnd;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
 
 int Dispatch(const Options& options) {
     const int32_t key = ObtainKey(options);
@@ -32,6 +49,7 @@ int Dispatch(const Options& options) {
 
 int main(int argc, char** argv) {
     int status;
+    RemoveTemporariesOnSignals();
     try {
         const Options options = ParseCommandLine(argc, argv);
         SetQuiet(options.Quiet);
