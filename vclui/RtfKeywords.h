@@ -1,0 +1,33 @@
+// The RTF control words the reader acts on, looked up by name.
+#pragma once
+
+#include <string_view>
+
+namespace vcl::rtf {
+
+enum class TKeyword {
+    // Destinations: groups whose text is not document text, or is read another way.
+    FontTable, ColorTable, SkippedDestination, UnicodeAlternative, AnsiAlternative,
+    // Document settings and Unicode.
+    Ansi, AnsiCodePage, Mac, Pc, Pca, DefaultFont, FontCharset, UnicodeSkip, Unicode, Binary,
+    Red, Green, Blue,
+    // Text.
+    Par, Line, Tab, Cell, Character,
+    // Character formatting.
+    Plain, Font, FontSize, Bold, Italic, Underline, NoUnderline, Strike, Foreground, Background,
+    Super, Sub, NoSuperSub, Up, Down,
+    // Paragraph formatting.
+    Pard, AlignLeft, AlignRight, AlignCenter, AlignJustify, LeftIndent, RightIndent,
+    FirstIndent, SpaceBefore, SpaceAfter, LineSpacing, LineMultiple, TabStop, BarTab,
+    TabRight, TabCenter, TabDecimal,
+};
+
+struct TKeywordInfo {
+    TKeyword Keyword;
+    char16_t Character;  // the character of a Character keyword (\emdash, \bullet, ...)
+};
+
+// The keyword's meaning, or nullptr for a control word the reader ignores.
+const TKeywordInfo* FindKeyword(std::string_view name);
+
+}  // namespace vcl::rtf

@@ -1,0 +1,235 @@
+#include "vclui/RtfWriter.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QTextBlock>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vclui/RtfUnits.h"
+
+namespace vcl {
+
+namespace {
+
+constexpr int kMaxHalfPoints = 3276;
+
+struct TResolvedChar {
+    QString Family;
+    int HalfPoints = 24;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    bool Strike = false;
+    QColor Foreground;  // invalid: automatic
+    QColor Background;
+    QTextCharFormat::VerticalAlignment Vertical = QTextCharFormat::AlignNormal;
+};
+
+class TRtfWriter {
+public:
+    TRtfWriter(const QTextDocument& document, int codePage)
+        : FDocument(document), FCodePage(IsSingleByteCodePage(codePage) ? codePage : kDefaultCodePage) {}
+
+    std::string Write() {
+        // Fonts and colours are numbered before the body is written, so the tables
+        // come first as readers expect.
+        FontNumber(FDocument.defaultFont().family());
+        for (QTextBlock b = FDocument.begin(); b.isValid(); b = b.next()) {
+            Register(Resolve(b.charFormat()));
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().isValid()) Register(Resolve(it.fragment().charFormat()));
+        }
+        std::string body;
+        for (QTextBlock b = FDocument.begin(); b.isValid(); b = b.next()) WriteBlock(body, b);
+
+        std::string out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(FCodePage) + "\\deff0\\uc1";
+        out += "{\\fonttbl";
+        const int charset = CharsetOfCodePage(FCodePage);
+        for (size_t i = 0; i < FFonts.size(); ++i) {
+            out += "{\\f" + std::to_string(i) + "\\fnil\\fcharset" + std::to_string(charset) + " ";
+            AppendText(out, FFonts[i], true);
+            out += ";}";
+        }
+        out += "}\n{\\colortbl ;";
+        for (const QColor& c : FColors)
+            out += "\\red" + std::to_string(c.red()) + "\\green" + std::to_string(c.green()) + "\\blue" +
+                   std::to_string(c.blue()) + ";";
+        out += "}\n";
+        out += body;
+        out += "}\n";
+        return out;
+    }
+
+private:
+    TResolvedChar Resolve(const QTextCharFormat& f) const {
+        // Properties the format leaves open come from the document's default font.
+        const QFont font = f.font().resolve(FDocument.defaultFont());
+        TResolvedChar r;
+        r.Family = font.family();
+        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+        r.HalfPoints = static_cast<int>(std::clamp(std::lround(points * 2), 2L, long{kMaxHalfPoints}));
+        r.Bold = font.weight() >= QFont::DemiBold;
+        r.Italic = font.italic();
+        r.Underline = font.underline();
+        r.Strike = font.strikeOut();
+        if (f.foreground().style() != Qt::NoBrush) r.Foreground = f.foreground().color();
+        if (f.background().style() != Qt::NoBrush) r.Background = f.background().color();
+        r.Vertical = f.verticalAlignment();
+        return r;
+    }
+
+    void Register(const TResolvedChar& r) {
+        FontNumber(r.Family);
+        if (r.Foreground.isValid()) ColorNumber(r.Foreground);
+        if (r.Background.isValid()) ColorNumber(r.Background);
+    }
+
+    int FontNumber(const QString& family) {
+        const auto it = std::find(FFonts.begin(), FFonts.end(), family);
+        if (it != FFonts.end()) return static_cast<int>(it - FFonts.begin());
+        FFonts.push_back(family);
+        return static_cast<int>(FFonts.size()) - 1;
+    }
+
+    // Colour table entries count from 1; entry 0 is the automatic colour.
+    int ColorNumber(const QColor& color) {
+        const QRgb rgb = color.rgb();
+        const auto it = std::find_if(FColors.begin(), FColors.end(), [&](const QColor& c) { return c.rgb() == rgb; });
+        if (it != FColors.end()) return static_cast<int>(it - FColors.begin()) + 1;
+        FColors.push_back(color);
+        return static_cast<int>(FColors.size());
+    }
+
+    std::string CharControls(const TResolvedChar& r) {
+        std::string s = "\\f" + std::to_string(FontNumber(r.Family)) + "\\fs" + std::to_string(r.HalfPoints);
+        if (r.Bold) s += "\\b";
+        if (r.Italic) s += "\\i";
+        if (r.Underline) s += "\\ul";
+        if (r.Strike) s += "\\strike";
+        if (r.Foreground.isValid()) s += "\\cf" + std::to_string(ColorNumber(r.Foreground));
+        if (r.Background.isValid()) s += "\\highlight" + std::to_string(ColorNumber(r.Background));
+        if (r.Vertical == QTextCharFormat::AlignSuperScript) s += "\\super";
+        if (r.Vertical == QTextCharFormat::AlignSubScript) s += "\\sub";
+        return s;
+    }
+
+    std::string ParagraphControls(const QTextBlockFormat& f) const {
+        std::string s = "\\pard";
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignRight) s += "\\qr";
+        else if (a & Qt::AlignHCenter) s += "\\qc";
+        else if (a & Qt::AlignJustify) s += "\\qj";
+        const auto length = [&](const char* word, double pixels) {
+            const int twips = PixelsToTwips(pixels);
+            if (twips == 0) return;
+            s += '\\';
+            s += word;
+            s += std::to_string(twips);
+        };
+        length("li", f.leftMargin() + f.indent() * FDocument.indentWidth());
+        length("ri", f.rightMargin());
+        length("fi", f.textIndent());
+        length("sb", f.topMargin());
+        length("sa", f.bottomMargin());
+        switch (f.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            if (f.lineHeight() != 100 && std::isfinite(f.lineHeight()))
+                s += "\\sl" + std::to_string(std::lround(std::clamp(f.lineHeight(), 1.0, 10000.0) * 240 / 100)) +
+                     "\\slmult1";
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            s += "\\sl" + std::to_string(PixelsToTwips(f.lineHeight())) + "\\slmult0";
+            break;
+        case QTextBlockFormat::FixedHeight:
+            s += "\\sl-" + std::to_string(PixelsToTwips(f.lineHeight())) + "\\slmult0";
+            break;
+        default: break;
+        }
+        for (const QTextOption::Tab& t : f.tabPositions()) {
+            if (t.type == QTextOption::RightTab) s += "\\tqr";
+            else if (t.type == QTextOption::CenterTab) s += "\\tqc";
+            else if (t.type == QTextOption::DelimiterTab) s += "\\tqdec";
+            s += "\\tx" + std::to_string(std::max(PixelsToTwips(t.position), 0));
+        }
+        return s;
+    }
+
+    void WriteBlock(std::string& out, const QTextBlock& block) {
+        // The paragraph mark's own formatting stays at paragraph level; each run of
+        // text gets a group, so its formatting ends with it.
+        out += ParagraphControls(block.blockFormat());
+        out += "\\plain";
+        out += CharControls(Resolve(block.charFormat()));
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            out += '{';
+            out += CharControls(Resolve(fragment.charFormat()));
+            out += ' ';
+            AppendText(out, fragment.text(), false);
+            out += "}";
+        }
+        out += "\\par\n";
+    }
+
+    void AppendText(std::string& out, const QString& text, bool fontName) const {
+        for (const QChar qc : text) {
+            const char16_t c = qc.unicode();
+            switch (c) {
+            case u'\\': out += "\\\\"; continue;
+            case u'{': out += "\\{"; continue;
+            case u'}': out += "\\}"; continue;
+            case u'\t': out += "\\tab "; continue;
+            case u'\u2028':
+            case u'\u2029': out += "\\line "; continue;
+            case u'\u00A0': out += "\\~"; continue;
+            case u'\u00AD': out += "\\-"; continue;
+            case u'\u2011': out += "\\_"; continue;
+            case u'\uFFFC': continue;  // the place of a picture, which is not written
+            default: break;
+            }
+            if (fontName && c == u';') continue;  // it would end the name
+            if (c < 0x20 || c == 0x7F) continue;
+            if (c < 0x7F) {
+                out += static_cast<char>(c);
+                continue;
+            }
+            const int byte = EncodeChar(FCodePage, c);
+            if (byte >= 0) {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\'";
+                out += hex[byte >> 4];
+                out += hex[byte & 15];
+            } else {
+                out += "\\u" + std::to_string(static_cast<int16_t>(c)) + "?";
+            }
+        }
+    }
+
+    const QTextDocument& FDocument;
+    int FCodePage;
+    std::vector<QString> FFonts;
+    std::vector<QColor> FColors;
+};
+
+}  // namespace
+
+std::string WriteRtf(const QTextDocument& document, int codePage) {
+    return TRtfWriter(document, codePage).Write();
+}
+
+}  // namespace vcl
