@@ -170,14 +170,15 @@ private:
 
     void WriteBlock(std::string& out, const QTextBlock& block) {
         // The paragraph mark's own formatting stays at paragraph level; each run of
-        // text gets a group, so its formatting ends with it.
+        // text gets a group that starts from plain text, so its formatting is its own
+        // and ends with it.
         out += ParagraphControls(block.blockFormat());
         out += "\\plain";
         out += CharControls(Resolve(block.charFormat()));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) continue;
-            out += '{';
+            out += "{\\plain";
             out += CharControls(Resolve(fragment.charFormat()));
             out += ' ';
             AppendText(out, fragment.text(), false);
