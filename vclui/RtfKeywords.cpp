@@ -116,6 +116,12 @@ const std::unordered_map<std::string_view, TKeywordInfo>& Table() {
         {"nosupersub", {K::NoSuperSub, 0}},
         {"up", {K::Up, 0}},
         {"dn", {K::Down, 0}},
+        {"loch", {K::LowAnsi, 0}},
+        {"hich", {K::HighAnsi, 0}},
+        {"dbch", {K::DoubleByte, 0}},
+        {"rtlch", {K::RightToLeft, 0}},
+        {"ltrch", {K::LeftToRight, 0}},
+        {"afs", {K::AssociatedFontSize, 0}},
 
         {"pard", {K::Pard, 0}},
         {"ql", {K::AlignLeft, 0}},

@@ -16,6 +16,8 @@ enum class TKeyword {
     // Character formatting.
     Plain, Font, FontSize, Bold, Italic, Underline, NoUnderline, Strike, Foreground, Background,
     Super, Sub, NoSuperSub, Up, Down,
+    // Character classes of the text that follows; \afs sizes the double-byte class.
+    LowAnsi, HighAnsi, DoubleByte, RightToLeft, LeftToRight, AssociatedFontSize,
     // Paragraph formatting.
     Pard, AlignLeft, AlignRight, AlignCenter, AlignJustify, LeftIndent, RightIndent,
     FirstIndent, SpaceBefore, SpaceAfter, LineSpacing, LineMultiple, TabStop, BarTab,

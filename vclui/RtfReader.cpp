@@ -38,6 +38,10 @@ enum class TDestination { Text, FontTable, ColorTable, AnsiAlternative, Skip };
 
 enum class TVerticalPosition { Normal, Super, Sub };
 
+// Writers that size East Asian text apart from the rest mark such text \dbch and
+// give its size as \afsN after that mark; other classes keep the ordinary size.
+enum class TCharClass { Ordinary, DoubleByte, Other };
+
 struct TCharState {
     int Font = -1;  // -1: the document's default font
     int HalfPoints = kDefaultHalfPoints;
@@ -48,6 +52,8 @@ struct TCharState {
     int Foreground = 0;  // colour table index; an empty or missing entry means automatic
     int Background = 0;
     TVerticalPosition Vertical = TVerticalPosition::Normal;
+    TCharClass Class = TCharClass::Ordinary;
+    int DoubleByteHalfPoints = 0;  // 0: as the ordinary size
     bool operator==(const TCharState&) const = default;
 };
 
@@ -111,7 +117,7 @@ int HexValue(char c) {
 // Characters a document may not hold as text: controls other than tab, and the
 // code points the document keeps for its own structure (frame markers, object places).
 bool IsUnwanted(char16_t c) {
-    return (c < 0x20 && c != u'\t') || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFC || c == 0xFFFE || c == 0xFFFF;
+    return (c < 0x20 && c != u'\t') || c == 0x7F || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFC || c == 0xFFFE || c == 0xFFFF;
 }
 
 // Pairs surrogates or replaces those left alone, so the document holds valid text.
@@ -354,6 +360,15 @@ private:
         case TKeyword::NoSuperSub: ch.Vertical = TVerticalPosition::Normal; break;
         case TKeyword::Up: ch.Vertical = on ? TVerticalPosition::Super : TVerticalPosition::Normal; break;
         case TKeyword::Down: ch.Vertical = on ? TVerticalPosition::Sub : TVerticalPosition::Normal; break;
+        case TKeyword::LowAnsi:
+        case TKeyword::HighAnsi:
+        case TKeyword::LeftToRight: ch.Class = TCharClass::Ordinary; break;
+        case TKeyword::DoubleByte: ch.Class = TCharClass::DoubleByte; break;
+        case TKeyword::RightToLeft: ch.Class = TCharClass::Other; break;
+        case TKeyword::AssociatedFontSize:
+            if (ch.Class == TCharClass::DoubleByte && hasParam && param > 0)
+                ch.DoubleByteHalfPoints = std::clamp(param, 2, kMaxHalfPoints);
+            break;
 
         case TKeyword::Pard: pa = TParaState{}; break;
         case TKeyword::AlignLeft: pa.Alignment = Qt::AlignLeft; break;
@@ -423,7 +438,7 @@ private:
             return;
         }
         if (b < 0x80 && !FLeadBytePending) {
-            if (b >= 0x20) AppendCharacter(b);
+            if (!IsUnwanted(b)) AppendCharacter(b);
             return;
         }
         DecodedByte(b);
@@ -518,7 +533,8 @@ private:
             const QString name = font->second.Name.trimmed();
             if (!name.isEmpty()) f.setFontFamilies(QStringList{name});
         }
-        f.setFontPointSize(s.HalfPoints / 2.0);
+        const bool doubleByteSize = s.Class == TCharClass::DoubleByte && s.DoubleByteHalfPoints > 0;
+        f.setFontPointSize((doubleByteSize ? s.DoubleByteHalfPoints : s.HalfPoints) / 2.0);
         f.setFontWeight(s.Bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(s.Italic);
         f.setFontUnderline(s.Underline);
@@ -544,7 +560,8 @@ private:
         f.setTextIndent(TwipsToPixels(p.FirstIndent));
         f.setTopMargin(TwipsToPixels(p.SpaceBefore));
         f.setBottomMargin(TwipsToPixels(p.SpaceAfter));
-        if (p.LineSpacing != 0) {
+        const bool single = p.LineSpacing == 0 || (p.LineMultiple && std::abs(p.LineSpacing) == 240);
+        if (!single) {
             if (p.LineMultiple)
                 f.setLineHeight(std::abs(p.LineSpacing) * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
             else if (p.LineSpacing > 0)

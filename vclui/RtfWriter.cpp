@@ -147,8 +147,9 @@ private:
         length("sa", f.bottomMargin());
         switch (f.lineHeightType()) {
         case QTextBlockFormat::ProportionalHeight:
+            // In 240ths of a line, as far as a reader takes lengths.
             if (f.lineHeight() != 100 && std::isfinite(f.lineHeight()))
-                s += "\\sl" + std::to_string(std::lround(std::clamp(f.lineHeight(), 1.0, 10000.0) * 240 / 100)) +
+                s += "\\sl" + std::to_string(std::lround(std::clamp(f.lineHeight() * 2.4, 1.0, double{kMaxTwips}))) +
                      "\\slmult1";
             break;
         case QTextBlockFormat::MinimumHeight:
@@ -216,7 +217,11 @@ private:
                 out += hex[byte >> 4];
                 out += hex[byte & 15];
             } else {
-                out += "\\u" + std::to_string(static_cast<int16_t>(c)) + "?";
+                // The space ends the control word, so no reader takes the question
+                // mark (the fallback for readers without Unicode) as its delimiter.
+                out += "\\u";
+                out += std::to_string(static_cast<int16_t>(c));
+                out += " ?";
             }
         }
     }

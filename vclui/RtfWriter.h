@@ -1,8 +1,8 @@
 // Writes a QTextDocument as rich text (RTF).
 //
 // The output is 7-bit: characters of the chosen code page are written as \'hh (the
-// code page is named by \ansicpg and by the fonts' charsets), all others as \uN with a
-// question mark for readers without Unicode. Fonts, sizes, bold, italic, underline,
+// code page is named by \ansicpg and by the fonts' charsets), all others as \uN (a signed
+// 16-bit unit) with a question mark for readers without Unicode. Fonts, sizes, bold, italic, underline,
 // strike-out, colours, super- and subscript, paragraph alignment, indents, spacing,
 // line spacing, tab stops, tabs and line breaks are kept; the reader reads all of them
 // back. Pictures, list bullets and table borders are not written.

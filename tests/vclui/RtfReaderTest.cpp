@@ -5,22 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "vclui/RichTextErrors.h"
 #include "vclui/RtfReader.h"
 #include "vclui/RichTextDescription.h"
+#include "vclui/RichTextFiles.h"
 
 using brevix::test::Describe;
+using brevix::test::ReadFixture;
 
 namespace {
-
-std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(BREVIX_TEST_DATA_DIR) + "/richtext/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 QString Text(std::string_view rtf) {
     QTextDocument doc;

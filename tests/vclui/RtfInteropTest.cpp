@@ -1,0 +1,106 @@
+// Rich text between us and independent programs: documents that pandoc and LibreOffice
+// wrote load with their text and formatting, and both programs read what we write.
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "vclui/RichTextDescription.h"
+#include "vclui/RichTextFiles.h"
+#include "vclui/RichTextSample.h"
+#include "vclui/RtfReader.h"
+#include "vclui/RtfWriter.h"
+
+using namespace brevix::test;
+
+namespace {
+
+// A scratch directory of its own, removed at the end of the test.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "brevix-rtf-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) FPath = pattern;
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        if (!FPath.empty()) std::filesystem::remove_all(FPath, ignored);
+    }
+    const std::filesystem::path& Path() const { return FPath; }
+
+private:
+    std::filesystem::path FPath;
+};
+
+// The fixtures were written by pandoc 2.17 (from pandoc-sample.md) and LibreOffice 7.4
+// (from libreoffice-sample.html); the descriptions say what their sources say.
+TEST(RtfInterop, DocumentsOfOtherWritersLoadWithTextAndFormatting) {
+    const struct {
+        const char* file;
+        const char* description;
+    } cases[] = {
+        {"pandoc-sample.rtf",
+         "[left after=12]{Helvetica 12|Plain text with }{Helvetica 12 b|bold}{Helvetica 12|, }{Helvetica 12 i|italic}"
+         "{Helvetica 12|, }{Helvetica 12 s|struck}{Helvetica 12| and }{Courier 12|code}{Helvetica 12|.}\n"
+         "[left after=12]{Helvetica 12|Non-ASCII: Grüße, Привет, Ελλάδα, € and 😀.}\n"
+         "[left after=12]{Helvetica 12|Second paragraph with a }{Helvetica 12 u|link}"
+         "{Helvetica 12| and braces {like this} and a backslash \\.}\n"},
+        {"libreoffice-sample.rtf",
+         "[left after=9.33 line1=115]{DejaVu Sans 11|Plain }{DejaVu Sans 11 b|bold}{DejaVu Sans 11| }"
+         "{DejaVu Sans 11 i|italic}{DejaVu Sans 11| }{DejaVu Sans 11 u|under}{DejaVu Sans 11| }{DejaVu Sans 11 s|struck}"
+         "{DejaVu Sans 11| }{DejaVu Sans 11 fg#ff0000|red}{DejaVu Sans 11| }{DejaVu Sans 11 bg#ffff00|yellow}"
+         "{DejaVu Sans 11| x}{DejaVu Sans 11 sup|2}{DejaVu Sans 11| H}{DejaVu Sans 11 sub|2}{DejaVu Sans 11|O}\n"
+         "[center after=9.33 line1=115]{DejaVu Serif 16|Centred Grüße Привет Ελλάδα € 😀}\n"
+         "[right left=96 after=9.33 line1=115]{DejaVu Serif 12|Right {braces} \\ backslash}\n"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        vcl::ReadRtf(ReadFixture(c.file), doc);
+        EXPECT_EQ(Describe(doc), c.description) << c.file;
+    }
+}
+
+TEST(RtfInterop, PandocReadsOurTextAndCharacterFormatting) {
+    ScratchDirectory dir;
+    ASSERT_FALSE(dir.Path().empty());
+    QTextDocument doc;
+    BuildSample(doc);
+    WriteFile(dir.Path() / "ours.rtf", vcl::WriteRtf(doc));
+    std::string html;
+    ASSERT_TRUE(RunCommand("pandoc -f rtf -t html '" + (dir.Path() / "ours.rtf").string() + "'", html))
+        << "pandoc is needed (scripts/install-deps.sh installs it)";
+    // pandoc keeps character formatting but not fonts, colours or paragraph settings,
+    // and reads no surrogate pairs given as \uN.
+    for (const char* part : {"<p>Title <strong>bold</strong></p>", "leading space and tab<br />",
+                             "<em>italic</em><u>under</u><del>strike</del>colours<sup>up</sup><sub>down</sub>",
+                             "{braces} \\ back\u00A0slash\u00AD\u2011 Grüße, Привет, Příliš, Ελλάδα, € — ",
+                             " 가</p>", "<p>last</p>"})
+        EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+}
+
+// LibreOffice reads our document and writes it as its own rich text; reading that back
+// gives the document we started with, so LibreOffice understood every part of it.
+TEST(RtfInterop, LibreOfficeReadsOurTextAndFormatting) {
+    ScratchDirectory dir;
+    ASSERT_FALSE(dir.Path().empty());
+    QTextDocument doc;
+    BuildSample(doc);
+    std::filesystem::create_directory(dir.Path() / "in");
+    WriteFile(dir.Path() / "in" / "ours.rtf", vcl::WriteRtf(doc));
+    const std::string command = "soffice -env:UserInstallation=file://" + (dir.Path() / "profile").string() +
+                                " --headless --convert-to 'rtf:Rich Text Format' --outdir '" +
+                                (dir.Path() / "out").string() + "' '" + (dir.Path() / "in" / "ours.rtf").string() +
+                                "' 2>&1";
+    std::string log;
+    ASSERT_TRUE(RunCommand(command, log)) << "LibreOffice is needed (scripts/install-deps.sh installs it)\n" << log;
+    const std::string theirs = ReadFile(dir.Path() / "out" / "ours.rtf");
+    ASSERT_NE(theirs.find("LibreOffice"), std::string::npos) << log;
+    QTextDocument back;
+    vcl::ReadRtf(theirs, back);
+    EXPECT_EQ(Describe(back), Describe(doc));
+}
+
+}  // namespace
