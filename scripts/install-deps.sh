@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev           # libFuzzer and sanitizers for the fuzz targets
   qt6-base-dev fonts-dejavu-core     # graphics and controls (vclui), a font for the tests
   imagemagick                        # independent peer for the bitmap format
+  pandoc libreoffice-writer-nogui    # independent readers and writers of rich text
 )
 missing=()
 for p in "${packages[@]}"; do

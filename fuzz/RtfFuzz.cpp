@@ -1,0 +1,45 @@
+// Rich-text reader over hostile bytes: every input either loads or ends in
+// EOutOfResources; a document that loads is written as 7-bit rich text, and that reads
+// back to the same text and formatting.
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "FuzzSupport.h"
+#include "tests/vclui/RichTextDescription.h"
+#include "vclui/RichTextErrors.h"
+#include "vclui/RtfReader.h"
+#include "vclui/RtfWriter.h"
+
+using namespace brevix::fuzz;
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Kept for the whole run: documents need the application's fonts.
+    static QGuiApplication* app = new QGuiApplication(*argc, *argv);
+    (void)app;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    QTextDocument doc;
+    try {
+        vcl::ReadRtf(input, doc);
+    } catch (const vcl::EOutOfResources&) {
+        return 0;
+    }
+    const std::string rtf = vcl::WriteRtf(doc);
+    for (const unsigned char c : rtf) Check(c < 0x80, "written rich text is not 7-bit");
+    QTextDocument back;
+    try {
+        vcl::ReadRtf(rtf, back);
+    } catch (const vcl::EOutOfResources&) {
+        Fail("our own rich text is refused");
+    }
+    Check(brevix::test::Describe(back) == brevix::test::Describe(doc), "a written document reads back changed");
+    return 0;
+}
