@@ -5,6 +5,7 @@
 #include <QTextDocument>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vcl::EOutOfResources&) {
         Fail("our own rich text is refused");
     }
-    Check(brevix::test::Describe(back) == brevix::test::Describe(doc), "a written document reads back changed");
+    const std::string before = brevix::test::Describe(doc);
+    const std::string after = brevix::test::Describe(back);
+    if (after != before) {
+        std::fprintf(stderr, "read:\n%s\nwritten:\n%s\nread back:\n%s\n", before.c_str(), rtf.c_str(), after.c_str());
+        Fail("a written document reads back changed");
+    }
     return 0;
 }

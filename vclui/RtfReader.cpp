@@ -433,8 +433,7 @@ private:
                 FFontNameDone = true;
                 return;
             }
-            const char16_t c = DecodeByte(CurrentCodePage(FFontNumber), b);
-            if (!IsUnwanted(c)) FFonts[FFontNumber].Name.append(QChar(c));
+            AppendFontName(DecodeByte(CurrentCodePage(FFontNumber), b));
             return;
         }
         if (b < 0x80 && !FLeadBytePending) {
@@ -477,13 +476,17 @@ private:
     void UnicodeCharacter(char16_t c) {
         const TDestination d = Group().Destination;
         if (d == TDestination::FontTable) {
-            if (FFontDefining && !FFontNameDone && !IsUnwanted(c)) FFonts[FFontNumber].Name.append(QChar(c));
+            if (FFontDefining && !FFontNameDone) AppendFontName(c);
             return;
         }
         if (d != TDestination::Text) return;
         FUnicodePending = 0;
         if (c == u'\u2029') c = u'\u2028';
         if (!IsUnwanted(c)) AppendCharacter(c);
+    }
+
+    void AppendFontName(char16_t c) {
+        if (c != u'\t' && !IsUnwanted(c)) FFonts[FFontNumber].Name.append(QChar(c));
     }
 
     // Text that a control word or symbol stands for (\tab, \line, \emdash, \~, ...).

@@ -188,6 +188,21 @@ private:
         out += "\\par\n";
     }
 
+    // Text characters written as control words or symbols; the place of a picture,
+    // which is not written, is dropped.
+    static bool AppendSymbol(std::string& out, char16_t c) {
+        switch (c) {
+        case u'\t': out += "\\tab "; return true;
+        case u'\u2028':
+        case u'\u2029': out += "\\line "; return true;
+        case u'\u00A0': out += "\\~"; return true;
+        case u'\u00AD': out += "\\-"; return true;
+        case u'\u2011': out += "\\_"; return true;
+        case u'\uFFFC': return true;
+        default: return false;
+        }
+    }
+
     void AppendText(std::string& out, const QString& text, bool fontName) const {
         for (const QChar qc : text) {
             const char16_t c = qc.unicode();
@@ -195,15 +210,10 @@ private:
             case u'\\': out += "\\\\"; continue;
             case u'{': out += "\\{"; continue;
             case u'}': out += "\\}"; continue;
-            case u'\t': out += "\\tab "; continue;
-            case u'\u2028':
-            case u'\u2029': out += "\\line "; continue;
-            case u'\u00A0': out += "\\~"; continue;
-            case u'\u00AD': out += "\\-"; continue;
-            case u'\u2011': out += "\\_"; continue;
-            case u'\uFFFC': continue;  // the place of a picture, which is not written
             default: break;
             }
+            // A font name is read as characters only: no control symbols in it.
+            if (!fontName && AppendSymbol(out, c)) continue;
             if (fontName && c == u';') continue;  // it would end the name
             if (c < 0x20 || c == 0x7F) continue;
             if (c < 0x7F) {
