@@ -11,7 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "tests/vclui/RichTextDescription.h"
-#include "vclui/RichTextErrors.h"
+#include "vclui/Controls.h"
 #include "vclui/RtfReader.h"
 #include "vclui/RtfWriter.h"
 

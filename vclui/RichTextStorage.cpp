@@ -7,7 +7,7 @@
 #include <string>
 
 #include "vcl/Exceptions.h"
-#include "vclui/RichTextErrors.h"
+#include "vclui/Controls.h"
 #include "vclui/RtfWriter.h"
 
 namespace vcl {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "vclui/CodePages.h"
-#include "vclui/RichTextErrors.h"
+#include "vclui/Controls.h"
 #include "vclui/RtfKeywords.h"
 #include "vclui/RtfUnits.h"
 

@@ -6,7 +6,7 @@
 // alignment, indents, spacing, tab stops, line breaks) are loaded; destinations that are
 // not text (pictures, objects, document information, style sheets, headers, footers,
 // anything marked \*) are skipped; damage such as unbalanced braces loads what can be
-// read. A document beyond the limits below raises EOutOfResources.
+// read. A document beyond the limits below raises EOutOfResources (vclui/Controls.h).
 #pragma once
 
 #include <string_view>

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "vclui/RichTextErrors.h"
+#include "vclui/Controls.h"
 #include "vclui/RtfReader.h"
 #include "vclui/RichTextDescription.h"
 #include "vclui/RichTextFiles.h"
