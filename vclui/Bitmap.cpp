@@ -52,7 +52,7 @@ QList<QRgb> PaddedTable(const std::vector<TPaletteEntry>& colors, int bits) {
 // Finds the nearest colour of a table, remembering the answers.
 class NearestColor {
 public:
-    explicit NearestColor(const std::vector<TPaletteEntry>& colors) : FColors(colors) {}
+    explicit NearestColor(std::vector<TPaletteEntry> colors) : FColors(std::move(colors)) {}
     uint8_t operator()(QRgb c) {
         c |= 0xFF000000u;
         const auto found = FCache.find(c);
@@ -74,7 +74,7 @@ public:
     }
 
 private:
-    const std::vector<TPaletteEntry>& FColors;
+    std::vector<TPaletteEntry> FColors;
     std::unordered_map<QRgb, uint8_t> FCache;
 };
 
@@ -94,12 +94,12 @@ QImage::Format StorageFormat(TPixelFormat format) {
     return format == pf32bit ? QImage::Format_ARGB32 : QImage::Format_RGB32;
 }
 
-// Rounds each channel to what 5 (or, for green in 565, 6) bits keep, as a reload would.
+// Reduces each channel to what 5 (or, for green in 565, 6) bits keep, as a reload gives
+// it back: the stored bits, repeated to fill 8.
 void Quantize16(QImage& image, bool green6) {
     auto q = [](int v, int bits) {
-        const int max = (1 << bits) - 1;
-        const int stored = (v * max + 127) / 255;
-        return (stored * 255 + max / 2) / max;
+        const int stored = v >> (8 - bits);
+        return ((stored << (8 - bits)) | (stored >> (2 * bits - 8))) & 0xFF;
     };
     for (int y = 0; y < image.height(); ++y) {
         auto* px = reinterpret_cast<QRgb*>(image.scanLine(y));

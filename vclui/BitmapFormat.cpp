@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -47,15 +48,27 @@ struct Channel {
         Max = mask >> Shift;
     }
     bool Contiguous() const { return Mask == 0 || ((Max + 1) & Max) == 0; }
-    // The channel of a stored pixel, scaled to 0..255 with rounding (reversed exactly by
-    // Pack for channels of up to 8 bits).
+    int Bits() const { return std::popcount(Max); }
+    // The channel of a stored pixel as 8 bits: narrower channels repeat their bits
+    // (5 bits abcde give abcdeabc), so that Pack gives the stored bits back exactly and
+    // the full value gives 255; wider channels keep their top 8 bits.
     uint8_t Extract(uint32_t pixel) const {
         if (Max == 0) return 0;
-        const uint64_t v = (pixel & Mask) >> Shift;
-        return static_cast<uint8_t>((v * 255 + Max / 2) / Max);
+        const uint32_t v = (pixel & Mask) >> Shift;
+        const int bits = Bits();
+        if (bits >= 8) return static_cast<uint8_t>(v >> (bits - 8));
+        uint32_t out = 0;
+        int filled = 0;
+        while (filled < 8) {
+            out = (out << bits) | v;
+            filled += bits;
+        }
+        return static_cast<uint8_t>(out >> (filled - 8));
     }
     uint32_t Pack(uint8_t value) const {
         if (Max == 0) return 0;
+        const int bits = Bits();
+        if (bits <= 8) return (uint32_t{value} >> (8 - bits)) << Shift;
         return static_cast<uint32_t>((uint64_t{value} * Max + 127) / 255) << Shift;
     }
 };

@@ -60,11 +60,12 @@ std::vector<Variant> Variants() {
         s.Pixels = Rows(8, w, h, idx);
         v.push_back({"8 bits, top-down", s, [=](int x, int y) { return RgbOf(kFour[idx(x, y)]); }, pf8bit});
     }
-    {   // 5-5-5 without masks; 5 bits spread over 8 with rounding (31 -> 255, 16 -> 132)
+    // 5 and 6 bits spread over 8 by repeating them: 31 -> 255, 16 -> 132, 1 -> 8.
+    auto scale = [](uint32_t c, uint32_t max) { return max == 31 ? (c << 3 | c >> 2) : (c << 2 | c >> 4); };
+    {   // 5-5-5 without masks
         auto word = [](int x, int y) { return uint32_t((31u << 10) | (uint32_t(x) << 5) | uint32_t(16 + y)); };
         BmpSpec s{.Width = w, .Height = h, .Bits = 16};
         s.Pixels = Rows(16, w, h, bottomUp(word));
-        auto scale = [](uint32_t c, uint32_t max) { return (c * 255 + max / 2) / max; };
         v.push_back({"16 bits 555", s,
                      [=](int x, int y) { return (255u << 16) | (scale(x, 31) << 8) | scale(16 + y, 31); }, pf15bit});
     }
@@ -72,7 +73,6 @@ std::vector<Variant> Variants() {
         auto word = [](int x, int y) { return uint32_t((uint32_t(y) << 11) | (63u << 5) | uint32_t(x)); };
         BmpSpec s{.Width = w, .Height = h, .Bits = 16, .Compression = 3, .Masks = {0xF800, 0x07E0, 0x001F, 0}};
         s.Pixels = Rows(16, w, h, bottomUp(word));
-        auto scale = [](uint32_t c, uint32_t max) { return (c * 255 + max / 2) / max; };
         v.push_back({"16 bits 565", s,
                      [=](int x, int y) { return (scale(y, 31) << 16) | (255u << 8) | scale(x, 31); }, pf16bit});
     }
