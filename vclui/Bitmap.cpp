@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <unordered_map>
 
+#include "vcl/Properties.h"
 #include "vcl/ResourceStream.h"
 #include "vclui/QtConvert.h"
 
@@ -191,17 +192,18 @@ const TDibData& TBitmap::Dib() const {
     return FDib;
 }
 
-void TBitmap::Assign(const TGraphic* Source) {
-    if (Source == this) return;
-    if (Source == nullptr) {
-        TDibData empty;
-        empty.PixelFormat = FDib.PixelFormat;
-        SetDib(std::move(empty));
+const TClassInfo& TBitmap::StaticClassInfo() {
+    static const TClassInfo info("TBitmap", &TGraphic::StaticClassInfo(), {});
+    return info;
+}
+
+void TBitmap::Assign(const TPersistent& Source) {
+    if (&Source == this) return;
+    const auto* bitmap = dynamic_cast<const TBitmap*>(&Source);
+    if (bitmap == nullptr) {
+        TGraphic::Assign(Source);
         return;
     }
-    const auto* bitmap = dynamic_cast<const TBitmap*>(Source);
-    if (bitmap == nullptr)
-        throw EInvalidGraphicOperation(std::string("Cannot assign a ") + Source->ClassName() + " to a TBitmap");
     FPalette = bitmap->FPalette;
     FIgnorePalette = bitmap->FIgnorePalette;
     SetDib(bitmap->Dib());

@@ -21,11 +21,12 @@ public:
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
-    const char* ClassName() const override { return "TBitmap"; }
+    VCL_CLASS_INFO
     std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TBitmap>(); }
     // Copies another bitmap: pixels, pixel format, colour table and stored header values.
-    // nullptr empties this one; any other graphic raises EInvalidGraphicOperation.
-    void Assign(const TGraphic* Source) override;
+    // Other sources fill the bitmap themselves (a picture, the clipboard, a field) or
+    // raise EConvertError.
+    void Assign(const TPersistent& Source) override;
 
     int Width() const override { return FDib.Pixels.width(); }
     int Height() const override { return FDib.Pixels.height(); }

@@ -1,9 +1,48 @@
 #include "vclui/DrawingTools.h"
 
+#include "vcl/Properties.h"
+
 namespace vcl {
 
-void TFont::Assign(const TFont& Source) {
-    if (&Source == this) return;
+const TClassInfo& TFont::StaticClassInfo() {
+    static const TClassInfo info("TFont", &TPersistent::StaticClassInfo(), {
+        IntegerProperty<TFont>("Color", &TFont::Color, &TFont::SetColor, clWindowText),
+        IntegerProperty<TFont>("Height", &TFont::Height, &TFont::SetHeight, -11),
+        StringProperty<TFont>("Name", &TFont::Name, &TFont::SetName, "DejaVu Sans"),
+        IntegerProperty<TFont>("Size", &TFont::Size, &TFont::SetSize, 8).NotStored(),
+        SetProperty<TFont>("Style", &TFont::Style, &TFont::SetStyle, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}),
+    });
+    return info;
+}
+
+const TClassInfo& TPen::StaticClassInfo() {
+    static const TClassInfo info("TPen", &TPersistent::StaticClassInfo(), {
+        IntegerProperty<TPen>("Color", &TPen::Color, &TPen::SetColor, clBlack),
+        EnumProperty<TPen>("Style", &TPen::Style, &TPen::SetStyle,
+                           {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}),
+        IntegerProperty<TPen>("Width", &TPen::Width, &TPen::SetWidth, 1),
+    });
+    return info;
+}
+
+const TClassInfo& TBrush::StaticClassInfo() {
+    static const TClassInfo info("TBrush", &TPersistent::StaticClassInfo(), {
+        IntegerProperty<TBrush>("Color", &TBrush::Color, &TBrush::SetColor, clWhite),
+        EnumProperty<TBrush>("Style", &TBrush::Style, &TBrush::SetStyle,
+                             {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
+                              "bsCross", "bsDiagCross"}),
+    });
+    return info;
+}
+
+void TFont::Assign(const TPersistent& Other) {
+    const auto* source = dynamic_cast<const TFont*>(&Other);
+    if (source == nullptr) {
+        TGraphicsObject::Assign(Other);
+        return;
+    }
+    if (source == this) return;
+    const TFont& Source = *source;
     FName = Source.FName;
     FHeight = Source.FHeight;
     FColor = Source.FColor;
@@ -48,8 +87,14 @@ void TFont::SetStyle(TFontStyles Value) {
     Changed();
 }
 
-void TPen::Assign(const TPen& Source) {
-    if (&Source == this) return;
+void TPen::Assign(const TPersistent& Other) {
+    const auto* source = dynamic_cast<const TPen*>(&Other);
+    if (source == nullptr) {
+        TGraphicsObject::Assign(Other);
+        return;
+    }
+    if (source == this) return;
+    const TPen& Source = *source;
     FColor = Source.FColor;
     FWidth = Source.FWidth;
     FStyle = Source.FStyle;
@@ -74,8 +119,14 @@ void TPen::SetStyle(TPenStyle Value) {
     Changed();
 }
 
-void TBrush::Assign(const TBrush& Source) {
-    if (&Source == this) return;
+void TBrush::Assign(const TPersistent& Other) {
+    const auto* source = dynamic_cast<const TBrush*>(&Other);
+    if (source == nullptr) {
+        TGraphicsObject::Assign(Other);
+        return;
+    }
+    if (source == this) return;
+    const TBrush& Source = *source;
     FColor = Source.FColor;
     FStyle = Source.FStyle;
     Changed();

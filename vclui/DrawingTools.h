@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Persistent.h"
 #include "vclui/GraphicsTypes.h"
 
 namespace vcl {
@@ -22,7 +23,7 @@ enum TBrushStyle : uint8_t {
 // same on every display.
 inline constexpr int kPixelsPerInch = 96;
 
-class TGraphicsObject : public TObject {
+class TGraphicsObject : public TPersistent {
 public:
     TNotifyEvent OnChange;
 
@@ -34,7 +35,8 @@ protected:
 
 class TFont : public TGraphicsObject {
 public:
-    void Assign(const TFont& Source);
+    VCL_CLASS_INFO
+    void Assign(const TPersistent& Source) override;
 
     const std::string& Name() const { return FName; }
     void SetName(const std::string& Value);
@@ -58,7 +60,8 @@ private:
 
 class TPen : public TGraphicsObject {
 public:
-    void Assign(const TPen& Source);
+    VCL_CLASS_INFO
+    void Assign(const TPersistent& Source) override;
 
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);
@@ -75,7 +78,8 @@ private:
 
 class TBrush : public TGraphicsObject {
 public:
-    void Assign(const TBrush& Source);
+    VCL_CLASS_INFO
+    void Assign(const TPersistent& Source) override;
 
     TColor Color() const { return FColor; }
     void SetColor(TColor Value);

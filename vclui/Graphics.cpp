@@ -1,11 +1,18 @@
 #include "vclui/Graphics.h"
 
+#include "vcl/Properties.h"
+
 namespace vcl {
 
 HPALETTE CreatePalette(std::vector<TPaletteEntry> Entries) {
     auto palette = std::make_shared<TLogPalette>();
     palette->Entries = std::move(Entries);
     return palette;
+}
+
+const TClassInfo& TGraphic::StaticClassInfo() {
+    static const TClassInfo info("TGraphic", &TPersistent::StaticClassInfo(), {});
+    return info;
 }
 
 void TGraphic::LoadFromFile(const std::string& FileName) {

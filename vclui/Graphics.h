@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Persistent.h"
 #include "vcl/Streams.h"
 #include "vclui/GraphicsTypes.h"
 
@@ -47,16 +48,13 @@ using HPALETTE = std::shared_ptr<const TLogPalette>;
 
 HPALETTE CreatePalette(std::vector<TPaletteEntry> Entries);
 
-class TGraphic : public TObject {
+class TGraphic : public TPersistent {
 public:
+    VCL_CLASS_INFO
     ~TGraphic() override = default;
 
-    virtual const char* ClassName() const = 0;
     // A new, empty graphic of the same class.
     virtual std::unique_ptr<TGraphic> NewInstance() const = 0;
-    // Copies Source, which must be a graphic of a class this one accepts; nullptr
-    // empties this one. Raises EConvertError-like EInvalidGraphicOperation otherwise.
-    virtual void Assign(const TGraphic* Source) = 0;
 
     virtual int Width() const = 0;
     virtual int Height() const = 0;

@@ -140,15 +140,16 @@ TEST(Bitmap, CopiesAreIndependentAndChangesAreReported) {
     EXPECT_GE(changes, 2);
 
     TBitmap b;
-    b.Assign(&a);
+    b.Assign(a);
     b.Canvas()->Brush()->SetColor(clBlue);
     b.Canvas()->FillRect(Rect(0, 0, 2, 2));
     EXPECT_EQ(PixelOf(a, 0, 0), clRed);
     EXPECT_EQ(PixelOf(b, 0, 0), clBlue);
     EXPECT_EQ(b.PixelFormat(), a.PixelFormat());
 
-    b.Assign(nullptr);
+    b.SetSize(0, 0);
     EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(SavedBytes(b), "");
 }
 
 TEST(Bitmap, DrawAndStretchDrawPlaceThePixels) {
