@@ -1,7 +1,10 @@
 #include "vclui/Bitmap.h"
 
-#include <QPainter>
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
+
+#include <QPainter>
 
 #include "vcl/Properties.h"
 #include "vcl/ResourceStream.h"

@@ -1,5 +1,8 @@
 #include "vclui/Canvas.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
