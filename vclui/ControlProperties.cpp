@@ -90,9 +90,7 @@ const TClassInfo& TCustomMemo::StaticClassInfo() {
         EnumProperty<TCustomMemo>("BorderStyle", &TCustomMemo::BorderStyle, &TCustomMemo::SetBorderStyle,
                                   kBorderStyleNames, bsSingle),
         BooleanProperty<TCustomMemo>("HideSelection", &TCustomMemo::HideSelection, &TCustomMemo::SetHideSelection, true),
-        ObjectProperty<TCustomMemo>("Lines", &TCustomMemo::Lines),
         IntegerProperty<TCustomMemo>("MaxLength", &TCustomMemo::MaxLength, &TCustomMemo::SetMaxLength),
-        BooleanProperty<TCustomMemo>("ReadOnly", &TCustomMemo::ReadOnly, &TCustomMemo::SetReadOnly),
         EnumProperty<TCustomMemo>("ScrollBars", &TCustomMemo::ScrollBars, &TCustomMemo::SetScrollBars,
                                   kScrollStyleNames, ssNone),
         BooleanProperty<TCustomMemo>("WantReturns", &TCustomMemo::WantReturns, &TCustomMemo::SetWantReturns, true),
@@ -104,7 +102,12 @@ const TClassInfo& TCustomMemo::StaticClassInfo() {
 }
 
 const TClassInfo& TMemo::StaticClassInfo() {
-    static const TClassInfo info("TMemo", &TCustomMemo::StaticClassInfo(), {}, ComponentFactory<TMemo>);
+    // The text and the read-only switch belong to the plain memo: a memo that shows a
+    // database column gets its text from there and has a read-only switch of its own.
+    static const TClassInfo info("TMemo", &TCustomMemo::StaticClassInfo(), {
+        ObjectProperty<TMemo>("Lines", &TMemo::Lines),
+        BooleanProperty<TMemo>("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly),
+    }, ComponentFactory<TMemo>);
     return info;
 }
 
