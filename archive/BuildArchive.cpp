@@ -132,8 +132,11 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
         const std::string& target = TargetPath();
         if (!target.empty() && vcl::CompareText(name.substr(0, target.size()), target) == 0)
             name.erase(0, target.size());
+        bool renamed = false;
         if (OnCheckFile) {
+            const std::string offered = name;
             OnCheckFile(name, cmCompress);
+            renamed = name != offered;
             if (name.empty()) {
                 List.Delete(index);
                 continue;
@@ -143,7 +146,10 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
                 break;
             }
         }
-        name = StripDrive(EntryNameFromPath(name));
+        // A colon in a Linux path is part of a file name: only a name the application
+        // gave in place of the path may carry a drive to take off.
+        name = EntryNameFromPath(name);
+        if (renamed) name = StripDrive(name);
 
         std::unique_ptr<vcl::TFileStream> file;
         try {

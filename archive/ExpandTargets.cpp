@@ -102,6 +102,10 @@ public:
 
 TExpandTarget TargetForEntry(const std::string& entryName, const std::string& targetPath, bool allowRooted) {
     TExpandTarget target;
+    // A drive ("C:") only roots a stored name; the name below the drive is what is written.
+    const bool drive = entryName.size() >= 2 && entryName[1] == ':' &&
+                       ((entryName[0] >= 'A' && entryName[0] <= 'Z') || (entryName[0] >= 'a' && entryName[0] <= 'z'));
+    if (drive) return TargetForEntry(entryName.substr(2), targetPath, allowRooted);
     const bool rooted = !entryName.empty() && entryName[0] == '\\';
     if (rooted && allowRooted) {
         target.Path = PathFromEntryName(entryName);

@@ -6,9 +6,13 @@
 #   scripts/demo.sh [FILE_OR_DIR...]   other files or directories to archive instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
+echo "== checking the build tools (scripts/install-deps.sh)"
 bash scripts/install-deps.sh
+echo "== configuring build/ (cmake)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target brevix-cli >/dev/null
+# A first build takes a minute or more: show cmake's progress lines, not silence.
+echo "== building the brevix tool (cmake --build build --target brevix-cli)"
+cmake --build build -j "$(nproc)" --target brevix-cli | { grep --line-buffered -E '^\[ *[0-9]+%\]' || true; }
 brevix="$PWD/build/bin/brevix"
 
 work=$(mktemp -d)

@@ -172,6 +172,8 @@ TEST(Archive, HostileNamesStayInsideTheTargetDirectory) {
                                              {"\\rooted.txt", "rooted"},
                                              {"sub\\..\\..\\up.txt", "up"},
                                              {"fine.txt", "fine"},
+                                             {"C:\\drive.txt", "drive"},
+                                             {"d:bare.txt", "bare"},
                                              {"bell\x07\x1b[31mred.txt", "colour"}}));
     RunOptions in = InDir(dir.Path() / "work");
     fs::create_directories(dir / "work" / "out");
@@ -188,6 +190,9 @@ TEST(Archive, HostileNamesStayInsideTheTargetDirectory) {
     EXPECT_FALSE(fs::exists("/rooted.txt"));
     EXPECT_EQ(ReadFile(dir / "work" / "out" / "rooted.txt"), "rooted");
     EXPECT_EQ(ReadFile(dir / "work" / "out" / "fine.txt"), "fine");
+    // A drive only roots a stored name: the file lands below the target like other rooted names.
+    EXPECT_EQ(ReadFile(dir / "work" / "out" / "drive.txt"), "drive");
+    EXPECT_EQ(ReadFile(dir / "work" / "out" / "bare.txt"), "bare");
 
     const RunResult list = RunTool({"list", "evil.bvx"}, in);
     EXPECT_EQ(list.Out.find('\x1b'), std::string::npos);

@@ -9,7 +9,7 @@ TEST(Progress, ShownOnlyOnATerminalAndSilencedByQuiet) {
     TempDir dir;
     WriteFile(dir / "big.txt", SampleText(20000));  // several input blocks
     const auto compress = [&](std::vector<std::string> extra, bool terminal) {
-        std::vector<std::string> args{"compress", "-m", "rle"};
+        std::vector<std::string> args{"compress", "-f", "-m", "rle"};
         args.insert(args.end(), extra.begin(), extra.end());
         args.insert(args.end(), {"big.txt", "-o", "big.bvx"});
         return RunTool(args, InDir(dir.Path()).ErrOnTerminal(terminal));

@@ -30,7 +30,7 @@ TEST(SingleStream, OutputIsTheComponentsStreamAndExpandsBack) {
     WriteFile(dir / "in.txt", data);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        const RunResult packed = RunTool({"compress", "-m", c.method, (dir / "in.txt").string(), "-o",
+        const RunResult packed = RunTool({"compress", "-f", "-m", c.method, (dir / "in.txt").string(), "-o",
                                           (dir / "out.bvx").string()});
         ASSERT_EQ(packed.Status, 0) << packed.Err;
         const std::string stored = ReadFile(dir / "out.bvx");
@@ -38,7 +38,7 @@ TEST(SingleStream, OutputIsTheComponentsStreamAndExpandsBack) {
         if (c.id == nullptr) EXPECT_EQ(stored, data);
         else EXPECT_EQ(stored.substr(0, 8), std::string("ZAVO\x1a") + c.id);
 
-        const RunResult back = RunTool({"expand", (dir / "out.bvx").string(), "-o", (dir / "back.txt").string()});
+        const RunResult back = RunTool({"expand", "-f", (dir / "out.bvx").string(), "-o", (dir / "back.txt").string()});
         ASSERT_EQ(back.Status, 0) << back.Err;
         EXPECT_EQ(ReadFile(dir / "back.txt"), data);
     }
@@ -85,7 +85,7 @@ TEST(SingleStream, DamagedStreamFailsWithoutTouchingTheOutput) {
     WriteFile(dir / "data.bvx", packed);
     WriteFile(dir / "out.txt", "older contents");
 
-    const RunResult result = RunTool({"expand", "data.bvx", "-o", "out.txt"}, InDir(dir.Path()));
+    const RunResult result = RunTool({"expand", "-f", "data.bvx", "-o", "out.txt"}, InDir(dir.Path()));
     EXPECT_EQ(result.Status, 1);
     EXPECT_EQ(result.Err, "brevix: data.bvx: Bad checksum during expansion -- data may be invalid\n");
     EXPECT_EQ(ReadFile(dir / "out.txt"), "older contents");

@@ -15,7 +15,9 @@ TEST(Usage, MistakesExitWithStatusTwo) {
         {{"squash", "a"}, "unknown command"},
         {{"compress", "-m", "zip", "in", "-o", "out"}, "unknown method 'zip'"},
         {{"add", "-m", "CUS", "a.bvx", "in"}, "unknown method"},
-        {{"compress", "in"}, "needs -o"},
+        {{"expand", "in"}, "cannot tell the output name of 'in'"},
+        {{"extract", "-f", "--keep", "a.bvx"}, "not both"},
+        {{"add", "-f", "a.bvx", "in"}, "does not apply"},
         {{"expand", "a", "b", "-o", "c"}, "too many operands"},
         {{"print", "a.bvx"}, "missing operands"},
         {{"list", "-r", "a.bvx"}, "does not apply"},
@@ -59,7 +61,24 @@ TEST(Usage, HelpCoversEveryCommandAndVersionAnswers) {
     for (const char* word : {"compress", "expand", "add", "extract", "list", "delete", "print", "test", "--json",
                              "BREVIX_KEY", "--key-file", "-k", "-C DIR", "-r", "-p", "-q", "Exit status"})
         EXPECT_NE(help.Out.find(word), std::string::npos) << word;
-    EXPECT_EQ(RunTool({"extract", "--help"}).Out, help.Out);
+
+    // Each command's own help: its synopsis and its options, not the whole text.
+    const std::pair<const char*, std::vector<const char*>> commands[] = {
+        {"compress", {"Usage: brevix compress", "INPUT.bvx", "-f, --force"}},
+        {"expand", {"Usage: brevix expand", "-f, --force"}},
+        {"add", {"Usage: brevix add", "--exclude MASK", "-u, --update", "-k, --ask-key"}},
+        {"x", {"Usage: brevix extract", "--keep", "-p, --parents"}},
+        {"list", {"Usage: brevix list", "--json"}},
+        {"delete", {"Usage: brevix delete", "MASK"}},
+    };
+    for (const auto& [command, words] : commands) {
+        SCOPED_TRACE(command);
+        const RunResult own = RunTool({command, "--help"});
+        EXPECT_EQ(own.Status, 0);
+        EXPECT_NE(own.Out, help.Out);
+        for (const char* word : words) EXPECT_NE(own.Out.find(word), std::string::npos) << word << "\n" << own.Out;
+        EXPECT_EQ(RunTool({command, "-h"}).Out, own.Out);
+    }
 
     const RunResult version = RunTool({"--version"});
     EXPECT_EQ(version.Status, 0);

@@ -1,8 +1,14 @@
 // add: files and masks into a new or updated archive.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -11,6 +17,8 @@
 #include "Messages.h"
 #include "ProgressBar.h"
 #include "Text.h"
+#include "archive/FileLists.h"
+#include "vcl/FileAttributes.h"
 #include "vcl/FileRoutines.h"
 
 namespace brevix::cli {
@@ -22,11 +30,6 @@ bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != s
 bool IsDirectory(const std::string& path) {
     struct stat st{};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Exists(const std::string& path) {
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0;
 }
 
 std::string WithoutDotSlash(std::string path) {
@@ -47,17 +50,40 @@ std::optional<FileState> StateOf(const std::string& path) {
     return FileState{st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+// The stored name of a path: leading '/' and everything up to the last ".." part are taken
+// off, so that the entry extracts below the target directory and can be found by the name
+// a user types. `removed` gets what was taken off ("/", "../", "/usr/../").
+std::string StorableName(const std::string& path, std::string& removed) {
+    size_t keepFrom = 0;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos) slash = path.size();
+        const std::string part = path.substr(start, slash - start);
+        const bool leading = start == keepFrom;
+        if (part == ".." || (leading && (part.empty() || part == "."))) keepFrom = std::min(slash + 1, path.size());
+        start = slash + 1;
+    }
+    removed = path.substr(0, keepFrom);
+    return path.substr(keepFrom);
+}
+
+struct Candidate {
+    std::string Path;
+    int64_t Size = 0;
+};
+
 class FileCollector {
 public:
     FileCollector(TBrevix& component, const Options& options, const std::string& archive)
-        : FComponent(component), FOptions(options) {
+        : FOptions(options) {
         struct stat st{};
         if (stat(archive.c_str(), &st) == 0) FArchive = st;
         if (!options.Directory.empty()) FBase = WithoutDotSlash(component.TargetPath());
     }
 
     // Adds the files one operand stands for; false when it stands for none.
-    bool Collect(const std::string& operand, vcl::TStringList& files) {
+    bool Collect(const std::string& operand, std::vector<Candidate>& files) {
         std::string path = WithoutDotSlash(operand);
         // With -C, relative operands are taken inside DIR (as tar does); one already
         // written with DIR in front is taken as it is.
@@ -72,43 +98,131 @@ public:
             if (path.back() != '/') path += '/';
             return AddMatching(path, "*", files);
         }
-        if (!Exists(path)) {
+        struct stat st{};
+        if (lstat(path.c_str(), &st) != 0) {
             Report(path, "No such file or directory");
             return false;
         }
-        return AddFile(path, files);
-    }
-
-private:
-    // Masks are matched by the component's own rules. Read-only files are plain data too:
-    // every regular file that matches is taken, only directories and special files are not.
-    bool AddMatching(const std::string& dir, const std::string& mask, vcl::TStringList& files) {
-        vcl::TStringList found;
-        FComponent.GetAllFilesInDir(&found, dir, FOptions.Recursive ? mask + "/S" : mask, true);
-        bool any = false;
-        for (int i = 0; i < found.Count(); ++i) {
-            struct stat st{};
-            if (stat(found[i].c_str(), &st) == 0 && S_ISREG(st.st_mode)) any = AddFile(found[i], files) || any;
+        if (stat(path.c_str(), &st) != 0) {
+            Report(path, "is a dangling link");
+            return false;
         }
-        if (!any) Report(dir + mask, "no files match");
-        return any;
-    }
-
-    bool AddFile(const std::string& path, vcl::TStringList& files) {
-        struct stat st{};
-        // The archive is not put into itself.
-        if (FArchive && stat(path.c_str(), &st) == 0 && st.st_dev == FArchive->st_dev && st.st_ino == FArchive->st_ino) {
-            Notice("skipped " + Printable(path) + ": it is the archive itself");
-            return true;
+        if (!S_ISREG(st.st_mode)) {
+            Report(path, "is not a regular file");
+            return false;
         }
-        files.Add(path);
+        AddFile(path, st, files);
         return true;
     }
 
-    TBrevix& FComponent;
+    int Skipped() const { return FSkipped; }
+    int Excluded() const { return FExcluded; }
+
+private:
+    // The walk takes every regular file whose name matches the mask by the component's own
+    // rules, dot-files included; whatever it cannot take is named and counted.
+    bool AddMatching(const std::string& dir, const std::string& mask, std::vector<Candidate>& files) {
+        const size_t before = files.size();
+        const int skippedBefore = FSkipped + FExcluded;
+        Walk(dir, mask, files);
+        if (files.size() == before && FSkipped + FExcluded == skippedBefore) {
+            Report(dir + mask, "no files match");
+            return false;
+        }
+        return true;
+    }
+
+    void Walk(const std::string& dir, const std::string& mask, std::vector<Candidate>& files) {
+        DIR* handle = opendir(dir.empty() ? "." : dir.c_str());
+        if (handle == nullptr) {
+            Skip(dir, std::string("cannot be read: ") + std::strerror(errno));
+            return;
+        }
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(handle)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(handle);
+        // The same tree gives the same archive on every run.
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            const std::string path = dir + name;
+            const bool matches = MatchFileMask(name, mask);
+            struct stat link{};
+            struct stat st{};
+            if (lstat(path.c_str(), &link) != 0) continue;  // gone since it was listed
+            if (Excluded(path)) {
+                ++FExcluded;
+                continue;
+            }
+            if (S_ISDIR(link.st_mode)) {
+                if (FOptions.Recursive) Walk(path + "/", mask, files);
+                else if (matches) Skip(path, "is a directory (-r walks into it)");
+                continue;
+            }
+            if (!matches) continue;
+            if (stat(path.c_str(), &st) != 0) Skip(path, "is a dangling link");
+            // A link back up the tree would make the walk endless.
+            else if (S_ISDIR(st.st_mode)) Skip(path, "is a link to a directory, which is not followed");
+            else if (!S_ISREG(st.st_mode)) Skip(path, "is not a regular file");
+            else AddFile(path, st, files);
+        }
+    }
+
+    bool Excluded(const std::string& path) const {
+        const std::string name = vcl::ExtractFileName(path);
+        std::string relative = path;
+        if (!FBase.empty() && path.compare(0, FBase.size(), FBase) == 0) relative.erase(0, FBase.size());
+        std::string removed;
+        const std::string stored = EntryNameFromArgument(StorableName(relative, removed));
+        for (const std::string& mask : FOptions.Excludes) {
+            const bool withPath = mask.find('/') != std::string::npos || mask.find('\\') != std::string::npos;
+            if (withPath ? EntryMatches(stored, mask) : MatchFileMask(name, mask)) return true;
+        }
+        return false;
+    }
+
+    void Skip(const std::string& path, const std::string& why) {
+        Notice("skipped " + Printable(path) + ": " + why);
+        ++FSkipped;
+    }
+
+    void AddFile(const std::string& path, const struct stat& st, std::vector<Candidate>& files) {
+        // The archive is not put into itself.
+        if (FArchive && st.st_dev == FArchive->st_dev && st.st_ino == FArchive->st_ino) {
+            Notice("skipped " + Printable(path) + ": it is the archive itself");
+            return;
+        }
+        if (Excluded(path)) {
+            ++FExcluded;
+            return;
+        }
+        files.push_back({path, static_cast<int64_t>(st.st_size)});
+    }
+
     const Options& FOptions;
     std::string FBase;
     std::optional<struct stat> FArchive;
+    int FSkipped = 0;
+    int FExcluded = 0;
+};
+
+// The packed date of a file as entries store it, or -1.
+int64_t FileDate(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const int32_t date = vcl::FileGetDate(fd);
+    close(fd);
+    return date < 0 ? -1 : static_cast<uint32_t>(date);
+}
+
+// What the handler decided for one offered file.
+struct Offer {
+    std::string Path;
+    std::string Answer;   // the name handed back; empty when the file was left out here
+    bool Renamed = false;
+    std::optional<FileState> Before;  // size and time just before it is read
 };
 
 }  // namespace
@@ -120,39 +234,75 @@ int RunAdd(const Options& options, int32_t key) {
     if (!options.Directory.empty()) component.SetTargetPath(WithoutDotSlash(options.Directory));
 
     // An existing file must be an archive before anything is written next to it.
-    if (vcl::FileExists(archive)) ScanArchive(component, archive);
+    std::vector<ArchiveEntry> existing;
+    if (vcl::FileExists(archive)) existing = ScanArchive(component, archive);
 
     int status = kExitOk;
-    vcl::TStringList files;
+    std::vector<Candidate> candidates;
     FileCollector collector(component, options, archive);
     for (size_t i = 1; i < options.Operands.size(); ++i)
-        if (!collector.Collect(options.Operands[i], files)) status = kExitFailure;
-    if (files.Count() == 0) {
+        if (!collector.Collect(options.Operands[i], candidates)) status = kExitFailure;
+    if (candidates.empty()) {
         Report(archive, "nothing to add; the archive is left as it was");
         return kExitFailure;
     }
 
-    // The component tells each entry name before it opens the file: that names the bar
-    // and shows which listed files it could not read.
-    const std::vector<std::string> paths = [&] {
-        std::vector<std::string> all;
-        for (int i = 0; i < files.Count(); ++i) all.push_back(files[i]);
-        return all;
-    }();
-    // Each file's size and time just before it is read, to tell one that changed meanwhile.
-    std::vector<std::string> offered;
-    std::vector<std::optional<FileState>> before;
+    vcl::TStringList files;
+    int64_t total = 0;
+    for (const Candidate& candidate : candidates) {
+        files.Add(candidate.Path);
+        total += candidate.Size;
+    }
+
+    // The component offers each file's name before it opens the file. The answer is the
+    // name to store: nothing above the target, and (with -u) nothing that is up to date.
+    std::vector<Offer> offers;
+    std::set<std::string> removedPrefixes;
+    int upToDate = 0;
     ProgressBar bar(true);
+    bar.SetTotal(total);
     bar.Attach(component);
     component.OnCheckFile = [&](std::string& name, TCProcessMode) {
-        before.push_back(offered.size() < paths.size() ? StateOf(paths[offered.size()]) : std::nullopt);
-        offered.push_back(name);
-        bar.SetLabel(name);
+        const size_t index = offers.size();
+        Offer offer{index < candidates.size() ? candidates[index].Path : name, name, false, std::nullopt};
+        std::string removed;
+        const std::string storable = StorableName(name, removed);
+        if (!removed.empty() && removedPrefixes.insert(removed).second)
+            Notice("removing leading '" + Printable(removed) + "' from stored names");
+        if (storable.empty()) {
+            Report(offer.Path, "has no name left to store; left out");
+            status = kExitFailure;
+            offer.Answer.clear();
+        } else {
+            offer.Answer = storable;
+            offer.Renamed = storable != name;
+        }
+        if (!offer.Answer.empty() && options.Update) {
+            const std::string entryName = EntryNameFromArgument(offer.Answer);
+            for (const ArchiveEntry& entry : existing) {
+                const int64_t date = FileDate(offer.Path);
+                if (vcl::CompareText(entry.Name, entryName) == 0 && date >= 0 && date <= entry.Info.FileDate) {
+                    offer.Answer.clear();
+                    ++upToDate;
+                    break;
+                }
+            }
+        }
+        if (!offer.Answer.empty() && storable.find('\\') != std::string::npos)
+            Notice("warning: " + Printable(storable) + ": the '\\' in this name becomes a directory separator when it is extracted");
+        bar.BeginItem(offer.Answer.empty() ? name : offer.Answer,
+                      index < candidates.size() ? candidates[index].Size : 0);
+        if (!offer.Answer.empty()) offer.Before = StateOf(offer.Path);
+        name = offer.Answer;
+        offers.push_back(offer);
     };
     try {
         component.CompressFiles(archive, files, options.Method);
+    } catch (const EInsufficientDiskSpace& e) {
+        throw FileError(archive, "cannot be written, the disk may be full; the archive is left as it was (" +
+                                     e.Message() + ")");
     } catch (const vcl::Exception& e) {
-        throw FileError(archive, e.Message());
+        throw FileError(archive, WithArchiveName(archive, e.Message()));
     }
     bar.Clear();
 
@@ -161,18 +311,21 @@ int RunAdd(const Options& options, int32_t key) {
 
     // files now holds the stored name of each file taken, in order; the others could not be read.
     int stored = 0;
-    for (size_t i = 0; i < offered.size() && i < paths.size(); ++i) {
-        if (stored < files.Count() && files[stored] == EntryNameFromArgument(offered[i])) {
+    for (const Offer& offer : offers) {
+        if (offer.Answer.empty()) continue;
+        std::string expected = EntryNameFromArgument(offer.Answer);
+        if (offer.Renamed) expected = StripDrive(expected);
+        if (stored < files.Count() && files[stored] == expected) {
             Notice("added " + Printable(files[stored]));
-            const std::optional<FileState> now = StateOf(paths[i]);
+            const std::optional<FileState> now = StateOf(offer.Path);
             const int32_t size = static_cast<size_t>(stored) < entries.size() ? entries[stored].Info.OriginalSize : -1;
-            if (!before[i] || !now || *now != *before[i] || size != before[i]->Size) {
-                Report(paths[i], "changed while it was read; stored the " + std::to_string(size) + " bytes read");
+            if (!offer.Before || !now || *now != *offer.Before || size != offer.Before->Size) {
+                Report(offer.Path, "changed while it was read; stored the " + std::to_string(size) + " bytes read");
                 status = kExitFailure;
             }
             ++stored;
         } else {
-            Report(paths[i], "cannot be read; left out");
+            Report(offer.Path, "cannot be read; left out");
             status = kExitFailure;
         }
     }
@@ -188,6 +341,13 @@ int RunAdd(const Options& options, int32_t key) {
         Report(archive, "warning: entry names that differ only in case: " + list +
                             " (a name given in either case picks its exact match)");
     }
+    std::string summary = std::to_string(stored) + (stored == 1 ? " file added" : " files added");
+    if (upToDate > 0) summary += ", " + std::to_string(upToDate) + " up to date";
+    if (collector.Excluded() > 0) summary += ", " + std::to_string(collector.Excluded()) + " excluded";
+    if (collector.Skipped() > 0)
+        summary += ", " + std::to_string(collector.Skipped()) + (collector.Skipped() == 1 ? " item" : " items") +
+                   " skipped (named above)";
+    Notice(summary);
     return status;
 }
 

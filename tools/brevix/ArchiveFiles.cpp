@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Messages.h"
+#include "archive/FileLists.h"
 #include "vcl/FileRoutines.h"
 
 namespace brevix::cli {
@@ -94,8 +95,13 @@ ArchiveContents ReadArchive(TBrevix& component, const std::string& archive) {
         TBrevixHeader header{};
         std::string id;
         component.CheckHeader(file, header, id);
+        // A walk reads a single stream as an archive without entries; say what it is instead.
+        if (header.ArchiveType != caMulti) throw EInvalidHeaderArchiveType(kArchiveTypeMustBeMulti);
         WalkEntries(component, file, header.OriginalSize, contents);
     } catch (const vcl::Exception& e) {
+        if (e.Message() == kArchiveTypeMustBeMulti)
+            throw FileError(archive, "is a single compressed stream, not an archive: use 'brevix expand " + archive +
+                                         "' (" + e.Message() + ")");
         throw FileError(archive, e.Message());
     }
     return contents;
@@ -127,6 +133,59 @@ std::vector<std::string> NamesEqualIgnoringCase(const std::vector<ArchiveEntry>&
 bool HasEntry(const std::vector<ArchiveEntry>& entries, const std::string& name) {
     return std::any_of(entries.begin(), entries.end(),
                        [&](const ArchiveEntry& entry) { return vcl::CompareText(entry.Name, name) == 0; });
+}
+
+std::string WithArchiveName(const std::string& archive, std::string message) {
+    const std::string temp = TempArchiveName(archive);
+    for (size_t at = message.find(temp); at != std::string::npos; at = message.find(temp, at + archive.size()))
+        message.replace(at, temp.size(), archive);
+    return message;
+}
+
+bool IsMask(const std::string& operand) {
+    const std::string name = EntryNameFromArgument(operand);
+    const size_t slash = name.rfind('\\');
+    return name.find_first_of("*?", slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
+bool EntryMatches(const std::string& entryName, const std::string& mask) {
+    const std::string typed = EntryNameFromArgument(mask);
+    const size_t maskSlash = typed.rfind('\\');
+    const size_t nameSlash = entryName.rfind('\\');
+    const std::string maskDir = maskSlash == std::string::npos ? std::string() : typed.substr(0, maskSlash + 1);
+    const std::string nameDir = nameSlash == std::string::npos ? std::string() : entryName.substr(0, nameSlash + 1);
+    if (vcl::CompareText(maskDir, nameDir) != 0) return false;
+    return MatchFileMask(entryName.substr(nameDir.size()), typed.substr(maskDir.size()));
+}
+
+std::vector<size_t> SelectEntries(const std::vector<ArchiveEntry>& entries, const std::string& archive,
+                                  const std::vector<std::string>& operands, bool& missing) {
+    std::vector<bool> chosen(entries.size(), false);
+    missing = false;
+    for (const std::string& operand : operands) {
+        const bool mask = IsMask(operand);
+        const std::string name = EntryNameFromArgument(operand);
+        // A name picks its exact match when there is one; entries equal to it but for case
+        // are then other files.
+        const bool exact = std::any_of(entries.begin(), entries.end(),
+                                       [&](const ArchiveEntry& entry) { return entry.Name == name; });
+        bool any = false;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const bool named = exact ? entries[i].Name == name : vcl::CompareText(entries[i].Name, name) == 0;
+            if (mask ? EntryMatches(entries[i].Name, operand) : named) {
+                chosen[i] = true;
+                any = true;
+            }
+        }
+        if (!any) {
+            ReportEntry(archive, operand, mask ? "no entries match" : "not in the archive");
+            missing = true;
+        }
+    }
+    std::vector<size_t> selected;
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (chosen[i]) selected.push_back(i);
+    return selected;
 }
 
 }  // namespace brevix::cli

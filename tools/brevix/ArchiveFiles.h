@@ -38,4 +38,20 @@ bool HasEntry(const std::vector<ArchiveEntry>& entries, const std::string& name)
 // The entry names that differ from another entry name only in case, each once.
 std::vector<std::string> NamesEqualIgnoringCase(const std::vector<ArchiveEntry>& entries);
 
+// A component message about rebuilding an archive, with the temporary file's name (which
+// means nothing to the person who typed ARCHIVE) replaced by the archive's.
+std::string WithArchiveName(const std::string& archive, std::string message);
+
+// Whether an operand has * or ? in its last part and so is a mask.
+bool IsMask(const std::string& operand);
+
+// Whether an entry name matches a mask typed by the user ('doc/*.txt'): the directory part
+// is compared as names are, the last part by the component's wildcard rules.
+bool EntryMatches(const std::string& entryName, const std::string& mask);
+
+// The entries the operands (names or masks) select, as indexes in stored order, each once.
+// An operand that selects nothing is reported; `missing` tells whether one did.
+std::vector<size_t> SelectEntries(const std::vector<ArchiveEntry>& entries, const std::string& archive,
+                                  const std::vector<std::string>& operands, bool& missing);
+
 }  // namespace brevix::cli

@@ -19,6 +19,9 @@ enum Option : unsigned {
     kParents = 1u << 4,
     kKey = 1u << 5,  // -k and --key-file
     kJson = 1u << 6,
+    kForce = 1u << 7,
+    kKeep = 1u << 8,
+    kUpdate = 1u << 9,   // -u and --exclude
 };
 
 struct CommandInfo {
@@ -29,22 +32,59 @@ struct CommandInfo {
     size_t MinOperands;
     size_t MaxOperands;
     const char* Synopsis;
+    const char* Help;  // what `brevix COMMAND --help` adds below the synopsis
 };
 
 constexpr size_t kMany = static_cast<size_t>(-1);
 
 const CommandInfo kCommands[] = {
-    {"compress", nullptr, Command::Compress, kMethod | kOutput | kKey, 1, 1,
-     "brevix compress [-m METHOD] INPUT -o OUTPUT"},
-    {"expand", nullptr, Command::Expand, kOutput | kKey, 1, 1, "brevix expand INPUT -o OUTPUT"},
-    {"add", "a", Command::Add, kMethod | kRecursive | kDirectory | kKey, 2, kMany,
-     "brevix add [-m METHOD] [-r] [-C DIR] ARCHIVE PATH|MASK..."},
-    {"extract", "x", Command::Extract, kDirectory | kParents | kKey, 1, kMany,
-     "brevix extract [-C DIR] [-p] ARCHIVE [NAME...]"},
-    {"list", "l", Command::List, kJson, 1, 1, "brevix list [--json] ARCHIVE"},
-    {"delete", "d", Command::Delete, 0, 2, kMany, "brevix delete ARCHIVE NAME..."},
-    {"print", "p", Command::Print, kKey, 2, 2, "brevix print ARCHIVE NAME"},
-    {"test", "t", Command::Test, kKey, 1, 1, "brevix test ARCHIVE"},
+    {"compress", nullptr, Command::Compress, kMethod | kOutput | kKey | kForce, 1, 1,
+     "brevix compress [-m METHOD] [-f] INPUT [-o OUTPUT]",
+     "Compresses INPUT into one single stream (a 21-byte header, then the coded data).\n"
+     "Without -o the output is INPUT.bvx; \"-\" is standard input or output. An existing\n"
+     "output is replaced only with -f (on a terminal the tool asks). Compressed data is\n"
+     "never written to a terminal.\n"
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n"
+     "  -o, --output FILE     where the stream goes\n"
+     "  -f, --force           replace an existing output\n"},
+    {"expand", nullptr, Command::Expand, kOutput | kKey | kForce, 1, 1, "brevix expand [-f] INPUT [-o OUTPUT]",
+     "Expands one single stream. Without -o, INPUT.bvx expands to INPUT; \"-\" is\n"
+     "standard input or output. Data without a header expands to itself. An existing\n"
+     "output is replaced only with -f (on a terminal the tool asks).\n"
+     "  -o, --output FILE     where the data goes\n"
+     "  -f, --force           replace an existing output\n"},
+    {"add", "a", Command::Add, kMethod | kRecursive | kDirectory | kKey | kUpdate, 2, kMany,
+     "brevix add [-m METHOD] [-r] [-u] [-C DIR] [--exclude MASK]... ARCHIVE PATH|MASK...",
+     "Adds files to ARCHIVE, creating it or replacing entries of the same name. PATH is a\n"
+     "file or a directory (everything in it, dot-files too); MASK has * and ? in its last\n"
+     "part ('src/*.cpp', quoted). Leading '/' and '../' are taken off the stored names.\n"
+     "Whatever a walk leaves out (links to directories, dangling links, special files) is\n"
+     "named and counted.\n"
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n"
+     "  -r, --recursive       walk into sub-directories\n"
+     "  -u, --update          only files newer than their entry (and new files)\n"
+     "  --exclude MASK        leave out files whose name or path matches MASK\n"
+     "  -C, --directory DIR   take relative operands inside DIR, names relative to DIR\n"},
+    {"extract", "x", Command::Extract, kDirectory | kParents | kKey | kForce | kKeep, 1, kMany,
+     "brevix extract [-C DIR] [-p] [-f|--keep] ARCHIVE [NAME|MASK...]",
+     "Writes every entry, or those NAMEs and MASKs ('doc/*.txt') select, below DIR. Nothing\n"
+     "is ever written outside DIR, whatever the archive's names say. Existing files are\n"
+     "replaced only with -f; on a terminal the tool asks.\n"
+     "  -C, --directory DIR   write below DIR (default: the current directory)\n"
+     "  -p, --parents         create missing directories\n"
+     "  -f, --force           replace existing files\n"
+     "  --keep                leave existing files as they are, without asking\n"},
+    {"list", "l", Command::List, kJson, 1, kMany, "brevix list [--json] ARCHIVE [NAME|MASK...]",
+     "Name, sizes, ratio (compressed size in percent of the original), method, date,\n"
+     "attributes (r read-only, h hidden, s system, d directory, a archive) and lock of\n"
+     "every entry, or of those the NAMEs and MASKs select, and a total.\n"
+     "  --json                the same for scripts (attributes also as names)\n"},
+    {"delete", "d", Command::Delete, 0, 2, kMany, "brevix delete ARCHIVE NAME|MASK...",
+     "Takes the entries the NAMEs and MASKs select out of ARCHIVE.\n"},
+    {"print", "p", Command::Print, kKey, 2, kMany, "brevix print ARCHIVE NAME|MASK...",
+     "Writes the data of the selected entries, in archive order, to standard output.\n"},
+    {"test", "t", Command::Test, kKey, 1, 1, "brevix test ARCHIVE",
+     "Expands every entry to nowhere and checks its checksum.\n"},
 };
 
 const CommandInfo* FindCommand(const std::string& word) {
@@ -109,6 +149,7 @@ private:
         case 'o':
             Require(kOutput, "-o");
             FOptions.Output = value;
+            FOptions.OutputGiven = true;
             break;
         default:
             Require(kDirectory, "-C");
@@ -122,9 +163,11 @@ private:
         switch (letter) {
         case 'r': Require(kRecursive, "-r"); FOptions.Recursive = true; break;
         case 'p': Require(kParents, "-p"); FOptions.MakeDirectories = true; break;
+        case 'f': Require(kForce, "-f"); FOptions.Force = true; break;
+        case 'u': Require(kUpdate, "-u"); FOptions.Update = true; break;
         case 'k': Require(kKey, "-k"); FOptions.AskKey = true; break;
         case 'q': FOptions.Quiet = true; break;
-        case 'h': FOptions.Which = Command::Help; break;
+        case 'h': FOptions.CommandHelp = true; break;
         default: Usage(std::string("unknown option -") + letter);
         }
     }
@@ -157,7 +200,18 @@ private:
         else if (name == "--parents") noValue(), SetFlag('p');
         else if (name == "--ask-key") noValue(), SetFlag('k');
         else if (name == "--quiet") noValue(), SetFlag('q');
-        else if (name == "--help") noValue(), FOptions.Which = Command::Help;
+        else if (name == "--force") noValue(), SetFlag('f');
+        else if (name == "--update") noValue(), SetFlag('u');
+        else if (name == "--keep") {
+            noValue();
+            Require(kKeep, "--keep");
+            FOptions.Keep = true;
+        } else if (name == "--exclude") {
+            Require(kUpdate, "--exclude");
+            const std::string mask = valueOf();
+            if (mask.empty()) Usage("option --exclude needs a mask");
+            FOptions.Excludes.push_back(mask);
+        } else if (name == "--help") noValue(), FOptions.CommandHelp = true;
         else if (name == "--key") Usage("the key is never taken from the command line: use BREVIX_KEY, --key-file FILE or -k");
         else Usage("unknown option " + name);
     }
@@ -184,6 +238,18 @@ bool UsesKey(Command command) {
     return info != nullptr && (info->Accepts & kKey) != 0;
 }
 
+const char* CommandHelpText(Command command) {
+    for (const CommandInfo& info : kCommands)
+        if (info.Which == command) return info.Help;
+    return nullptr;
+}
+
+std::string CommandSynopsis(Command command) {
+    for (const CommandInfo& info : kCommands)
+        if (info.Which == command) return info.Synopsis;
+    return std::string();
+}
+
 bool LocksData(Command command) { return command == Command::Compress || command == Command::Add; }
 
 Options ParseCommandLine(int argc, char** argv) {
@@ -203,15 +269,14 @@ Options ParseCommandLine(int argc, char** argv) {
     options.Which = command->Which;
     ArgumentReader reader(*command, options);
     for (int index = 2; index < argc; ++index) reader.Take(argc, argv, index);
-    if (options.Which == Command::Help) return options;
+    if (options.CommandHelp) return options;
 
     const size_t count = options.Operands.size();
     if (count < command->MinOperands || count > command->MaxOperands)
         Usage(std::string(count < command->MinOperands ? "missing" : "too many") + " operands\nusage: " +
               command->Synopsis);
-    if ((command->Accepts & kOutput) != 0 && options.Output.empty())
-        Usage(std::string("'") + command->Name + "' needs -o OUTPUT (-o - for standard output)\nusage: " +
-              command->Synopsis);
+    if (options.OutputGiven && options.Output.empty()) Usage("option -o needs a file (-o - for standard output)");
+    if (options.Force && options.Keep) Usage("give either -f or --keep, not both");
     if (options.AskKey && !options.KeyFile.empty()) Usage("give the key either with -k or with --key-file, not both");
     return options;
 }

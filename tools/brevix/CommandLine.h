@@ -22,10 +22,20 @@ struct Options {
     bool AskKey = false;             // -k
     std::string KeyFile;             // --key-file
     bool Json = false;               // --json
+    bool Force = false;              // -f: replace existing files
+    bool Keep = false;               // --keep: leave existing files alone
+    bool Update = false;             // -u: only files newer than their entry
+    std::vector<std::string> Excludes;  // --exclude MASK
+    bool CommandHelp = false;        // COMMAND --help
+    bool OutputGiven = false;        // -o was given
 };
 
 // Parses argv; raises UsageError for anything the command does not take.
 Options ParseCommandLine(int argc, char** argv);
+
+// The help of one command, for `brevix COMMAND --help`.
+const char* CommandHelpText(Command command);
+std::string CommandSynopsis(Command command);
 
 // none, rle, lzh, lh5 (any case) and the stored identifiers NON, RLE, LZH, LH5.
 DIvuduvorionMethod ParseMethod(const std::string& name);

@@ -18,5 +18,7 @@ int RunPrint(const Options& options, int32_t key);
 int RunTest(const Options& options, int32_t key);
 
 void PrintHelp();
+// The usage and options of one command.
+void PrintCommandHelp(Command command);
 
 }  // namespace brevix::cli

@@ -18,22 +18,18 @@ int RunDelete(const Options& options) {
     TBrevix component;
     // Scanning first refuses a file that is not an archive before anything is written.
     const std::vector<ArchiveEntry> entries = ScanArchive(component, archive);
-    int status = kExitOk;
+    bool missing = false;
+    const std::vector<size_t> selected =
+        SelectEntries(entries, archive, {options.Operands.begin() + 1, options.Operands.end()}, missing);
+    const int status = missing ? kExitFailure : kExitOk;
     vcl::TStringList names;
-    for (size_t i = 1; i < options.Operands.size(); ++i) {
-        const std::string name = EntryNameFromArgument(options.Operands[i]);
-        if (HasEntry(entries, name)) {
-            names.Add(name);
-        } else {
-            ReportEntry(archive, options.Operands[i], "not in the archive");
-            status = kExitFailure;
-        }
-    }
+    for (size_t index : selected)
+        if (names.IndexOf(entries[index].Name) < 0) names.Add(entries[index].Name);
     if (names.Count() == 0) return status;
     try {
         component.DeleteFiles(archive, names);
     } catch (const vcl::Exception& e) {
-        throw FileError(archive, e.Message());
+        throw FileError(archive, WithArchiveName(archive, e.Message()));
     }
     std::unordered_set<std::string> stored;
     for (const ArchiveEntry& entry : entries) stored.insert(entry.Name);
@@ -45,30 +41,35 @@ int RunDelete(const Options& options) {
 
 int RunPrint(const Options& options, int32_t key) {
     const std::string& archive = options.Operands[0];
-    const std::string name = EntryNameFromArgument(options.Operands[1]);
     TBrevix component;
     component.SetKey(key);
     const ArchiveContents contents = ReadArchive(component, archive);
+    const std::vector<ArchiveEntry>& entries = contents.Entries;
     if (!contents.Damage.empty()) Report(archive, "damaged archive: " + contents.Damage);
-    const int status = contents.Damage.empty() ? kExitOk : kExitFailure;
-    if (!HasEntry(contents.Entries, name)) {
-        ReportEntry(archive, options.Operands[1], "not in the archive");
-        return kExitFailure;
-    }
+    bool missing = false;
+    const std::vector<size_t> selected =
+        SelectEntries(entries, archive, {options.Operands.begin() + 1, options.Operands.end()}, missing);
+    int status = missing || !contents.Damage.empty() ? kExitFailure : kExitOk;
+    // Each name once: the component writes every entry of that name in one pass.
+    vcl::TStringList names;
+    for (size_t index : selected)
+        if (names.IndexOf(entries[index].Name) < 0) names.Add(entries[index].Name);
     SequentialOutput output(STDOUT_FILENO);
     // A bar on the terminal that also shows the data would garble both.
     ProgressBar bar(isatty(STDOUT_FILENO) == 0);
-    bar.SetLabel(name);
     bar.Attach(component);
-    try {
-        component.ExpandStreamFromArchive(archive, output, name);
-    } catch (const vcl::EWriteError& e) {
-        throw FileError("(standard output)", e.Message());
-    } catch (const vcl::Exception& e) {
-        bar.Clear();
-        if (dynamic_cast<const EDamagedArchive*>(&e) == nullptr || contents.Damage.empty())
-            ReportEntry(archive, name, e.Message());
-        return kExitFailure;
+    for (int i = 0; i < names.Count(); ++i) {
+        bar.SetLabel(names[i]);
+        try {
+            component.ExpandStreamFromArchive(archive, output, names[i]);
+        } catch (const vcl::EWriteError& e) {
+            throw FileError("(standard output)", e.Message());
+        } catch (const vcl::Exception& e) {
+            bar.Clear();
+            if (dynamic_cast<const EDamagedArchive*>(&e) == nullptr || contents.Damage.empty())
+                ReportEntry(archive, names[i], e.Message());
+            status = kExitFailure;
+        }
     }
     return status;
 }

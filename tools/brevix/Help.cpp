@@ -8,36 +8,44 @@ void PrintHelp() {
     std::fputs(R"(Usage: brevix COMMAND [OPTIONS] OPERANDS...
 
 Single streams (a 21-byte header, then the coded data):
-  brevix compress [-m METHOD] INPUT -o OUTPUT
-  brevix expand INPUT -o OUTPUT
-      INPUT or OUTPUT "-" is standard input or output. Compressed data is never
-      written to a terminal. Data without a header expands to itself.
+  brevix compress [-m METHOD] [-f] INPUT [-o OUTPUT]
+  brevix expand [-f] INPUT [-o OUTPUT]
+      Without -o, compress writes INPUT.bvx and expand writes INPUT.bvx back to
+      INPUT. INPUT or OUTPUT "-" is standard input or output. Compressed data is
+      never written to a terminal. Data without a header expands to itself.
 
 Archives:
-  brevix a|add [-m METHOD] [-r] [-C DIR] ARCHIVE PATH|MASK...
+  brevix a|add [-m METHOD] [-r] [-u] [-C DIR] [--exclude MASK]... ARCHIVE PATH|MASK...
       Adds files to ARCHIVE, creating it or replacing entries of the same name.
-      PATH is a file or a directory (everything in it); MASK has * and ? in its
-      last part ('src/*.cpp', quoted so the shell leaves it alone). -r walks into
-      sub-directories too. With -C DIR, relative operands are taken inside DIR
-      and names are stored relative to DIR.
-  brevix x|extract [-C DIR] [-p] ARCHIVE [NAME...]
-      Writes every entry, or the NAMEs given, below DIR (default: the current
+      PATH is a file or a directory (everything in it, dot-files too); MASK has
+      * and ? in its last part ('src/*.cpp', quoted so the shell leaves it
+      alone). -r walks into sub-directories too. With -C DIR, relative operands
+      are taken inside DIR and names are stored relative to DIR. Leading '/'
+      and '../' are taken off the stored names, with a notice.
+  brevix x|extract [-C DIR] [-p] [-f|--keep] ARCHIVE [NAME|MASK...]
+      Writes every entry, or those selected, below DIR (default: the current
       directory). -p creates missing directories. Nothing is ever written
-      outside DIR, whatever the archive's names say.
-  brevix l|list [--json] ARCHIVE
+      outside DIR, whatever the archive's names say. Existing files are
+      replaced only with -f; --keep leaves them; on a terminal the tool asks.
+  brevix l|list [--json] ARCHIVE [NAME|MASK...]
       Name, sizes, ratio (compressed size in percent of the original), method,
       date, attributes (r read-only, h hidden, s system, d directory, a archive)
       and lock of every entry, and a total; --json gives the same for scripts.
-  brevix d|delete ARCHIVE NAME...
-  brevix p|print ARCHIVE NAME          the entry's data to standard output
+  brevix d|delete ARCHIVE NAME|MASK...
+  brevix p|print ARCHIVE NAME|MASK...  the entries' data to standard output
   brevix t|test ARCHIVE                expands every entry to nowhere and checks it
       Entry names are stored with '\' between parts; '/' may be typed instead.
-      Names are compared without regard to letter case.
+      Names are compared without regard to letter case. A MASK ('doc/*.txt')
+      has * and ? in its last part and selects the entries it matches.
 
 Options:
   -m, --method METHOD   none, rle, lzh or lh5 (any case; NON, RLE, LZH, LH5 too);
                         default lh5. A method that cannot shrink the data stores it.
   -o, --output FILE     output of compress and expand
+  -f, --force           compress, expand, extract: replace existing files
+  --keep                extract: leave existing files as they are
+  -u, --update          add: only files newer than their entry
+  --exclude MASK        add: leave out files that match MASK
   -r, --recursive       add: walk into sub-directories
   -C, --directory DIR   add: names relative to DIR; extract: write below DIR
   -p, --parents         extract: create missing directories
@@ -45,7 +53,7 @@ Options:
   --json                list: JSON output
   -k, --ask-key         ask for the key on the terminal, without echo
   --key-file FILE       read the key from FILE
-  -h, --help            this help
+  -h, --help            this help; 'brevix COMMAND --help' for one command
   --version             the version
 
 The key locks data (compress, add) and opens it (expand, extract, print, test):
@@ -63,6 +71,20 @@ Example:
   tar cf - docs | brevix compress -m lzh - -o docs.tar.bvx
 )",
                stdout);
+}
+
+void PrintCommandHelp(Command command) {
+    const char* help = CommandHelpText(command);
+    if (help == nullptr) {
+        PrintHelp();
+        return;
+    }
+    std::printf("Usage: %s\n\n%s", CommandSynopsis(command).c_str(), help);
+    std::fputs("  -q, --quiet           no progress bar and no notices\n", stdout);
+    if (UsesKey(command))
+        std::fputs("  -k, --ask-key         ask for the key on the terminal, without echo\n"
+                   "  --key-file FILE       read the key from FILE (or set BREVIX_KEY)\n",
+                   stdout);
 }
 
 }  // namespace brevix::cli

@@ -74,6 +74,19 @@ std::string Quoted(const std::string& bytes) {
     return quoted;
 }
 
+// The attribute bits by name, for scripts that should not decode the number.
+std::string AttributeNames(uint16_t attributes) {
+    const std::pair<uint16_t, const char*> flags[] = {
+        {0x01, "readonly"}, {0x02, "hidden"}, {0x04, "system"}, {0x10, "directory"}, {0x20, "archive"}};
+    std::string names = "[";
+    for (const auto& [bit, name] : flags) {
+        if ((attributes & bit) == 0) continue;
+        if (names.size() > 1) names += ", ";
+        names += std::string("\"") + name + "\"";
+    }
+    return names + "]";
+}
+
 void PrintJson(const std::string& archive, const std::vector<ArchiveEntry>& entries) {
     int64_t original = 0, compressed = 0;
     std::printf("{\"archive\": %s, \"entries\": [", Quoted(archive).c_str());
@@ -85,10 +98,10 @@ void PrintJson(const std::string& archive, const std::vector<ArchiveEntry>& entr
         // A name that is not UTF-8 cannot travel in a JSON string: its exact bytes follow in hex.
         if (!ValidUtf8(entries[i].Name)) std::printf("\"name_hex\": \"%s\", ", Hex(entries[i].Name).c_str());
         std::printf("\"original_size\": %d, \"compressed_size\": %d, \"ratio\": %s, \"method\": %s, "
-                    "\"date\": %s, \"attributes\": %u, \"locked\": %s}",
+                    "\"date\": %s, \"attributes\": %u, \"attribute_names\": %s, \"locked\": %s}",
                     info.OriginalSize, info.CompressedSize, ratio.empty() ? "null" : ratio.c_str(),
                     Quoted(MethodName(info.Method)).c_str(), date.empty() ? "null" : Quoted(date).c_str(),
-                    static_cast<unsigned>(info.Attributes), info.Locked ? "true" : "false");
+                    static_cast<unsigned>(info.Attributes), AttributeNames(info.Attributes).c_str(), info.Locked ? "true" : "false");
         original += info.OriginalSize;
         compressed += info.CompressedSize;
     }
@@ -105,11 +118,18 @@ int RunList(const Options& options) {
     const std::string& archive = options.Operands[0];
     TBrevix component;
     const ArchiveContents contents = ReadArchive(component, archive);
-    if (options.Json) PrintJson(archive, contents.Entries);
-    else PrintTable(contents.Entries);
-    if (contents.Damage.empty()) return kExitOk;
-    Report(archive, "damaged archive: " + contents.Damage);
-    return kExitFailure;
+    std::vector<ArchiveEntry> entries = contents.Entries;
+    bool missing = false;
+    if (options.Operands.size() > 1) {
+        std::vector<ArchiveEntry> chosen;
+        for (size_t index : SelectEntries(entries, archive, {options.Operands.begin() + 1, options.Operands.end()}, missing))
+            chosen.push_back(entries[index]);
+        entries = std::move(chosen);
+    }
+    if (options.Json) PrintJson(archive, entries);
+    else PrintTable(entries);
+    if (!contents.Damage.empty()) Report(archive, "damaged archive: " + contents.Damage);
+    return missing || !contents.Damage.empty() ? kExitFailure : kExitOk;
 }
 
 }  // namespace brevix::cli

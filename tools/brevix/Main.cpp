@@ -29,6 +29,10 @@ void RemoveTemporariesOnSignals() {
 }
 
 int Dispatch(const Options& options) {
+    if (options.CommandHelp) {
+        PrintCommandHelp(options.Which);
+        return kExitOk;
+    }
     const int32_t key = ObtainKey(options);
     switch (options.Which) {
     case Command::Compress: return RunCompress(options, key);

@@ -34,6 +34,12 @@ void ProgressBar::Attach(TBrevix& component) {
 
 void ProgressBar::SetLabel(const std::string& label) { FLabel = Printable(label); }
 
+void ProgressBar::BeginItem(const std::string& label, int64_t bytes) {
+    FDone += FCurrent;
+    FCurrent = bytes;
+    SetLabel(label);
+}
+
 void ProgressBar::Update(int32_t percent) {
     if (FLast < 0 || (percent == 0 && FLast == 100)) ++FRuns;
     if (percent == FLast) return;
@@ -45,7 +51,9 @@ void ProgressBar::Draw() {
     winsize size{};
     int columns = 80;
     if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) columns = size.ws_col;
-    const int percent = std::clamp(FLast, 0, 100);
+    int percent = std::clamp(FLast, 0, 100);
+    if (FTotal > 0)
+        percent = static_cast<int>(std::clamp<int64_t>((FDone * 100 + FCurrent * percent) / FTotal, 0, 100));
     // "label [bar] 100%": the bar takes what the label leaves, at least 10 columns.
     const int barWidth = std::clamp(columns - 8 - 24, 10, 50);
     std::string label = FLabel;

@@ -22,6 +22,11 @@ public:
     void Attach(TBrevix& component);
     // Names what the next run works on.
     void SetLabel(const std::string& label);
+    // For an operation over many files: the bytes of all of them, so that one bar runs
+    // from 0 to 100 over the whole operation instead of once per file.
+    void SetTotal(int64_t bytes) { FTotal = bytes; }
+    // The next file of such an operation, of this many bytes; the ones before count as done.
+    void BeginItem(const std::string& label, int64_t bytes);
     // Number of runs begun so far.
     int RunsStarted() const { return FRuns; }
     // Removes the bar from the screen (before a message is printed).
@@ -38,6 +43,9 @@ private:
     std::string FLabel;
     int32_t FLast = -1;
     int FRuns = 0;
+    int64_t FTotal = 0;
+    int64_t FDone = 0;     // bytes of the files finished
+    int64_t FCurrent = 0;  // bytes of the file in hand
 };
 
 }  // namespace brevix::cli

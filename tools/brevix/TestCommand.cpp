@@ -1,4 +1,5 @@
 // test: every entry expanded to nowhere, every checksum checked.
+#include <algorithm>
 #include <cstdio>
 
 #include "ArchiveFiles.h"
@@ -51,11 +52,14 @@ int RunTest(const Options& options, int32_t key) {
         std::string id;
         component.CheckHeader(file, header, id);
         ProgressBar bar(true);
+        int64_t bytes = 0;
+        for (const ArchiveEntry& entry : entries) bytes += std::max<int64_t>(entry.Info.OriginalSize, 0);
+        bar.SetTotal(bytes);
         bar.Attach(component);
         for (const ArchiveEntry& entry : entries) {
-            bar.SetLabel(entry.Name);
+            bar.BeginItem(entry.Name, std::max<int64_t>(entry.Info.OriginalSize, 0));
             const std::string problem = TestEntry(component, file, id, entry);
-            bar.Clear();
+            if (!problem.empty() || !Quiet()) bar.Clear();
             if (problem.empty()) {
                 if (!Quiet()) std::printf("ok      %s\n", Printable(entry.Name).c_str());
             } else {
