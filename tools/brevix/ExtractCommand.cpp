@@ -152,6 +152,8 @@ int RunExtract(const Options& options, int32_t key) {
                 const std::string directory = vcl::ExtractFilePath(path);
                 if (!options.MakeDirectories && !DirectoryExists(directory))
                     ReportEntry(archive, path, "not extracted: its directory does not exist (-p creates it)");
+                else if (!DirectoryExists(directory))
+                    ReportEntry(archive, path, "its directory cannot be created (something else is in its place); not extracted");
                 else
                     ReportEntry(archive, path, "not extracted: unsafe name, or the file cannot be created here");
                 status = kExitFailure;
