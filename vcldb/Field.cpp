@@ -76,6 +76,13 @@ std::string TField::TextToBytes(const std::string& text) const {
     return stored;
 }
 
+namespace {
+
+// Whether a real number rounds to a 64-bit integer (NaN does not).
+bool FitsInteger(double d) { return d >= -9.2e18 && d <= 9.2e18; }
+
+}  // namespace
+
 void TField::ConversionError(const std::string& value, const std::string& kind) const {
     throw EDatabaseError("'" + value + "' is not a valid " + kind + " value for field '" + DisplayLabel() + "'");
 }
@@ -102,7 +109,10 @@ int64_t TField::GetAsInteger() const {
     const TFieldValue* v = Value();
     if (v == nullptr || v->IsNull()) return 0;
     if (v->Kind == TFieldValue::fvInteger) return v->Integer;
-    if (v->Kind == TFieldValue::fvFloat) return TVariant(v->Float).AsInteger();
+    if (v->Kind == TFieldValue::fvFloat) {
+        if (!FitsInteger(v->Float)) ConversionError(FloatToStr(v->Float), "integer");
+        return TVariant(v->Float).AsInteger();
+    }
     int64_t result = 0;
     const std::string text = GetAsString();
     if (!TryStrToInt64(text, result)) ConversionError(text, "integer");
@@ -176,6 +186,8 @@ std::string TIntegerField::GetAsString() const {
     // Text that another program stored in the column is shown as it is, not refused.
     const TFieldValue* v = Value();
     if (v == nullptr || v->IsNull() || v->Kind == TFieldValue::fvBytes) return TField::GetAsString();
+    // So is a real number no integer can hold (1e300, NaN).
+    if (v->Kind == TFieldValue::fvFloat && !FitsInteger(v->Float)) return TField::GetAsString();
     return std::to_string(GetAsInteger());
 }
 

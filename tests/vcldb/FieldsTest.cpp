@@ -140,6 +140,11 @@ TEST(Fields, ConversionsNullsAndValidChars) {
     EXPECT_EQ(i->AsString(), "n/a");
     EXPECT_EQ(i->DisplayText(), "n/a");
     EXPECT_THROW(i->AsInteger(), EDatabaseError);
+    // So does a real number no integer can hold.
+    RawExec(db.Path, "UPDATE t SET i = 1e300");
+    db.Table.Refresh();
+    EXPECT_EQ(i->DisplayText(), TVariant(1e300).AsString());
+    EXPECT_THROW(i->AsInteger(), EDatabaseError);
 
     EXPECT_TRUE(i->IsValidChar('7'));
     EXPECT_FALSE(i->IsValidChar('a'));
