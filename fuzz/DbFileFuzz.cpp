@@ -1,5 +1,6 @@
 // A database file from outside: opening it and reading every table through datasets and
 // blob streams either works or raises EDatabaseError; it never crashes or hangs.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -59,6 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fclose(f);
     }
     std::remove((path + "-journal").c_str());
+    // A damaged file may claim records of any size; SQLite's own allocations are held to
+    // what a real reader of such files would allow, so the run's memory limit sees ours.
+    sqlite3_hard_heap_limit64(int64_t{32} << 20);
     try {
         vcl::TSQLiteConnection connection(nullptr);
         connection.SetDatabaseName(path);
