@@ -34,7 +34,7 @@ void AppendEntriesExcept(TBrevix& component, vcl::TStream& destStream, vcl::TStr
         // without a recognizing handler.
         if (sourceHeader.ArchiveType != caMulti) throw EInvalidHeaderArchiveType(kArchiveTypeMustBeMulti);
     }
-    if (sourceSize <= kHeaderSize + static_cast<int64_t>(sizeof(DIvuduvoredFileHeader))) return;
+    if (sourceSize <= kHeaderSize + static_cast<int64_t>(sizeof(TArchiveEntryHeader))) return;
     // Whatever stands behind damage would be dropped without a word: an archive whose
     // entries do not run cleanly to its end and add up to its total is not copied at all.
     const TEntrySelection except(ExceptList, CheckedEntryNames(component, source, sourceHeader.OriginalSize));
@@ -51,7 +51,7 @@ void AppendEntriesExcept(TBrevix& component, vcl::TStream& destStream, vcl::TStr
     }
 
     int64_t total = destHeader.OriginalSize;
-    DIvuduvoredFileHeader entry{};
+    TArchiveEntryHeader entry{};
     std::string name;
     while (ReadNextEntry(component, source, entry, name)) {
         if (except.Selects(name)) {

@@ -19,7 +19,7 @@ void TBrevix::CheckHeader(vcl::TStream& stream, TBrevixHeader& header, std::stri
     Recognize(ID);
 }
 
-bool TBrevix::GetFileHeader(vcl::TStream& stream, DIvuduvoredFileHeader& FileHeader, std::string& Filename) {
+bool TBrevix::GetFileHeader(vcl::TStream& stream, TArchiveEntryHeader& FileHeader, std::string& Filename) {
     if (stream.Read(&FileHeader, sizeof FileHeader) != static_cast<int64_t>(sizeof FileHeader)) return false;
     if (FileHeader.NameLength < 0) return false;
     Filename.assign(static_cast<size_t>(FileHeader.NameLength), '\0');
@@ -27,7 +27,7 @@ bool TBrevix::GetFileHeader(vcl::TStream& stream, DIvuduvoredFileHeader& FileHea
     return stream.Read(Filename.data(), FileHeader.NameLength) == FileHeader.NameLength;
 }
 
-void TBrevix::PutFileHeader(vcl::TStream& stream, DIvuduvoredFileHeader& FileHeader, const std::string& Filename) {
+void TBrevix::PutFileHeader(vcl::TStream& stream, TArchiveEntryHeader& FileHeader, const std::string& Filename) {
     if (Filename.size() > 32767) throw EEntryNameTooLong();
     FileHeader.NameLength = static_cast<int16_t>(Filename.size());
     stream.WriteBuffer(&FileHeader, sizeof FileHeader);

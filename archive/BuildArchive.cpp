@@ -65,9 +65,9 @@ private:
 }  // namespace
 
 void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& Source, const std::string& Filename,
-                                            const DIvuduvoredFileHeader& FileHeader, std::string& CompressID,
-                                            DIvuduvorionMethod Method) {
-    DIvuduvoredFileHeader header = FileHeader;
+                                            const TArchiveEntryHeader& FileHeader, std::string& CompressID,
+                                            TCodingMethod Method) {
+    TArchiveEntryHeader header = FileHeader;
     const int64_t sourceStart = Source.Position();
     const int64_t count = std::max<int64_t>(Source.Size() - sourceStart, 0);
     if (count > INT32_MAX) throw ESourceTooLarge();
@@ -118,7 +118,7 @@ void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& So
     SizeRatio = header.OriginalSize == 0 ? 100 : PercentOf(header.CompressedSize, header.OriginalSize);
 }
 
-void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, DIvuduvorionMethod Method) {
+void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, TCodingMethod Method) {
     const int64_t archiveStart = Dest.Position();
     std::string id = MethodIDs[Method];
     TBrevixHeader header{};
@@ -160,7 +160,7 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
             continue;
         }
         List.SetString(index, name);
-        DIvuduvoredFileHeader entry{};
+        TArchiveEntryHeader entry{};
         entry.FileDate = static_cast<uint32_t>(std::max(vcl::FileGetDate(file->Handle()), 0));
         entry.Attributes = static_cast<uint16_t>(std::max(vcl::FileGetAttr(path), 0));
         const int64_t size = file->Size();
@@ -186,7 +186,7 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
     Dest.WriteBuffer(&header, kHeaderSize);
 }
 
-void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& List, DIvuduvorionMethod Method) {
+void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& List, TCodingMethod Method) {
     // New and updated archives alike are built in a temporary file and renamed at the end,
     // so an interrupted or failed call leaves no archive or the old one.
     TArchiveReplacement replacement(ArchiveName);
@@ -211,7 +211,7 @@ void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& Li
 }
 
 void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStream& Source,
-                                      const std::string& Filename, DIvuduvorionMethod Method) {
+                                      const std::string& Filename, TCodingMethod Method) {
     std::string id = MethodIDs[Method];
     TBrevixHeader header{};
     std::unique_ptr<vcl::TFileStream> file;
@@ -247,7 +247,7 @@ void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStre
     try {
         const int64_t count = std::max<int64_t>(Source.Size() - Source.Position(), 0);
         if (static_cast<int64_t>(header.OriginalSize) + count > INT32_MAX) throw ESourceTooLarge();
-        const DIvuduvoredFileHeader entry{};
+        const TArchiveEntryHeader entry{};
         CompressStreamToArchiveStream(*file, Source, Filename, entry, id, Method);
         if (file->Position() == entryStart) return;  // cancelled: no entry was added
         header.OriginalSize = static_cast<int32_t>(header.OriginalSize + LastEntrySize);

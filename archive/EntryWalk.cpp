@@ -8,7 +8,7 @@ std::string At(int64_t offset) { return "the entry at offset " + std::to_string(
 
 // Reads one entry header and name at the stream's position and checks that its fields
 // and data fit the stream; raises EDamagedArchive naming the entry otherwise.
-void ReadWholeEntry(TBrevix& component, vcl::TStream& stream, int64_t size, DIvuduvoredFileHeader& header,
+void ReadWholeEntry(TBrevix& component, vcl::TStream& stream, int64_t size, TArchiveEntryHeader& header,
                     std::string& name) {
     const int64_t start = stream.Position();
     if (!component.GetFileHeader(stream, header, name)) {
@@ -24,7 +24,7 @@ void ReadWholeEntry(TBrevix& component, vcl::TStream& stream, int64_t size, DIvu
 
 }  // namespace
 
-void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, DIvuduvoredFileHeader& header,
+void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header,
                           std::string& name, int64_t passed, int64_t total) {
     const int64_t start = stream.Position();
     const int64_t size = stream.Size();
@@ -40,7 +40,7 @@ std::unordered_set<std::string> CheckedEntryNames(TBrevix& component, vcl::TStre
     std::unordered_set<std::string> names;
     const int64_t size = stream.Size();
     int64_t passed = 0;
-    DIvuduvoredFileHeader header{};
+    TArchiveEntryHeader header{};
     std::string name;
     while (stream.Position() < size) {
         const int64_t start = stream.Position();
@@ -61,7 +61,7 @@ std::unordered_set<std::string> EntryNamesWithinTotal(TBrevix& component, vcl::T
     std::unordered_set<std::string> names;
     const int64_t at = stream.Position();
     int64_t passed = 0;
-    DIvuduvoredFileHeader header{};
+    TArchiveEntryHeader header{};
     std::string name;
     while (passed < total && ReadNextEntry(component, stream, header, name)) {
         names.insert(name);

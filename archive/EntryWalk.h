@@ -10,13 +10,13 @@ namespace brevix {
 
 // Reads the next entry header and name. An entry whose CompressedSize is negative is
 // damaged: skipping it would step backwards, so it ends the walk like a truncated entry.
-inline bool ReadNextEntry(TBrevix& component, vcl::TStream& stream, DIvuduvoredFileHeader& header,
+inline bool ReadNextEntry(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header,
                           std::string& name) {
     return component.GetFileHeader(stream, header, name) && header.CompressedSize >= 0;
 }
 
 // Leaves the stream at the entry that follows the coded data starting at dataStart.
-inline void SkipToNextEntry(vcl::TStream& stream, int64_t dataStart, const DIvuduvoredFileHeader& header) {
+inline void SkipToNextEntry(vcl::TStream& stream, int64_t dataStart, const TArchiveEntryHeader& header) {
     stream.SetPosition(dataStart + header.CompressedSize);
 }
 
@@ -24,7 +24,7 @@ inline void SkipToNextEntry(vcl::TStream& stream, int64_t dataStart, const DIvud
 // add up to `total`, of which `passed` bytes are behind. The stream ending first, a
 // negative field, data that runs past the stream's end or an entry that passes the total
 // is damage, raised as EDamagedArchive naming the entry's offset.
-void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, DIvuduvoredFileHeader& header,
+void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header,
                           std::string& name, int64_t passed, int64_t total);
 
 // Walks every entry from the stream's position to its end, as an archive file is edited.

@@ -25,7 +25,7 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
     std::optional<TEntrySelection> selection;
     if (List != nullptr) selection.emplace(*List, EntryNamesWithinTotal(*this, Stream, header.OriginalSize));
     int64_t passed = 0;
-    DIvuduvoredFileHeader entry{};
+    TArchiveEntryHeader entry{};
     std::string name;
     while (passed < header.OriginalSize) {
         ReadEntryWithinTotal(*this, Stream, entry, name, passed, header.OriginalSize);
@@ -71,7 +71,7 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
         const int attributes = static_cast<int16_t>(entry.Attributes);
         try {
             DoExpand(*file, Stream, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
-                     static_cast<DIvuduvorionMethod>(entry.Method), id, entry.LockFlag);
+                     static_cast<TCodingMethod>(entry.Method), id, entry.LockFlag);
         } catch (const EInvalidKey&) {
             // Only the file this call created goes, should the name lead elsewhere by now.
             if (NamesFile(target.Path, *file)) vcl::DeleteFile(target.Path);
@@ -108,7 +108,7 @@ void TBrevix::ExpandStreamFromArchive(const std::string& ArchiveName, vcl::TStre
     vcl::TStringList wanted{Filename};
     const TEntrySelection selection(wanted, EntryNamesWithinTotal(*this, archive, header.OriginalSize));
     int64_t passed = 0;
-    DIvuduvoredFileHeader entry{};
+    TArchiveEntryHeader entry{};
     std::string name;
     while (passed < header.OriginalSize) {
         ReadEntryWithinTotal(*this, archive, entry, name, passed, header.OriginalSize);
@@ -116,7 +116,7 @@ void TBrevix::ExpandStreamFromArchive(const std::string& ArchiveName, vcl::TStre
         const int64_t dataStart = archive.Position();
         if (selection.Selects(name))
             DoExpand(Dest, archive, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
-                     static_cast<DIvuduvorionMethod>(entry.Method), id, entry.LockFlag);
+                     static_cast<TCodingMethod>(entry.Method), id, entry.LockFlag);
         SkipToNextEntry(archive, dataStart, entry);
     }
 }

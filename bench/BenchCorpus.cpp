@@ -31,7 +31,7 @@ const std::string& CorpusFile(const std::string& name) {
     return cache.emplace(name, bytes.str()).first->second;
 }
 
-std::string CodeWith(TBrevix& component, const std::string& input, DIvuduvorionMethod method) {
+std::string CodeWith(TBrevix& component, const std::string& input, TCodingMethod method) {
     PassRunner runner(input);
     runner.Compress(component, method);
     return runner.Output();
@@ -42,14 +42,14 @@ PassRunner::PassRunner(const std::string& input, int64_t destCapacity) {
     FDest.Reserve(std::max<int64_t>(destCapacity, static_cast<int64_t>(input.size()) + input.size() / 8 + 8192));
 }
 
-int32_t PassRunner::Compress(TBrevix& component, DIvuduvorionMethod method) {
+int32_t PassRunner::Compress(TBrevix& component, TCodingMethod method) {
     FSource.SetPosition(0);
     FDest.SetSize(0);
     int32_t checksum = 0;
     return component.ProcessStreams(FDest, FSource, INT32_MAX, 0, method, checksum, cmCompress, false);
 }
 
-void PassRunner::Expand(TBrevix& component, int32_t originalSize, DIvuduvorionMethod method, bool locked) {
+void PassRunner::Expand(TBrevix& component, int32_t originalSize, TCodingMethod method, bool locked) {
     FSource.SetPosition(0);
     FDest.SetSize(0);
     int32_t checksum = 0;

@@ -14,7 +14,7 @@ const std::vector<std::string>& CorpusNames();
 const std::string& CorpusFile(const std::string& name);
 
 // One coding pass (no header) of `input` with `method`, without an output limit.
-std::string CodeWith(TBrevix& component, const std::string& input, DIvuduvorionMethod method);
+std::string CodeWith(TBrevix& component, const std::string& input, TCodingMethod method);
 
 // Coding passes over one input with both streams kept between passes, so that a
 // benchmark times the coder and not the allocation of its streams. Compressing runs
@@ -23,10 +23,10 @@ class PassRunner {
 public:
     explicit PassRunner(const std::string& input, int64_t destCapacity = 0);
     // One compressing pass; returns the number of coded bytes.
-    int32_t Compress(TBrevix& component, DIvuduvorionMethod method);
+    int32_t Compress(TBrevix& component, TCodingMethod method);
     // One expanding pass of the input, taken as coded data, to originalSize bytes;
     // `locked` unscrambles with the component's key.
-    void Expand(TBrevix& component, int32_t originalSize, DIvuduvorionMethod method, bool locked = false);
+    void Expand(TBrevix& component, int32_t originalSize, TCodingMethod method, bool locked = false);
     std::string Output();
 
 private:

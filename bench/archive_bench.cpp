@@ -34,7 +34,7 @@ vcl::TStringList CorpusList() {
 }
 
 // The files of the corpus directory into an archive in memory.
-void BM_ArchiveBuild(benchmark::State& state, DIvuduvorionMethod method) {
+void BM_ArchiveBuild(benchmark::State& state, TCodingMethod method) {
     TBrevix component;
     component.SetTargetPath(CorpusDir());
     vcl::TMemoryStream archive;
@@ -50,7 +50,7 @@ void BM_ArchiveBuild(benchmark::State& state, DIvuduvorionMethod method) {
 }
 
 // The same files through the bare coder, in memory, with no archive around them.
-void BM_BareCode(benchmark::State& state, DIvuduvorionMethod method) {
+void BM_BareCode(benchmark::State& state, TCodingMethod method) {
     TBrevix component;
     std::vector<std::unique_ptr<brevix::bench::PassRunner>> runners;
     for (const auto& name : CorpusNames()) runners.push_back(std::make_unique<brevix::bench::PassRunner>(CorpusFile(name)));
@@ -60,7 +60,7 @@ void BM_BareCode(benchmark::State& state, DIvuduvorionMethod method) {
 }
 
 // The archive in memory expanded into files of a scratch directory.
-void BM_ArchiveExpand(benchmark::State& state, DIvuduvorionMethod method) {
+void BM_ArchiveExpand(benchmark::State& state, TCodingMethod method) {
     TBrevix component;
     component.SetTargetPath(CorpusDir());
     vcl::TMemoryStream archive;
@@ -81,7 +81,7 @@ void BM_ArchiveExpand(benchmark::State& state, DIvuduvorionMethod method) {
 }
 
 // The coded data of each file expanded by the bare coder into memory.
-void BM_BareExpand(benchmark::State& state, DIvuduvorionMethod method) {
+void BM_BareExpand(benchmark::State& state, TCodingMethod method) {
     TBrevix component;
     struct Coded {
         std::unique_ptr<brevix::bench::PassRunner> runner;
@@ -100,7 +100,7 @@ void BM_BareExpand(benchmark::State& state, DIvuduvorionMethod method) {
 }
 
 void RegisterAll() {
-    for (DIvuduvorionMethod method : {coNone, coRLE, coLZH, coLZH5}) {
+    for (TCodingMethod method : {coNone, coRLE, coLZH, coLZH5}) {
         const std::string id = MethodIDs[method];
         benchmark::RegisterBenchmark(("archive_build/" + id).c_str(), BM_ArchiveBuild, method)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("archive_bare_code/" + id).c_str(), BM_BareCode, method)->Unit(benchmark::kMillisecond);

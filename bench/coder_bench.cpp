@@ -15,7 +15,7 @@ void SetCounters(benchmark::State& state, size_t plain, size_t coded) {
     state.counters["ratio"] = static_cast<double>(coded) / static_cast<double>(plain);
 }
 
-void BM_Compress(benchmark::State& state, const char* name, DIvuduvorionMethod method, int32_t key) {
+void BM_Compress(benchmark::State& state, const char* name, TCodingMethod method, int32_t key) {
     const std::string& input = CorpusFile(name);
     TBrevix component;
     component.SetKey(key);
@@ -25,7 +25,7 @@ void BM_Compress(benchmark::State& state, const char* name, DIvuduvorionMethod m
     SetCounters(state, input.size(), static_cast<size_t>(coded));
 }
 
-void BM_Expand(benchmark::State& state, const char* name, DIvuduvorionMethod method, int32_t key) {
+void BM_Expand(benchmark::State& state, const char* name, TCodingMethod method, int32_t key) {
     const std::string& input = CorpusFile(name);
     TBrevix component;
     component.SetKey(key);
@@ -38,7 +38,7 @@ void BM_Expand(benchmark::State& state, const char* name, DIvuduvorionMethod met
 
 struct Variant {
     const char* label;
-    DIvuduvorionMethod method;
+    TCodingMethod method;
     int32_t key;
 };
 

@@ -49,7 +49,7 @@ bool BeginsWithSignature(vcl::TStream& source) {
 
 }  // namespace
 
-TBrevix::TBrevix(vcl::TComponent* owner) : vcl::TComponent(owner), FEngine(std::make_unique<TCompThreadSafety>()) {}
+TBrevix::TBrevix(vcl::TComponent* owner) : vcl::TComponent(owner), FEngine(std::make_unique<TCodingEngine>()) {}
 
 TBrevix::~TBrevix() = default;
 
@@ -69,9 +69,9 @@ void TBrevix::SetHeader(TBrevixHeader& header, const std::string& CompressID, TB
     header.LockFlag = FKey != 0 ? kLockedFlag : 0;
 }
 
-DIvuduvorionMethod TBrevix::Recognize(const std::string& CompressID) {
+TCodingMethod TBrevix::Recognize(const std::string& CompressID) {
     for (int i = 0; i < 5; ++i)
-        if (CompressID == MethodIDs[i]) return static_cast<DIvuduvorionMethod>(i);
+        if (CompressID == MethodIDs[i]) return static_cast<TCodingMethod>(i);
     if (OnRecognize) {
         bool recognized = false;
         OnRecognize(CompressID, recognized);
@@ -80,7 +80,7 @@ DIvuduvorionMethod TBrevix::Recognize(const std::string& CompressID) {
     throw EUnrecognizedCompressionMethod(CompressID);
 }
 
-void TBrevix::Compress(vcl::TStream& dest, vcl::TStream& source, DIvuduvorionMethod method) {
+void TBrevix::Compress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod method) {
     SizeRatio = 100;
     if (method == coCustom && !OnCompress) method = coNone;
     const int64_t sourceSize = source.Size();
@@ -139,7 +139,7 @@ void TBrevix::Compress(vcl::TStream& dest, vcl::TStream& source, DIvuduvorionMet
     dest.SetPosition(end);
 }
 
-int32_t TBrevix::DoCompress(vcl::TStream& dest, vcl::TStream& source, DIvuduvorionMethod method,
+int32_t TBrevix::DoCompress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod method,
                             std::string& CompressID, int32_t& checksum) {
     const uint32_t started = vcl::GetTickCount();
     int32_t result = 0;
@@ -176,7 +176,7 @@ void TBrevix::Expand(vcl::TStream& dest, vcl::TStream& source) {
     }
     if (header.ArchiveType != caSingle) throw EInvalidHeaderArchiveType(kExpandCantHandleMulti);
     const std::string id(header.CompressID, 3);
-    const DIvuduvorionMethod method = Recognize(id);
+    const TCodingMethod method = Recognize(id);
     remaining -= kHeaderSize;
     if (remaining > INT32_MAX) throw ESourceTooLarge();
     if (auto* memory = dynamic_cast<vcl::TMemoryStream*>(&dest); memory != nullptr && header.OriginalSize > 0)
@@ -186,7 +186,7 @@ void TBrevix::Expand(vcl::TStream& dest, vcl::TStream& source) {
 }
 
 int32_t TBrevix::DoExpand(vcl::TStream& dest, vcl::TStream& source, int32_t Sourcesize, int32_t Destsize,
-                          int32_t storedChecksum, DIvuduvorionMethod method, const std::string& CompressID,
+                          int32_t storedChecksum, TCodingMethod method, const std::string& CompressID,
                           int32_t lockFlag) {
     if (lockFlag > 0 && FKey == 0) throw EInvalidKey();
     int32_t computed = 0;

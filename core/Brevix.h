@@ -23,8 +23,8 @@ public:
     ~TBrevix() override;
 
     // ---- events ----
-    DIvuduvorEvent OnCompress;        // compress side of the custom method
-    TExpandEvent OnExpand;            // expand side of the custom method
+    TCustomCompressEvent OnCompress;  // compress side of the custom method
+    TCustomExpandEvent OnExpand;      // expand side of the custom method
     TFilenameCheckEvent OnCheckFile;  // per-file confirmation in archive operations
     TRecognizeEvent OnRecognize;      // accepts an unknown identifier as the custom method
     TShowProgressEvent OnShowProgress;
@@ -47,31 +47,30 @@ public:
 
     // ---- run-time properties ----
     // Space saved by the last compression, in percent.
-    int32_t CompressedPercentage() const { return GedIvuduvoredPercentage(); }
-    int32_t GedIvuduvoredPercentage() const { return 100 - SizeRatio; }
+    int32_t CompressedPercentage() const { return 100 - SizeRatio; }
     // Milliseconds taken by the last coding pass.
     int32_t ElapsedTime() const { return FElapsedTime; }
-    TCompThreadSafety& Engine() { return *FEngine; }
+    TCodingEngine& Engine() { return *FEngine; }
 
     // ---- single streams ----
-    void Compress(vcl::TStream& dest, vcl::TStream& source, DIvuduvorionMethod method);
+    void Compress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod method);
     void Expand(vcl::TStream& dest, vcl::TStream& source);
-    int32_t DoCompress(vcl::TStream& dest, vcl::TStream& source, DIvuduvorionMethod method, std::string& CompressID,
+    int32_t DoCompress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod method, std::string& CompressID,
                        int32_t& checksum);
     int32_t DoExpand(vcl::TStream& dest, vcl::TStream& source, int32_t Sourcesize, int32_t Destsize,
-                     int32_t storedChecksum, DIvuduvorionMethod method, const std::string& CompressID,
+                     int32_t storedChecksum, TCodingMethod method, const std::string& CompressID,
                      int32_t lockFlag);
     void SetHeader(TBrevixHeader& header, const std::string& CompressID, TBrevixArchiveType archiveType,
                    int32_t size) const;
-    DIvuduvorionMethod Recognize(const std::string& CompressID);
+    TCodingMethod Recognize(const std::string& CompressID);
     int32_t ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_t count, int32_t expectedSize,
-                           DIvuduvorionMethod method, int32_t& checksum, TCProcessMode mode, bool unscramble);
+                           TCodingMethod method, int32_t& checksum, TCProcessMode mode, bool unscramble);
 
     // ---- strings and single files ----
-    std::string ProcessString(const std::string& text, DIvuduvorionMethod method, TCProcessMode mode);
-    std::string CompressString(const std::string& text, DIvuduvorionMethod method);
+    std::string ProcessString(const std::string& text, TCodingMethod method, TCProcessMode mode);
+    std::string CompressString(const std::string& text, TCodingMethod method);
     std::string ExpandString(const std::string& text);
-    void CompressFile(const std::string& ArchiveName, std::string& FileName, DIvuduvorionMethod method);
+    void CompressFile(const std::string& ArchiveName, std::string& FileName, TCodingMethod method);
     void ExpandFile(std::string& FileName, const std::string& ArchiveName);
 
     // ---- resources ----
@@ -82,8 +81,8 @@ public:
 
     // ---- archives: format ----
     void CheckHeader(vcl::TStream& stream, TBrevixHeader& header, std::string& ID);
-    bool GetFileHeader(vcl::TStream& stream, DIvuduvoredFileHeader& FileHeader, std::string& Filename);
-    void PutFileHeader(vcl::TStream& stream, DIvuduvoredFileHeader& FileHeader, const std::string& Filename);
+    bool GetFileHeader(vcl::TStream& stream, TArchiveEntryHeader& FileHeader, std::string& Filename);
+    void PutFileHeader(vcl::TStream& stream, TArchiveEntryHeader& FileHeader, const std::string& Filename);
 
     // ---- archives: file lists ----
     void GetAllFilesInDir(vcl::TStringList* List, const std::string& Dir, const std::string& Mask, bool IncludeAll);
@@ -92,12 +91,12 @@ public:
 
     // ---- archives: building ----
     void CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& Source, const std::string& Filename,
-                                       const DIvuduvoredFileHeader& FileHeader, std::string& CompressID,
-                                       DIvuduvorionMethod Method);
-    void CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, DIvuduvorionMethod Method);
-    void CompressFiles(const std::string& ArchiveName, vcl::TStringList& List, DIvuduvorionMethod Method);
+                                       const TArchiveEntryHeader& FileHeader, std::string& CompressID,
+                                       TCodingMethod Method);
+    void CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, TCodingMethod Method);
+    void CompressFiles(const std::string& ArchiveName, vcl::TStringList& List, TCodingMethod Method);
     void CompressStreamToArchive(const std::string& ArchiveName, vcl::TStream& Source, const std::string& Filename,
-                                 DIvuduvorionMethod Method);
+                                 TCodingMethod Method);
     void AppendFilesExcept(const std::string& DestName, const std::string& SourceName,
                            vcl::TStringList& ExceptList);
 
@@ -122,7 +121,7 @@ protected:
     int32_t LastEntrySize = 0;
 
 private:
-    std::unique_ptr<TCompThreadSafety> FEngine;
+    std::unique_ptr<TCodingEngine> FEngine;
     std::string FTargetPath;
     bool FMakeDirectories = false;
     bool FExceptionOnFileError = false;

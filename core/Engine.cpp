@@ -19,12 +19,12 @@ void KeyPattern(const uint8_t keyBytes[4], int16_t keyIndex, uint8_t pattern[16]
 
 }  // namespace
 
-void TCompThreadSafety::ScrambleCopy(uint8_t* dst, const uint8_t* src, size_t n) {
+void TCodingEngine::ScrambleCopy(uint8_t* dst, const uint8_t* src, size_t n) {
     uint32_t before = 0, after = 0;
     ScrambleCopyWithSums(dst, src, n, before, after);
 }
 
-void TCompThreadSafety::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_t n, uint32_t& sumBefore,
+void TCodingEngine::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_t n, uint32_t& sumBefore,
                                              uint32_t& sumAfter) {
     // Sixteen bytes at a time with the key pattern rotated to the current key byte; a
     // multiple of sixteen leaves the key position where it was.
@@ -54,7 +54,7 @@ void TCompThreadSafety::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, s
     }
 }
 
-void TCompThreadSafety::BindStreams(vcl::TStream& source, vcl::TStream& dest, int32_t count) {
+void TCodingEngine::BindStreams(vcl::TStream& source, vcl::TStream& dest, int32_t count) {
     Source = &source;
     Dest = &dest;
     InBuffer.reset(new uint8_t[kEngineBufferSize]);
@@ -66,9 +66,9 @@ void TCompThreadSafety::BindStreams(vcl::TStream& source, vcl::TStream& dest, in
     ReadChunk = kEngineBufferSize;
 }
 
-void TCompThreadSafety::RaiseUnableToCompress() { throw EUnableToCompress(); }
+void TCodingEngine::RaiseUnableToCompress() { throw EUnableToCompress(); }
 
-bool TCompThreadSafety::RefillInput() {
+bool TCodingEngine::RefillInput() {
     EndOfInput = true;
     if (InputRemaining <= 0) return false;
     if (InputRemaining < ReadChunk) ReadChunk = InputRemaining;
@@ -89,13 +89,13 @@ bool TCompThreadSafety::RefillInput() {
     return true;
 }
 
-void TCompThreadSafety::FlushOutput() {
+void TCodingEngine::FlushOutput() {
     vcl::YieldTimeSlice(LastYield);
     Dest->WriteBuffer(OutBuffer.get(), OutPos - OutBuffer.get());
     OutPos = OutBuffer.get();
 }
 
-void TCompThreadSafety::PutBlock(const uint8_t* data, size_t n) {
+void TCodingEngine::PutBlock(const uint8_t* data, size_t n) {
     while (n > 0) {
         if (OutputLimit <= 0) RaiseUnableToCompress();
         if (OutPos == OutEnd) FlushOutput();
@@ -118,7 +118,7 @@ void TCompThreadSafety::PutBlock(const uint8_t* data, size_t n) {
 // The store coder. It moves whole input blocks at a time; the bytes, sums, key
 // positions, progress calls, stream writes and the output limit come out as they would
 // byte by byte.
-void TCompThreadSafety::CopyWithCRC() {
+void TCodingEngine::CopyWithCRC() {
     for (;;) {
         if (InPos == InEnd && !RefillInput()) return;
         const size_t n = static_cast<size_t>(InEnd - InPos);

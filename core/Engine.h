@@ -19,7 +19,7 @@ namespace brevix {
 
 constexpr int32_t kEngineBufferSize = 8192;
 
-class TCompThreadSafety : public vcl::TObject {
+class TCodingEngine : public vcl::TObject {
 public:
     // ---- state of one run (set up by TBrevix::ProcessStreams) ----
     bool FirstByte = false;   // RLE: no byte taken yet

@@ -5,8 +5,8 @@
 namespace brevix {
 
 int32_t TBrevix::ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_t count, int32_t expectedSize,
-                                DIvuduvorionMethod method, int32_t& checksum, TCProcessMode mode, bool unscramble) {
-    TCompThreadSafety& e = *FEngine;
+                                TCodingMethod method, int32_t& checksum, TCProcessMode mode, bool unscramble) {
+    TCodingEngine& e = *FEngine;
     e.Progress = OnShowProgress;
     if (OnShowProgress) {
         int32_t percentage = 0;
@@ -19,7 +19,7 @@ int32_t TBrevix::ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_
 
     // The buffers and stream bindings belong to this run only, whichever way it ends.
     struct RunScope {
-        TCompThreadSafety& e;
+        TCodingEngine& e;
         void Release() {
             e.InBuffer.reset();
             e.OutBuffer.reset();

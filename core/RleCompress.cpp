@@ -10,7 +10,7 @@
 
 namespace brevix {
 
-void TCompThreadSafety::emit(int32_t n, uint8_t value) {
+void TCodingEngine::emit(int32_t n, uint8_t value) {
     if (n == 0 || n > 2) {
         PutChar(kRLEMarker);
         PutChar(static_cast<uint8_t>(n));
@@ -19,7 +19,7 @@ void TCompThreadSafety::emit(int32_t n, uint8_t value) {
     }
 }
 
-void TCompThreadSafety::CompressRLE() {
+void TCodingEngine::CompressRLE() {
     for (;;) {
         if (InPos == InEnd && !RefillInput()) {
             if (InRun) emit(RunCount, LastByte);

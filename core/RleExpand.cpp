@@ -9,7 +9,7 @@
 
 namespace brevix {
 
-void TCompThreadSafety::ExpandRLE() {
+void TCodingEngine::ExpandRLE() {
     uint8_t repeat[255];
     for (;;) {
         // A cancelled refill leaves its block in place with EndOfInput set: that ends the input.

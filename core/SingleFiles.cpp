@@ -3,7 +3,7 @@
 
 namespace brevix {
 
-void TBrevix::CompressFile(const std::string& ArchiveName, std::string& FileName, DIvuduvorionMethod method) {
+void TBrevix::CompressFile(const std::string& ArchiveName, std::string& FileName, TCodingMethod method) {
     vcl::TStringList list{FileName};
     CompressFiles(ArchiveName, list, method);
     FileName = list.Count() > 0 ? list[0] : std::string();

@@ -3,7 +3,7 @@
 
 namespace brevix {
 
-std::string TBrevix::ProcessString(const std::string& text, DIvuduvorionMethod method, TCProcessMode mode) {
+std::string TBrevix::ProcessString(const std::string& text, TCodingMethod method, TCProcessMode mode) {
     vcl::TMemoryStream output;
     vcl::TMemoryStream input;
     input.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -14,7 +14,7 @@ std::string TBrevix::ProcessString(const std::string& text, DIvuduvorionMethod m
     return bytes != nullptr ? std::string(bytes, static_cast<size_t>(output.Size())) : std::string();
 }
 
-std::string TBrevix::CompressString(const std::string& text, DIvuduvorionMethod method) {
+std::string TBrevix::CompressString(const std::string& text, TCodingMethod method) {
     return ProcessString(text, method, cmCompress);
 }
 

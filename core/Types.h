@@ -14,7 +14,7 @@ namespace brevix {
 static_assert(std::endian::native == std::endian::little, "the stored formats are little-endian");
 
 // The coding methods; the values are stored in archives and must not change.
-enum DIvuduvorionMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom = 3, coLZH5 = 4 };
+enum TCodingMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom = 3, coLZH5 = 4 };
 
 // Three-letter identifiers of the methods, indexed by the method's value.
 extern const char* const MethodIDs[5];
@@ -40,7 +40,7 @@ struct TBrevixHeader {
 };
 
 // Header of one archive entry; the entry name follows it.
-struct DIvuduvoredFileHeader {
+struct TArchiveEntryHeader {
     int16_t NameLength;
     uint32_t FileDate;
     uint16_t Attributes;
@@ -53,25 +53,25 @@ struct DIvuduvoredFileHeader {
 #pragma pack(pop)
 
 static_assert(sizeof(TBrevixHeader) == 21, "stream header is 21 bytes");
-static_assert(sizeof(DIvuduvoredFileHeader) == 25, "entry header is 25 bytes");
+static_assert(sizeof(TArchiveEntryHeader) == 25, "entry header is 25 bytes");
 
 // One entry of an archive as a scan lists it.
-class DIvuduvoredFileInfo : public vcl::TObject {
+class TArchiveEntryInfo : public vcl::TObject {
 public:
     uint32_t FileDate = 0;
     uint16_t Attributes = 0;
     int32_t OriginalSize = 0;
     int32_t CompressedSize = 0;
-    DIvuduvorionMethod Method = coNone;
+    TCodingMethod Method = coNone;
     int32_t Checksum = 0;
     int32_t HeaderOffset = 0;
     bool Locked = false;
 };
 
 // Event handler types. In/out parameters are references.
-using DIvuduvorEvent = std::function<void(vcl::TStream& dest, vcl::TStream& source, std::string& CompressID,
+using TCustomCompressEvent = std::function<void(vcl::TStream& dest, vcl::TStream& source, std::string& CompressID,
                                           int32_t& Outputsize, int32_t& checksum)>;
-using TExpandEvent = std::function<void(vcl::TStream& dest, vcl::TStream& source, int32_t Sourcesize,
+using TCustomExpandEvent = std::function<void(vcl::TStream& dest, vcl::TStream& source, int32_t Sourcesize,
                                         int32_t Destsize, const std::string& CompressID, int32_t& checksum)>;
 using TRecognizeEvent = std::function<void(const std::string& CompressID, bool& recognized)>;
 using TShowProgressEvent = std::function<void(int32_t& PercentageDone)>;

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
                 "exp MB/s");
     for (const char* path : files) {
         const std::string data = ReadFile(path);
-        for (DIvuduvorionMethod method : {coNone, coRLE, coLZH, coLZH5}) {
+        for (TCodingMethod method : {coNone, coRLE, coLZH, coLZH5}) {
             TBrevix component;
             try {
                 auto t0 = std::chrono::steady_clock::now();

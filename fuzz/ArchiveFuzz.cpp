@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const vcl::Exception&) {
     }
     for (int i = 0; i < names.Count(); ++i) {
-        const auto* info = static_cast<const DIvuduvoredFileInfo*>(names.Objects(i));
+        const auto* info = static_cast<const TArchiveEntryInfo*>(names.Objects(i));
         Check(info != nullptr, "a listed entry without its information");
         Check(info->HeaderOffset >= 21 && info->HeaderOffset + 25 <= static_cast<int64_t>(in.RestSize()),
               "an entry listed outside the archive");
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(&total, in.Rest() + 8, 4);
         int64_t sum = 0;
         for (int i = 0; i < names.Count() && total > 0 && totalEnd < 0; ++i) {
-            const auto* info = static_cast<const DIvuduvoredFileInfo*>(names.Objects(i));
+            const auto* info = static_cast<const TArchiveEntryInfo*>(names.Objects(i));
             sum += info->OriginalSize;
             if (sum == total) totalEnd = info->HeaderOffset + 25 + static_cast<int64_t>(names[i].size()) + info->CompressedSize;
         }

@@ -15,7 +15,7 @@ using namespace brevix::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputReader in(data, size);
-    const auto method = static_cast<DIvuduvorionMethod>((in.Byte() & 7) % 5);
+    const auto method = static_cast<TCodingMethod>((in.Byte() & 7) % 5);
     const uint8_t options = in.Byte();
     const auto expectedSize = static_cast<int32_t>(in.U32());
     const auto storedChecksum = static_cast<int32_t>(in.U32());

@@ -63,7 +63,7 @@ std::vector<std::pair<std::string, std::string>> Samples() {
             {"runs", runs}, {"noise", noise}, {"long", long_text}};
 }
 
-const DIvuduvorionMethod kMethods[] = {coNone, coRLE, coLZH, coLZH5};
+const TCodingMethod kMethods[] = {coNone, coRLE, coLZH, coLZH5};
 const int32_t kKeyOf[4] = {0, 0x1234ABCD, -0x2468ACE1, 0x7F000100};  // as the targets choose them
 
 // An LH5 block of 65535 tokens, each a 256-byte match with codes of no bits: seven
@@ -73,7 +73,7 @@ const std::string kFlood("\xFF\xFF\x00\x00\x1F\xD0\x00", 7);
 // Single-stream targets.
 void MakeStreamSeeds() {
     for (const auto& [name, data] : Samples()) {
-        for (DIvuduvorionMethod m : kMethods) {
+        for (TCodingMethod m : kMethods) {
             for (unsigned keyBits : {0u, 1u}) {
                 TBrevix c;
                 c.SetKey(kKeyOf[keyBits]);
@@ -188,7 +188,7 @@ int32_t Sum(const std::string& s) {
 void MakeArchiveSeeds() {
     const auto samples = Samples();
     // Valid archives made by the library, one per method, with and without a key.
-    for (DIvuduvorionMethod m : kMethods) {
+    for (TCodingMethod m : kMethods) {
         for (unsigned keyBits : {0u, 1u}) {
             TBrevix c;
             c.SetKey(kKeyOf[keyBits]);
@@ -203,7 +203,7 @@ void MakeArchiveSeeds() {
                 vcl::TMemoryStream src;
                 Load(src, data);
                 std::string id = MethodIDs[m];
-                DIvuduvoredFileHeader fh{};
+                TArchiveEntryHeader fh{};
                 c.CompressStreamToArchiveStream(archive, src, names[i], fh, id, m);
                 total += static_cast<int64_t>(data.size());
             }

@@ -16,7 +16,7 @@ using namespace brevix::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InputReader in(data, size);
     const uint8_t options = in.Byte();
-    const auto method = static_cast<DIvuduvorionMethod>((options & 7) % 5);
+    const auto method = static_cast<TCodingMethod>((options & 7) % 5);
     const std::string original(reinterpret_cast<const char*>(in.Rest()), in.RestSize());
 
     TBrevix component;

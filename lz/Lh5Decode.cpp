@@ -45,7 +45,7 @@ struct CodedDataExhausted {};
 
 class Lh5Decoder {
 public:
-    explicit Lh5Decoder(TCompThreadSafety& engine) : e_(engine) {}
+    explicit Lh5Decoder(TCodingEngine& engine) : e_(engine) {}
 
     // Decodes until expectedSize bytes are produced; everything decoded has reached the
     // engine when it returns or raises.
@@ -93,7 +93,7 @@ private:
     void read_charLen();
     void ReadBlockHead();
 
-    TCompThreadSafety& e_;
+    TCodingEngine& e_;
     int zero_bytes_ = 0;
 
     // The window, with room for a match written past its end before it wraps.
@@ -118,7 +118,7 @@ private:
 // that needs a refill is taken alone, when it is needed.
 inline void Lh5Decoder::TopUp(uint64_t& bb, int& bc) {
     while (bc < 16) {
-        TCompThreadSafety& e = e_;
+        TCodingEngine& e = e_;
         const size_t avail = static_cast<size_t>(e.InEnd - e.InPos);
         if (avail == 0 || e.EndOfInput) {
             bit_buf = bb;
@@ -462,7 +462,7 @@ bool Lh5Decoder::ConsumedPastEnd() const {
 
 }  // namespace
 
-void TCompThreadSafety::ExpandLZH5(int32_t expectedSize) {
+void TCodingEngine::ExpandLZH5(int32_t expectedSize) {
     if (expectedSize == 0) return;
     auto decoder = std::make_unique<Lh5Decoder>(*this);
     try {

@@ -181,7 +181,7 @@ void Lh5Encoder::send_block() {
 
 }  // namespace lh5
 
-void TCompThreadSafety::CompressLZH5() {
+void TCodingEngine::CompressLZH5() {
     auto encoder = std::make_unique<lh5::Lh5Encoder>(*this);
     encoder->Compress();
 }

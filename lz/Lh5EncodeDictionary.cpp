@@ -222,7 +222,7 @@ __attribute__((always_inline)) inline void Lh5Encoder::delete_node() {
 // calls would hand them out (sum and unscrambling included); none when a call would
 // refill the buffer or the input has ended.
 size_t Lh5Encoder::TakeBufferedInput(uint8_t* to, size_t n) {
-    TCompThreadSafety& e = engine_;
+    TCodingEngine& e = engine_;
     if (e.EndOfInput) return 0;
     n = std::min(n, static_cast<size_t>(e.InEnd - e.InPos));
     if (e.DecryptInput) {

@@ -30,7 +30,7 @@ constexpr int kCodeBufferThreshold = kCodeBufferSize - 3 * 8;    // room for one
 // Hidden: calls between its parts stay direct and can be inlined.
 class __attribute__((visibility("hidden"))) Lh5Encoder {
 public:
-    explicit Lh5Encoder(TCompThreadSafety& engine) : engine_(engine) {}
+    explicit Lh5Encoder(TCodingEngine& engine) : engine_(engine) {}
 
     void Compress();
 
@@ -77,7 +77,7 @@ private:
     void make_lengths(int root, int n, uint8_t* len, const uint16_t* sorted);
     void assign_codes(int n, const uint8_t* len, uint16_t* code);
 
-    TCompThreadSafety& engine_;
+    TCodingEngine& engine_;
 
     // Text: dictionary below the current position, look-ahead above it.
     std::array<uint8_t, kTextSize + kTextSlack> slide_text{};

@@ -44,7 +44,7 @@ void LzhState::EncodeEnd() {
 
 }  // namespace lzh
 
-void TCompThreadSafety::CompressLZH() {
+void TCodingEngine::CompressLZH() {
     lzh::LzhState state(*this);
     state.Compress();
 }

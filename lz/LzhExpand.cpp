@@ -111,7 +111,7 @@ void LzhState::Expand(int32_t expectedSize) {
 
 }  // namespace lzh
 
-void TCompThreadSafety::ExpandLZH(int32_t expectedSize) {
+void TCodingEngine::ExpandLZH(int32_t expectedSize) {
     lzh::LzhState state(*this);
     state.Expand(expectedSize);
 }

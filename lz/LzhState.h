@@ -51,12 +51,12 @@ extern const std::array<uint8_t, 256> POS_DECODE;
 extern const std::array<uint8_t, 256> POS_DECODE_LEN;
 
 struct LzhState {
-    explicit LzhState(TCompThreadSafety& engine) : engine(engine) {}
+    explicit LzhState(TCodingEngine& engine) : engine(engine) {}
     ~LzhState() { EndHuff(); }
     LzhState(const LzhState&) = delete;
     LzhState& operator=(const LzhState&) = delete;
 
-    TCompThreadSafety& engine;
+    TCodingEngine& engine;
 
     std::unique_ptr<uint8_t[]> lzh_text;
     std::unique_ptr<int16_t[]> lzh_kids;  // left and right link of each node, side by side

@@ -109,13 +109,13 @@ TEST(ArchiveFormat, GetFileHeaderReportsTruncatedEntries) {
     for (const Case& c : {Case{24, false}, Case{27, false}, Case{29, true}}) {
         vcl::TMemoryStream s;
         Load(s, full.substr(0, c.length));
-        DIvuduvoredFileHeader h{};
+        TArchiveEntryHeader h{};
         std::string name;
         EXPECT_EQ(component.GetFileHeader(s, h, name), c.complete) << c.length;
     }
     vcl::TMemoryStream negative;
     Load(negative, Bytes().u16(0xFFFF).str(std::string(23, '\0')).data());
-    DIvuduvoredFileHeader h{};
+    TArchiveEntryHeader h{};
     std::string name;
     EXPECT_FALSE(component.GetFileHeader(negative, h, name));
 }
@@ -123,7 +123,7 @@ TEST(ArchiveFormat, GetFileHeaderReportsTruncatedEntries) {
 TEST(ArchiveFormat, PutFileHeaderSetsTheNameLengthAndRefusesNamesItCannotDescribe) {
     TBrevix component;
     vcl::TMemoryStream s;
-    DIvuduvoredFileHeader h{};
+    TArchiveEntryHeader h{};
     h.NameLength = 99;
     component.PutFileHeader(s, h, "");
     EXPECT_EQ(int16_t{h.NameLength}, 0);

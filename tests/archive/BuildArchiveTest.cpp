@@ -131,7 +131,7 @@ TEST(BuildArchive, IncompressibleAndEmptySourcesAreStored) {
         vcl::TStringList scanned;
         component.ScanCompressedStream(archive, scanned);
         ASSERT_EQ(scanned.Count(), 1) << name;
-        const auto* info = static_cast<DIvuduvoredFileInfo*>(scanned.Objects(0));
+        const auto* info = static_cast<TArchiveEntryInfo*>(scanned.Objects(0));
         const int32_t size = name == std::string("noise") ? 20000 : 0;
         if (size > 0) {
             EXPECT_EQ(info->Method, coNone);
@@ -149,7 +149,7 @@ TEST(BuildArchive, CustomMethodWithoutHandlerStoresAndHandlerIdReachesTheHeader)
     Load(source, "custom data");
     vcl::TMemoryStream archive;
     std::string id = "CUS";
-    component.CompressStreamToArchiveStream(archive, source, "n", DIvuduvoredFileHeader{}, id, coCustom);
+    component.CompressStreamToArchiveStream(archive, source, "n", TArchiveEntryHeader{}, id, coCustom);
     EXPECT_EQ(ToString(archive), ArchiveImage(0, {{"n", "custom data", 11, coNone, ByteSum("custom data")}}).substr(21));
 }
 
@@ -158,7 +158,7 @@ TEST(BuildArchive, CustomMethodWithoutHandlerStoresAndHandlerIdReachesTheHeader)
 // behind the entry, whatever the source position.
 TEST(BuildArchive, AbandonedAttemptLeavesNoBytesBehindTheEntry) {
     const std::string plain(16, '\x94');  // RLE would double every byte
-    for (DIvuduvorionMethod method : {coCustom, coRLE}) {
+    for (TCodingMethod method : {coCustom, coRLE}) {
         for (int64_t sourceStart : {0, 5}) {
             SCOPED_TRACE(std::string(MethodIDs[method]) + " from " + std::to_string(sourceStart));
             TBrevix component;
@@ -173,7 +173,7 @@ TEST(BuildArchive, AbandonedAttemptLeavesNoBytesBehindTheEntry) {
             vcl::TMemoryStream archive;
             archive.WriteBuffer("prefix", 6);
             std::string id = MethodIDs[method];
-            component.CompressStreamToArchiveStream(archive, source, "e", DIvuduvoredFileHeader{}, id, method);
+            component.CompressStreamToArchiveStream(archive, source, "e", TArchiveEntryHeader{}, id, method);
             const std::string data = plain.substr(static_cast<size_t>(sourceStart));
             EXPECT_EQ(ToString(archive), "prefix" + ArchiveImage(0, {{"e", data, static_cast<int32_t>(data.size()),
                                                                        coNone, ByteSum(data)}}).substr(21));
@@ -189,9 +189,9 @@ TEST(BuildArchive, KeyLocksEachEntryAndOffsetsItsChecksum) {
     Load(source, "abc");
     vcl::TMemoryStream archive;
     std::string id = "NON";
-    component.CompressStreamToArchiveStream(archive, source, "k", DIvuduvoredFileHeader{}, id, coNone);
+    component.CompressStreamToArchiveStream(archive, source, "k", TArchiveEntryHeader{}, id, coNone);
     archive.SetPosition(0);
-    DIvuduvoredFileHeader h{};
+    TArchiveEntryHeader h{};
     std::string name;
     ASSERT_TRUE(component.GetFileHeader(archive, h, name));
     EXPECT_EQ(int32_t{h.LockFlag}, 2);
@@ -217,7 +217,7 @@ TEST(BuildArchive, StreamEntriesAppendToArchiveFiles) {
     component.ScanCompressedFile(dir / "empty.arc", scanned);
     ASSERT_EQ(scanned.Count(), 2);
     EXPECT_EQ(scanned[0], "C:\\same");
-    EXPECT_EQ(static_cast<DIvuduvoredFileInfo*>(scanned.Objects(0))->HeaderOffset, 21);
+    EXPECT_EQ(static_cast<TArchiveEntryInfo*>(scanned.Objects(0))->HeaderOffset, 21);
     vcl::TMemoryStream out;
     component.ExpandStreamFromArchive(dir / "empty.arc", out, "c:\\SAME");
     EXPECT_EQ(ToString(out), std::string(100, 'r') + "second");
@@ -241,7 +241,7 @@ TEST(BuildArchive, ArchiveIsWrittenAtTheStreamPositionAndLeavesItAfterTheHeader)
     vcl::TStringList scanned;
     component.ScanCompressedStream(archive, scanned);
     ASSERT_EQ(scanned.Count(), 1);
-    EXPECT_EQ(static_cast<DIvuduvoredFileInfo*>(scanned.Objects(0))->HeaderOffset, 121);
+    EXPECT_EQ(static_cast<TArchiveEntryInfo*>(scanned.Objects(0))->HeaderOffset, 121);
 }
 
 // A cancelled coding run would leave an entry claiming data it does not hold; the

@@ -154,7 +154,7 @@ private:
 };
 
 TEST(DamagedWalk, SourceThatShrinksIsStoredAsRead) {
-    for (DIvuduvorionMethod method : {coNone, coRLE, coLZH5}) {
+    for (TCodingMethod method : {coNone, coRLE, coLZH5}) {
         SCOPED_TRACE(MethodIDs[method]);
         ScratchDir dir;
         const std::string data = RandomBytes(300, 5) + std::string(700, 'z');
@@ -167,7 +167,7 @@ TEST(DamagedWalk, SourceThatShrinksIsStoredAsRead) {
         vcl::TStringList names;
         component.ScanCompressedFile(dir / "a.arc", names);
         ASSERT_EQ(names.Count(), 1);
-        EXPECT_EQ(dynamic_cast<const DIvuduvoredFileInfo*>(names.Objects(0))->OriginalSize, 1000);
+        EXPECT_EQ(dynamic_cast<const TArchiveEntryInfo*>(names.Objects(0))->OriginalSize, 1000);
         component.FreeFileList(&names);
         vcl::TMemoryStream out;
         component.ExpandStreamFromArchive(dir / "a.arc", out, "s");

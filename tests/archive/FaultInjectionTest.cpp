@@ -318,7 +318,7 @@ TEST(StreamFaults, RefusedWritesAlwaysEndInTheWriteError) {
         std::function<void(vcl::TStream& dest)> run;
     };
     std::vector<Operation> operations;
-    for (DIvuduvorionMethod method : {coNone, coRLE, coLZH, coLZH5}) {
+    for (TCodingMethod method : {coNone, coRLE, coLZH, coLZH5}) {
         operations.push_back({MethodIDs[method], [&, method](vcl::TStream& dest) {
                                   component.SetKey(method == coNone ? 77 : 0);
                                   vcl::TMemoryStream source;

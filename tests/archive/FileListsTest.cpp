@@ -105,7 +105,7 @@ TEST(FileLists, PathAndListHelpers) {
     EXPECT_EQ(component.TargetPath(), "");
 
     vcl::TStringList owned;
-    owned.AddObject("x", std::make_unique<DIvuduvoredFileInfo>());
+    owned.AddObject("x", std::make_unique<TArchiveEntryInfo>());
     owned.Add("y");
     component.FreeFileList(&owned);
     EXPECT_EQ(owned.Count(), 0);

@@ -27,8 +27,8 @@ TEST(ScanArchive, ListsEveryEntryWithItsHeaderFieldsAndOffsets) {
     vcl::TStringList list;
     component.ScanCompressedStream(stream, list);
     ASSERT_EQ(Strings(list), (std::vector<std::string>{"a.txt", "b", "A.TXT"}));
-    const auto* first = static_cast<DIvuduvoredFileInfo*>(list.Objects(0));
-    const auto* second = static_cast<DIvuduvoredFileInfo*>(list.Objects(1));
+    const auto* first = static_cast<TArchiveEntryInfo*>(list.Objects(0));
+    const auto* second = static_cast<TArchiveEntryInfo*>(list.Objects(1));
     EXPECT_EQ(first->HeaderOffset, 3 + 21);
     EXPECT_EQ(second->HeaderOffset, first->HeaderOffset + 25 + 5 + 3);
     EXPECT_FALSE(first->Locked);

@@ -90,7 +90,7 @@ TEST(TreeRoundTrip, EveryMethodWithAndWithoutKeyRestoresTheTree) {
     ASSERT_GT(original.size(), 300u);
 
     for (int m = 0; m < 5; ++m) {
-        const auto method = static_cast<DIvuduvorionMethod>(m);
+        const auto method = static_cast<TCodingMethod>(m);
         for (int32_t key : {0, 0x5A17C3}) {
             SCOPED_TRACE(std::string(MethodIDs[m]) + " key " + std::to_string(key));
             TBrevix component;

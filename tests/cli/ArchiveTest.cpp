@@ -28,7 +28,7 @@ std::string MakeArchive(const std::vector<std::pair<std::string, std::string>>& 
     std::string body;
     int32_t total = 0;
     for (const auto& [name, data] : entries) {
-        brevix::DIvuduvoredFileHeader entry{};
+        brevix::TArchiveEntryHeader entry{};
         entry.NameLength = static_cast<int16_t>(name.size());
         entry.OriginalSize = entry.CompressedSize = static_cast<int32_t>(data.size());
         entry.Method = brevix::coNone;
@@ -153,7 +153,7 @@ TEST(Archive, TestNamesTheDamagedEntry) {
     vcl::TStringList entries;
     component.ScanCompressedFile((dir / "a.bvx").string(), entries);
     ASSERT_EQ(entries.Count(), 2);
-    const auto* second = dynamic_cast<const brevix::DIvuduvoredFileInfo*>(entries.Objects(1));
+    const auto* second = dynamic_cast<const brevix::TArchiveEntryInfo*>(entries.Objects(1));
     std::string bytes = ReadFile(dir / "a.bvx");
     bytes[static_cast<size_t>(second->HeaderOffset) + 25 + entries[1].size() + 10] ^= 0x01;
     WriteFile(dir / "a.bvx", bytes);

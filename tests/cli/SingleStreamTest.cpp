@@ -8,7 +8,7 @@ using namespace cli_test;
 
 namespace {
 
-std::string Reference(const std::string& data, brevix::DIvuduvorionMethod method, int32_t key = 0) {
+std::string Reference(const std::string& data, brevix::TCodingMethod method, int32_t key = 0) {
     brevix::TBrevix component;
     component.SetKey(key);
     return component.CompressString(data, method);
@@ -19,7 +19,7 @@ std::string Reference(const std::string& data, brevix::DIvuduvorionMethod method
 TEST(SingleStream, OutputIsTheComponentsStreamAndExpandsBack) {
     struct Case {
         const char* method;
-        brevix::DIvuduvorionMethod value;
+        brevix::TCodingMethod value;
         const char* id;  // nullptr: stored unchanged, without a header
     };
     const Case cases[] = {{"none", brevix::coNone, nullptr}, {"RLE", brevix::coRLE, "RLE"},

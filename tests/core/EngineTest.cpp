@@ -17,7 +17,7 @@ struct RunResult {
     int32_t checksum = -1;
 };
 
-RunResult Process(TBrevix& c, const std::string& input, DIvuduvorionMethod method, TCProcessMode mode,
+RunResult Process(TBrevix& c, const std::string& input, TCodingMethod method, TCProcessMode mode,
             bool unscramble = false, int32_t count = -1) {
     vcl::TMemoryStream source, dest;
     Fill(source, input);

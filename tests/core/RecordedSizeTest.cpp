@@ -17,7 +17,7 @@ constexpr int32_t kKey = 0x1234567;
 
 // The single stream of `plain`: a header without key is written by hand for the store
 // method, which Compress would leave without one.
-std::string Stream(const std::string& plain, DIvuduvorionMethod method, int32_t key) {
+std::string Stream(const std::string& plain, TCodingMethod method, int32_t key) {
     if (key == 0 && method == coNone) {
         TBrevixHeader h{};
         std::memcpy(h.Signature, kSignature, 5);
@@ -40,7 +40,7 @@ TEST(RecordedSize, StoreAndRleOfAnyOtherLengthAreDamaged) {
     const std::string plain = std::string(300, 'A') + "tail:" + std::string(10, '\0');
     struct Case {
         const char* what;
-        DIvuduvorionMethod method;
+        TCodingMethod method;
         std::function<void(std::string& coded, int32_t key)> damage;
     };
     const Case cases[] = {

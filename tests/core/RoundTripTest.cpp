@@ -31,7 +31,7 @@ TEST(RoundTrip, StoreAndRleWithAndWithoutKey) {
     for (int32_t key : {0, 1, -77, 0x7FFFFFFF}) {
         TBrevix c;
         c.SetKey(key);
-        for (DIvuduvorionMethod method : {coNone, coRLE}) {
+        for (TCodingMethod method : {coNone, coRLE}) {
             for (const auto& [name, bytes] : inputs) {
                 const std::string coded = c.CompressString(bytes, method);
                 EXPECT_LE(coded.size(), bytes.size() + (key != 0 ? 21 : 0)) << name;

@@ -85,7 +85,7 @@ TEST(Safety, UnknownMethodOrdinalIsDamageNotSuccess) {
     TBrevix c;
     vcl::TMemoryStream source, dest;
     Fill(source, "coded bytes");
-    EXPECT_THROW(c.DoExpand(dest, source, 11, 100, 0, static_cast<DIvuduvorionMethod>(7), "???", 0), EBadChecksum);
+    EXPECT_THROW(c.DoExpand(dest, source, 11, 100, 0, static_cast<TCodingMethod>(7), "???", 0), EBadChecksum);
     EXPECT_EQ(dest.Size(), 0);
 }
 

@@ -28,7 +28,7 @@ TEST(SignatureLookalike, StoredDataThatBeginsWithTheSignatureComesBackWhole) {
     struct Case {
         const char* name;
         std::string data;
-        DIvuduvorionMethod method;
+        TCodingMethod method;
         bool headed;  // a 21-byte header in front of the stored bytes
     };
     const Case cases[] = {

@@ -12,7 +12,7 @@ using namespace brevix::test;
 
 namespace {
 
-std::string CompressBytes(TBrevix& c, const std::string& input, DIvuduvorionMethod method) {
+std::string CompressBytes(TBrevix& c, const std::string& input, TCodingMethod method) {
     return c.CompressString(input, method);
 }
 

@@ -10,7 +10,7 @@ using namespace brevix::test;
 
 namespace {
 
-std::string CodeWith(DIvuduvorionMethod method, const std::string& input) {
+std::string CodeWith(TCodingMethod method, const std::string& input) {
     TBrevix c;
     vcl::TMemoryStream source, dest;
     Fill(source, input);
@@ -20,7 +20,7 @@ std::string CodeWith(DIvuduvorionMethod method, const std::string& input) {
 }
 
 // DoExpand to `size` bytes checked against the byte sum of `expected`.
-std::string ExpandWith(DIvuduvorionMethod method, const std::string& coded, int32_t size,
+std::string ExpandWith(TCodingMethod method, const std::string& coded, int32_t size,
                        const std::string& expected) {
     TBrevix c;
     vcl::TMemoryStream source, dest;
@@ -30,13 +30,13 @@ std::string ExpandWith(DIvuduvorionMethod method, const std::string& coded, int3
     return Contents(dest);
 }
 
-const DIvuduvorionMethod kMethods[] = {coLZH, coLZH5};
+const TCodingMethod kMethods[] = {coLZH, coLZH5};
 
 TEST(ExactSize, LastMatchRunningPastTheRecordedSizeIsCutThere) {
     // After the first eight bytes the data repeats them: matches up to its end.
     std::string input;
     for (int i = 0; i < 30; ++i) input += "abcdefgh";
-    for (DIvuduvorionMethod method : kMethods) {
+    for (TCodingMethod method : kMethods) {
         const std::string coded = CodeWith(method, input);
         for (size_t size : {input.size() - 1, input.size() - 7, size_t{9}}) {
             SCOPED_TRACE(testing::Message() << MethodIDs[method] << " to " << size);
@@ -48,7 +48,7 @@ TEST(ExactSize, LastMatchRunningPastTheRecordedSizeIsCutThere) {
 
 TEST(ExactSize, StreamCutByOneByteIsDamaged) {
     const std::string text = WordText(4000, 11);
-    for (DIvuduvorionMethod method : kMethods) {
+    for (TCodingMethod method : kMethods) {
         for (size_t n = 5; n < 400; n += 13) {
             SCOPED_TRACE(testing::Message() << MethodIDs[method] << ", " << n << " bytes");
             const std::string input = text.substr(0, n);

@@ -39,7 +39,7 @@ inline void Load(vcl::TMemoryStream& s, const std::string& bytes) {
 // An engine bound to memory streams as a coding run binds it, with no output limit, so
 // that the coder's own operations can be driven directly.
 struct BoundEngine {
-    TCompThreadSafety engine;
+    TCodingEngine engine;
     vcl::TMemoryStream in;
     vcl::TMemoryStream out;
 

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     }
     try {
         brevix::TBrevix component;
-        const brevix::DIvuduvorionMethod method = component.Recognize(argv[1]);
+        const brevix::TCodingMethod method = component.Recognize(argv[1]);
         vcl::TFileStream source(argv[2], vcl::fmOpenRead | vcl::fmShareDenyNone);
         vcl::TFileStream dest(argv[3], vcl::fmCreate);
         component.Compress(dest, source, method);

@@ -39,7 +39,7 @@ void WalkEntries(TBrevix& component, vcl::TStream& file, int64_t total, ArchiveC
                                                     std::to_string(total) + " bytes, from " + Offset(start)
                                               : what;
         };
-        DIvuduvoredFileHeader header{};
+        TArchiveEntryHeader header{};
         std::string name;
         if (!component.GetFileHeader(file, header, name)) {
             damage(header.NameLength < 0 && size - start >= static_cast<int64_t>(sizeof header)
@@ -62,12 +62,12 @@ void WalkEntries(TBrevix& component, vcl::TStream& file, int64_t total, ArchiveC
             return;
         }
         passed += header.OriginalSize;
-        DIvuduvoredFileInfo info;
+        TArchiveEntryInfo info;
         info.FileDate = header.FileDate;
         info.Attributes = header.Attributes;
         info.OriginalSize = header.OriginalSize;
         info.CompressedSize = header.CompressedSize;
-        info.Method = static_cast<DIvuduvorionMethod>(header.Method);
+        info.Method = static_cast<TCodingMethod>(header.Method);
         info.Checksum = header.Checksum;
         info.HeaderOffset = static_cast<int32_t>(start);
         info.Locked = header.LockFlag > 0;

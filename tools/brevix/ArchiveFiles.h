@@ -13,7 +13,7 @@ std::string EntryNameFromArgument(const std::string& argument);
 
 struct ArchiveEntry {
     std::string Name;
-    DIvuduvoredFileInfo Info;
+    TArchiveEntryInfo Info;
 };
 
 // The entries of an archive file in stored order, read as far as they are whole.

@@ -223,8 +223,8 @@ private:
 
 }  // namespace
 
-DIvuduvorionMethod ParseMethod(const std::string& name) {
-    const std::pair<const char*, DIvuduvorionMethod> names[] = {
+TCodingMethod ParseMethod(const std::string& name) {
+    const std::pair<const char*, TCodingMethod> names[] = {
         {"none", coNone}, {"non", coNone}, {"rle", coRLE}, {"lzh", coLZH}, {"lh5", coLZH5}};
     for (const auto& [word, method] : names)
         if (vcl::CompareText(name, word) == 0) return method;

@@ -14,7 +14,7 @@ struct Options {
     Command Which = Command::Help;
     std::vector<std::string> Operands;
     std::string Output;              // -o
-    DIvuduvorionMethod Method = coLZH5;
+    TCodingMethod Method = coLZH5;
     bool Recursive = false;          // -r
     std::string Directory;           // -C
     bool MakeDirectories = false;    // -p
@@ -38,7 +38,7 @@ const char* CommandHelpText(Command command);
 std::string CommandSynopsis(Command command);
 
 // none, rle, lzh, lh5 (any case) and the stored identifiers NON, RLE, LZH, LH5.
-DIvuduvorionMethod ParseMethod(const std::string& name);
+TCodingMethod ParseMethod(const std::string& name);
 
 // Whether the command reads or locks data, so that a key matters to it.
 bool UsesKey(Command command);

@@ -11,7 +11,7 @@ namespace brevix::cli {
 
 namespace {
 
-std::string MethodName(DIvuduvorionMethod method) {
+std::string MethodName(TCodingMethod method) {
     if (method < std::size(MethodIDs)) return MethodIDs[method];
     std::string unknown = "?";
     unknown += std::to_string(static_cast<unsigned>(method));
@@ -51,7 +51,7 @@ void PrintTable(const std::vector<ArchiveEntry>& entries) {
                 "attr", "locked", "name");
     int64_t original = 0, compressed = 0;
     for (const ArchiveEntry& entry : entries) {
-        const DIvuduvoredFileInfo& info = entry.Info;
+        const TArchiveEntryInfo& info = entry.Info;
         const std::string ratio = RatioText(info.CompressedSize, info.OriginalSize);
         const std::string date = DateText(info.FileDate, ' ');
         std::printf("%12d %12d %6s  %-6s %-19s  %-5s  %-6s  %s\n", info.OriginalSize, info.CompressedSize,
@@ -91,7 +91,7 @@ void PrintJson(const std::string& archive, const std::vector<ArchiveEntry>& entr
     int64_t original = 0, compressed = 0;
     std::printf("{\"archive\": %s, \"entries\": [", Quoted(archive).c_str());
     for (size_t i = 0; i < entries.size(); ++i) {
-        const DIvuduvoredFileInfo& info = entries[i].Info;
+        const TArchiveEntryInfo& info = entries[i].Info;
         const std::string ratio = RatioText(info.CompressedSize, info.OriginalSize);
         const std::string date = DateText(info.FileDate, 'T');
         std::printf("%s\n  {\"name\": %s, ", i == 0 ? "" : ",", Quoted(entries[i].Name).c_str());

@@ -18,7 +18,7 @@ std::string TestEntry(TBrevix& component, vcl::TStream& archive, const std::stri
                       const ArchiveEntry& entry) {
     // The entry header itself, read again where the scan found it, gives the exact lock flag.
     archive.SetPosition(entry.Info.HeaderOffset);
-    DIvuduvoredFileHeader info{};
+    TArchiveEntryHeader info{};
     std::string name;
     if (!component.GetFileHeader(archive, info, name)) return "the archive ends inside this entry's header";
     if (info.OriginalSize < 0 || info.CompressedSize < 0) return "damaged entry header (negative size)";
@@ -26,7 +26,7 @@ std::string TestEntry(TBrevix& component, vcl::TStream& archive, const std::stri
     NullOutput nowhere;
     try {
         component.DoExpand(nowhere, archive, info.CompressedSize, info.OriginalSize, info.Checksum,
-                           static_cast<DIvuduvorionMethod>(info.Method), archiveID, info.LockFlag);
+                           static_cast<TCodingMethod>(info.Method), archiveID, info.LockFlag);
     } catch (const vcl::Exception& e) {
         return e.Message();
     }
