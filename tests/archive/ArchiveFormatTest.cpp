@@ -18,7 +18,7 @@ TEST(ArchiveFormat, ArchiveOfFixedFilesIsByteExact) {
     };
     for (const Case& c : {Case{0, {0, 0, 0, 0}}, Case{0x01020304, {4, 3, 2, 1}}}) {
         SCOPED_TRACE(c.key);
-        ScratchDir dir;
+        TempDir dir;
         const std::string stored("x\x94y", 3);           // RLE would write 78 94 00 79
         const std::string runs = std::string(30, 'A') + "xyz";  // RLE: 41 94 1E 78 79 7A
         WriteFile(dir / "a.txt", stored);
@@ -38,7 +38,7 @@ TEST(ArchiveFormat, ArchiveOfFixedFilesIsByteExact) {
             return data;
         };
         const int32_t lock = c.key != 0 ? 2 : 0;
-        Bytes expected;
+        ByteBuilder expected;
         expected.str(std::string("ZAVO\x1A", 5)).str("RLE").u32(36).u8(1).u32(0).u32(static_cast<uint32_t>(lock));
         expected.u16(5).u32(DosDate(2020, 6, 15, 13, 45, 30)).u16(0x20).u32(3).u32(3).u8(0)
             .u32(static_cast<uint32_t>(389 + c.key)).u32(static_cast<uint32_t>(lock))
@@ -53,7 +53,7 @@ TEST(ArchiveFormat, ArchiveOfFixedFilesIsByteExact) {
 }
 
 TEST(ArchiveFormat, EmptyListMakesAHeaderOnlyArchive) {
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
     vcl::TStringList list;
     component.CompressFiles(dir / "empty.arc", list, coNone);
@@ -64,7 +64,7 @@ TEST(ArchiveFormat, CheckHeaderTreatsShortStreamsAsEmptyArchives) {
     TBrevix component;
     for (size_t n : {0u, 1u, 20u}) {
         vcl::TMemoryStream s;
-        Load(s, std::string(n, 'Z'));
+        Fill(s, std::string(n, 'Z'));
         TBrevixHeader header{};
         std::string id = "RLEXTRA";
         component.CheckHeader(s, header, id);
@@ -80,7 +80,7 @@ TEST(ArchiveFormat, CheckHeaderRejectsWhatIsNoArchive) {
     TBrevix component;
     auto check = [&](const std::string& bytes) {
         vcl::TMemoryStream s;
-        Load(s, bytes);
+        Fill(s, bytes);
         TBrevixHeader header{};
         std::string id;
         component.CheckHeader(s, header, id);
@@ -108,13 +108,13 @@ TEST(ArchiveFormat, GetFileHeaderReportsTruncatedEntries) {
     };
     for (const Case& c : {Case{24, false}, Case{27, false}, Case{29, true}}) {
         vcl::TMemoryStream s;
-        Load(s, full.substr(0, c.length));
+        Fill(s, full.substr(0, c.length));
         TArchiveEntryHeader h{};
         std::string name;
         EXPECT_EQ(component.GetFileHeader(s, h, name), c.complete) << c.length;
     }
     vcl::TMemoryStream negative;
-    Load(negative, Bytes().u16(0xFFFF).str(std::string(23, '\0')).data());
+    Fill(negative, ByteBuilder().u16(0xFFFF).str(std::string(23, '\0')).data());
     TArchiveEntryHeader h{};
     std::string name;
     EXPECT_FALSE(component.GetFileHeader(negative, h, name));

@@ -1,4 +1,4 @@
-// Helpers of the archive tests: scratch directories, files with fixed dates, byte builders.
+// Helpers of the archive tests: files with fixed dates, byte builders, archive images.
 #pragma once
 
 #include <fcntl.h>
@@ -7,54 +7,19 @@
 
 #include <cstdint>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <stdexcept>
+#include <filesystem>
 #include <vector>
 #include <string>
 
 #include "core/Brevix.h"
+#include "support/Files.h"
+#include "support/MemoryIo.h"
+#include "support/Names.h"
+#include "support/Samples.h"
+#include "support/TempDir.h"
 
 namespace brevix::test {
-
-// A fresh directory below the system's temporary directory, removed with its contents.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brevix-archive-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        FPath = pattern + "/";
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(FPath, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    // The directory, ending in '/'.
-    const std::string& Path() const { return FPath; }
-    std::string operator/(const std::string& name) const { return FPath + name; }
-
-private:
-    std::string FPath;
-};
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 inline bool Exists(const std::string& path) {
     struct stat st {};
@@ -104,23 +69,16 @@ inline bool IsReadOnly(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
-inline std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
-    return s;
-}
-
 // Little-endian byte builder for expected archive images.
-class Bytes {
+class ByteBuilder {
 public:
-    Bytes& u8(uint8_t v) {
+    ByteBuilder& u8(uint8_t v) {
         FData.push_back(static_cast<char>(v));
         return *this;
     }
-    Bytes& u16(uint16_t v) { return u8(static_cast<uint8_t>(v)).u8(static_cast<uint8_t>(v >> 8)); }
-    Bytes& u32(uint32_t v) { return u16(static_cast<uint16_t>(v)).u16(static_cast<uint16_t>(v >> 16)); }
-    Bytes& str(const std::string& s) {
+    ByteBuilder& u16(uint16_t v) { return u8(static_cast<uint8_t>(v)).u8(static_cast<uint8_t>(v >> 8)); }
+    ByteBuilder& u32(uint32_t v) { return u16(static_cast<uint16_t>(v)).u16(static_cast<uint16_t>(v >> 16)); }
+    ByteBuilder& str(const std::string& s) {
         FData += s;
         return *this;
     }
@@ -130,31 +88,13 @@ private:
     std::string FData;
 };
 
-// The strings of a list, for comparing with EXPECT_EQ.
-inline std::vector<std::string> Strings(const vcl::TStringList& list) {
-    std::vector<std::string> v;
-    for (int i = 0; i < list.Count(); ++i) v.push_back(list[i]);
-    return v;
-}
-
-inline std::string ToString(vcl::TMemoryStream& s) {
-    const auto* p = static_cast<const char*>(s.Memory());
-    return p == nullptr ? std::string() : std::string(p, static_cast<size_t>(s.Size()));
-}
-
-inline void Load(vcl::TMemoryStream& s, const std::string& bytes) {
-    s.Clear();
-    s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    s.SetPosition(0);
-}
-
 // An archive image made by hand: header then entries.
 struct ImageEntry {
     std::string name;
     std::string data;  // coded bytes
     int32_t originalSize;
     uint8_t method = coNone;
-    int32_t checksum = 0;
+    uint32_t checksum = 0;
     int32_t compressedSize = -999;  // -999: the length of data
     int32_t lockFlag = 0;
     uint32_t date = 0;
@@ -163,20 +103,14 @@ struct ImageEntry {
 
 inline std::string ArchiveImage(int32_t total, const std::vector<ImageEntry>& entries, const char* id = "NON",
                                 uint8_t type = caMulti) {
-    Bytes b;
+    ByteBuilder b;
     b.str(std::string("ZAVO\x1A", 5)).str(id).u32(static_cast<uint32_t>(total)).u8(type).u32(0).u32(0);
     for (const auto& e : entries) {
         b.u16(static_cast<uint16_t>(e.name.size())).u32(e.date).u16(e.attributes).u32(static_cast<uint32_t>(e.originalSize));
         b.u32(static_cast<uint32_t>(e.compressedSize == -999 ? static_cast<int32_t>(e.data.size()) : e.compressedSize));
-        b.u8(e.method).u32(static_cast<uint32_t>(e.checksum)).u32(static_cast<uint32_t>(e.lockFlag)).str(e.name).str(e.data);
+        b.u8(e.method).u32(e.checksum).u32(static_cast<uint32_t>(e.lockFlag)).str(e.name).str(e.data);
     }
     return b.data();
-}
-
-inline int32_t ByteSum(const std::string& s) {
-    uint32_t sum = 0;
-    for (unsigned char c : s) sum += c;
-    return static_cast<int32_t>(sum);
 }
 
 }  // namespace brevix::test

@@ -9,16 +9,8 @@ namespace {
 
 using namespace brevix::test;
 
-std::vector<std::string> Names(TBrevix& component, const std::string& archive) {
-    vcl::TStringList list;
-    component.ScanCompressedFile(archive, list);
-    std::vector<std::string> names;
-    for (int i = 0; i < list.Count(); ++i) names.push_back(list[i]);
-    return names;
-}
-
 TEST(BuildArchive, StoredNamesLoseTheTargetPathInAnyCaseAndUseBackslashes) {
-    ScratchDir root;
+    TempDir root;
     const std::string data = root / "data/";
     WriteFile(data + "A.TXT", "a");
     WriteFile(data + "sub/b.txt", "b");
@@ -38,7 +30,7 @@ TEST(BuildArchive, StoredNamesLoseTheTargetPathInAnyCaseAndUseBackslashes) {
 }
 
 TEST(BuildArchive, UpdateReplacesAnEntryOfTheSameNameInAnyCase) {
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
     component.SetTargetPath(dir.Path());
     WriteFile(dir / "a.txt", "old a");
@@ -54,7 +46,7 @@ TEST(BuildArchive, UpdateReplacesAnEntryOfTheSameNameInAnyCase) {
 
     vcl::TMemoryStream out;
     component.ExpandStreamFromArchive(dir / "u.arc", out, "a.txt");
-    EXPECT_EQ(ToString(out), "new A, longer than before");
+    EXPECT_EQ(Contents(out), "new A, longer than before");
     // The header carries this call's method and the new total.
     const std::string bytes = ReadFile(dir / "u.arc");
     EXPECT_EQ(bytes.substr(5, 3), "NON");
@@ -67,7 +59,7 @@ TEST(BuildArchive, UpdateReplacesAnEntryOfTheSameNameInAnyCase) {
 }
 
 TEST(BuildArchive, CheckFileAnswersLeaveFilesOutRenameThemOrStopTheWalk) {
-    ScratchDir dir;
+    TempDir dir;
     for (const char* n : {"1", "2", "3", "4"}) WriteFile(dir / n, n);
     struct Case {
         std::string answerFor2;
@@ -102,7 +94,7 @@ TEST(BuildArchive, CheckFileAnswersLeaveFilesOutRenameThemOrStopTheWalk) {
 }
 
 TEST(BuildArchive, UnreadableFilesAreSkippedOrStopTheCall) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "there", "here");
     ::mkdir((dir / "a-directory").c_str(), 0755);
     TBrevix component;
@@ -117,7 +109,7 @@ TEST(BuildArchive, UnreadableFilesAreSkippedOrStopTheCall) {
 }
 
 TEST(BuildArchive, IncompressibleAndEmptySourcesAreStored) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string noise = RandomBytes(20000, 7);
     WriteFile(dir / "noise", noise);
     WriteFile(dir / "empty", "");
@@ -146,11 +138,11 @@ TEST(BuildArchive, IncompressibleAndEmptySourcesAreStored) {
 TEST(BuildArchive, CustomMethodWithoutHandlerStoresAndHandlerIdReachesTheHeader) {
     TBrevix component;
     vcl::TMemoryStream source;
-    Load(source, "custom data");
+    Fill(source, "custom data");
     vcl::TMemoryStream archive;
     std::string id = "CUS";
     component.CompressStreamToArchiveStream(archive, source, "n", TArchiveEntryHeader{}, id, coCustom);
-    EXPECT_EQ(ToString(archive), ArchiveImage(0, {{"n", "custom data", 11, coNone, ByteSum("custom data")}}).substr(21));
+    EXPECT_EQ(Contents(archive), ArchiveImage(0, {{"n", "custom data", 11, coNone, ByteSum("custom data")}}).substr(21));
 }
 
 // An attempt that codes to more than the source (a custom coder that writes too much
@@ -168,14 +160,14 @@ TEST(BuildArchive, AbandonedAttemptLeavesNoBytesBehindTheEntry) {
                 throw EUnableToCompress();
             };
             vcl::TMemoryStream source;
-            Load(source, plain);
+            Fill(source, plain);
             source.SetPosition(sourceStart);
             vcl::TMemoryStream archive;
             archive.WriteBuffer("prefix", 6);
             std::string id = MethodIDs[method];
             component.CompressStreamToArchiveStream(archive, source, "e", TArchiveEntryHeader{}, id, method);
             const std::string data = plain.substr(static_cast<size_t>(sourceStart));
-            EXPECT_EQ(ToString(archive), "prefix" + ArchiveImage(0, {{"e", data, static_cast<int32_t>(data.size()),
+            EXPECT_EQ(Contents(archive), "prefix" + ArchiveImage(0, {{"e", data, static_cast<int32_t>(data.size()),
                                                                        coNone, ByteSum(data)}}).substr(21));
             EXPECT_EQ(archive.Position(), archive.Size());
         }
@@ -186,7 +178,7 @@ TEST(BuildArchive, KeyLocksEachEntryAndOffsetsItsChecksum) {
     TBrevix component;
     component.SetKey(-5);  // any nonzero key scrambles, so it must lock
     vcl::TMemoryStream source;
-    Load(source, "abc");
+    Fill(source, "abc");
     vcl::TMemoryStream archive;
     std::string id = "NON";
     component.CompressStreamToArchiveStream(archive, source, "k", TArchiveEntryHeader{}, id, coNone);
@@ -199,16 +191,16 @@ TEST(BuildArchive, KeyLocksEachEntryAndOffsetsItsChecksum) {
 }
 
 TEST(BuildArchive, StreamEntriesAppendToArchiveFiles) {
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
     component.SetTargetPath("/ignored/");
     component.OnCheckFile = [](std::string&, TCProcessMode) { FAIL() << "not asked for stream entries"; };
     WriteFile(dir / "empty.arc", "");
     vcl::TMemoryStream one;
-    Load(one, std::string(100, 'r'));
+    Fill(one, std::string(100, 'r'));
     component.CompressStreamToArchive(dir / "empty.arc", one, "C:\\same", coRLE);
     vcl::TMemoryStream two;
-    Load(two, "second");
+    Fill(two, "second");
     component.CompressStreamToArchive(dir / "empty.arc", two, "C:\\same", coNone);
 
     const std::string bytes = ReadFile(dir / "empty.arc");
@@ -220,7 +212,7 @@ TEST(BuildArchive, StreamEntriesAppendToArchiveFiles) {
     EXPECT_EQ(static_cast<TArchiveEntryInfo*>(scanned.Objects(0))->HeaderOffset, 21);
     vcl::TMemoryStream out;
     component.ExpandStreamFromArchive(dir / "empty.arc", out, "c:\\SAME");
-    EXPECT_EQ(ToString(out), std::string(100, 'r') + "second");
+    EXPECT_EQ(Contents(out), std::string(100, 'r') + "second");
 
     WriteFile(dir / "not.arc", std::string(30, 'n'));
     EXPECT_THROW(component.CompressStreamToArchive(dir / "not.arc", two, "x", coNone), EInvalidHeader);
@@ -228,7 +220,7 @@ TEST(BuildArchive, StreamEntriesAppendToArchiveFiles) {
 }
 
 TEST(BuildArchive, ArchiveIsWrittenAtTheStreamPositionAndLeavesItAfterTheHeader) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "f", "content");
     TBrevix component;
     vcl::TMemoryStream archive;
@@ -236,7 +228,7 @@ TEST(BuildArchive, ArchiveIsWrittenAtTheStreamPositionAndLeavesItAfterTheHeader)
     vcl::TStringList list{dir / "f"};
     component.CompressFilesToStream(archive, list, coNone);
     EXPECT_EQ(archive.Position(), 121);
-    EXPECT_EQ(ToString(archive).substr(0, 100), std::string(100, '.'));
+    EXPECT_EQ(Contents(archive).substr(0, 100), std::string(100, '.'));
     archive.SetPosition(100);
     vcl::TStringList scanned;
     component.ScanCompressedStream(archive, scanned);
@@ -247,7 +239,7 @@ TEST(BuildArchive, ArchiveIsWrittenAtTheStreamPositionAndLeavesItAfterTheHeader)
 // A cancelled coding run would leave an entry claiming data it does not hold; the
 // operation ends instead, keeping the entries before it.
 TEST(BuildArchive, CancellationEndsTheOperationWithoutAPartialEntry) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "small", "small file");
     WriteFile(dir / "big", std::string(40000, 'b'));
     WriteFile(dir / "after", "never coded");
@@ -275,7 +267,7 @@ TEST(BuildArchive, CancellationEndsTheOperationWithoutAPartialEntry) {
 }
 
 TEST(SingleFiles, CompressFileAndExpandFileGoThroughOneNameLists) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "in/one.txt", "one file");
     TBrevix component;
     component.SetTargetPath(dir / "in/");

@@ -28,7 +28,7 @@ TEST(DamagedWalk, ExpansionOfAnArchiveThatEndsEarlyRaises) {
     cases.emplace_back("negative size", ArchiveImage(9, {{"one.txt", "first", 5, coNone, ByteSum("first"), -3}}));
     for (const auto& [what, image] : cases) {
         SCOPED_TRACE(what);
-        ScratchDir dir;
+        TempDir dir;
         WriteFile(dir / "a.arc", image);
         TBrevix component;
         component.SetTargetPath(dir / "out/");
@@ -38,7 +38,7 @@ TEST(DamagedWalk, ExpansionOfAnArchiveThatEndsEarlyRaises) {
         EXPECT_ANY_THROW(component.ExpandStreamFromArchive(dir / "a.arc", out, "two.txt"));
     }
     // The whole archive expands.
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "a.arc", kTwo);
     TBrevix component;
     component.SetTargetPath(dir.Path());
@@ -47,7 +47,7 @@ TEST(DamagedWalk, ExpansionOfAnArchiveThatEndsEarlyRaises) {
 }
 
 TEST(DamagedWalk, ExpansionSaysWhere) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "a.arc", kTwo.substr(0, 70));
     TBrevix component;
     component.SetTargetPath(dir.Path());
@@ -63,7 +63,7 @@ TEST(DamagedWalk, ExpansionSaysWhere) {
 // Entries that a handler passes over count towards the total too, so the walk still
 // ends at the archive's end instead of reading on behind it.
 TEST(DamagedWalk, EntriesPassedOverByTheHandlerCount) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "a.arc", kTwo);
     TBrevix component;
     component.SetTargetPath(dir.Path());
@@ -85,7 +85,7 @@ TEST(DamagedWalk, DamagedArchiveIsNotUpdated) {
     };
     for (const auto& [what, image] : cases) {
         SCOPED_TRACE(what);
-        ScratchDir dir;
+        TempDir dir;
         WriteFile(dir / "a.arc", image);
         WriteFile(dir / "new.txt", "new");
         TBrevix component;
@@ -102,7 +102,7 @@ TEST(DamagedWalk, DamagedArchiveIsNotUpdated) {
 // Names equal but for case are different files on Linux: an exact match is the only one
 // replaced, deleted or expanded; without one, every name equal ignoring case matches.
 TEST(DamagedWalk, ExactCaseMatchWins) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "sub/C.TXT", "upper");
     WriteFile(dir / "sub/c.txt", "lower");
     TBrevix component;
@@ -120,9 +120,9 @@ TEST(DamagedWalk, ExactCaseMatchWins) {
 
     vcl::TMemoryStream exact, folded;
     component.ExpandStreamFromArchive(dir / "a.arc", exact, "sub\\C.TXT");
-    EXPECT_EQ(ToString(exact), "upper");
+    EXPECT_EQ(Contents(exact), "upper");
     component.ExpandStreamFromArchive(dir / "a.arc", folded, "SUB\\c.TXT");
-    EXPECT_EQ(ToString(folded), "lower againupper");
+    EXPECT_EQ(Contents(folded), "lower againupper");
 
     component.SetTargetPath(dir / "out/");
     component.SetMakeDirectories(true);
@@ -156,7 +156,7 @@ private:
 TEST(DamagedWalk, SourceThatShrinksIsStoredAsRead) {
     for (TCodingMethod method : {coNone, coRLE, coLZH5}) {
         SCOPED_TRACE(MethodIDs[method]);
-        ScratchDir dir;
+        TempDir dir;
         const std::string data = RandomBytes(300, 5) + std::string(700, 'z');
         ShrinkingStream source(5000);
         source.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
@@ -171,7 +171,7 @@ TEST(DamagedWalk, SourceThatShrinksIsStoredAsRead) {
         component.FreeFileList(&names);
         vcl::TMemoryStream out;
         component.ExpandStreamFromArchive(dir / "a.arc", out, "s");
-        EXPECT_EQ(ToString(out), data);
+        EXPECT_EQ(Contents(out), data);
     }
 }
 

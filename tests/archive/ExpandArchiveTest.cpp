@@ -22,7 +22,7 @@ std::string StoredArchive(const std::vector<std::pair<std::string, std::string>>
 }
 
 TEST(ExpandArchive, SelectionListPicksEntriesInAnyCaseAndReturnsThePathsWritten) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "a.arc", StoredArchive({{"a.txt", "aaa"}, {"b.txt", "bb"}, {"sub\\c.txt", "c"}}));
     TBrevix component;
     component.SetTargetPath(dir / "out");
@@ -44,7 +44,7 @@ TEST(ExpandArchive, SelectionListPicksEntriesInAnyCaseAndReturnsThePathsWritten)
 }
 
 TEST(ExpandArchive, MissingDirectoriesSkipTheEntryOrStopTheCall) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "a.arc", StoredArchive({{"sub\\b.txt", "b"}, {"top.txt", "t"}}));
     TBrevix component;
     component.SetTargetPath(dir.Path());
@@ -58,7 +58,7 @@ TEST(ExpandArchive, MissingDirectoriesSkipTheEntryOrStopTheCall) {
 }
 
 TEST(ExpandArchive, RootedNamesStayBelowTheTargetUnlessAllowed) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string elsewhere = dir / "elsewhere/X.TXT";
     std::string rooted = elsewhere;
     std::replace(rooted.begin(), rooted.end(), '/', '\\');
@@ -70,7 +70,7 @@ TEST(ExpandArchive, RootedNamesStayBelowTheTargetUnlessAllowed) {
     component.SetMakeDirectories(true);
     vcl::TStringList list{rooted};
     component.ExpandFiles(dir / "r.arc", &list);
-    EXPECT_EQ(Strings(list), std::vector<std::string>{dir / "out" + elsewhere});
+    EXPECT_EQ(Strings(list), std::vector<std::string>{dir.Path() + "out" + elsewhere});
     EXPECT_FALSE(Exists(elsewhere));
 
     component.SetAllowRootedNames(true);
@@ -79,7 +79,7 @@ TEST(ExpandArchive, RootedNamesStayBelowTheTargetUnlessAllowed) {
 }
 
 TEST(ExpandArchive, CheckFileAnswersSkipRedirectOrStop) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "a.arc", StoredArchive({{"1", "one"}, {"2", "two"}, {"3", "three"}, {"4", "four"}}));
     struct Case {
         std::string answerFor;
@@ -93,7 +93,7 @@ TEST(ExpandArchive, CheckFileAnswersSkipRedirectOrStop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        ScratchDir out;
+        TempDir out;
         TBrevix component;
         component.SetTargetPath(dir.Path());
         component.OnCheckFile = [&](std::string& path, TCProcessMode mode) {
@@ -108,7 +108,7 @@ TEST(ExpandArchive, CheckFileAnswersSkipRedirectOrStop) {
 }
 
 TEST(ExpandArchive, TheRunningSumEndsTheWalk) {
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
     component.SetTargetPath(dir.Path());
     // Entries of size 0 add nothing: with a total of 0 nothing is expanded, and entries
@@ -129,7 +129,7 @@ TEST(ExpandArchive, TheRunningSumEndsTheWalk) {
 }
 
 TEST(ExpandArchive, LockedEntriesNeedTheKeyAndLeaveNoFileWithoutIt) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "in/secret", "secret text");
     TBrevix locker;
     locker.SetKey(4242);
@@ -151,7 +151,7 @@ TEST(ExpandArchive, LockedEntriesNeedTheKeyAndLeaveNoFileWithoutIt) {
 }
 
 TEST(ExpandArchive, DamagedDataRaisesAfterWritingAndKeepsTheFile) {
-    ScratchDir dir;
+    TempDir dir;
     std::vector<ImageEntry> entries{{"bad", "data", 4, coNone, 12345}};
     WriteFile(dir / "d.arc", ArchiveImage(4, entries));
     TBrevix component;
@@ -161,7 +161,7 @@ TEST(ExpandArchive, DamagedDataRaisesAfterWritingAndKeepsTheFile) {
 }
 
 TEST(ExpandArchive, RestoredFilesCarryDateAndReadOnlyBitAndReplaceOnlyWritableFiles) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "in/ro.txt", "read only");
     SetModified(dir / "in/ro.txt", LocalTime(2011, 2, 3, 4, 5, 6));
     MakeReadOnly(dir / "in/ro.txt");
@@ -172,7 +172,7 @@ TEST(ExpandArchive, RestoredFilesCarryDateAndReadOnlyBitAndReplaceOnlyWritableFi
     vcl::TStringList list{dir / "in/ro.txt", dir / "in/rw.txt"};
     component.CompressFiles(dir / "a.arc", list, coNone);
     vcl::TMemoryStream source;
-    Load(source, "from a stream");
+    Fill(source, "from a stream");
     component.CompressStreamToArchive(dir / "a.arc", source, "stream.txt", coNone);
 
     component.SetTargetPath(dir / "out/");
@@ -196,7 +196,7 @@ TEST(ExpandArchive, RestoredFilesCarryDateAndReadOnlyBitAndReplaceOnlyWritableFi
 }
 
 TEST(ExpandArchive, FreeSpaceCheck) {
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
     EXPECT_EQ(component.CheckDiskSpace("/no/such/dir/file"), INT32_MAX);  // off: the disk is not asked
     component.SetCheckSpaceBeforeExpand(true);
@@ -215,14 +215,14 @@ TEST(ExpandArchive, FreeSpaceCheck) {
             component.ExpandFiles(dir / "huge.arc", nullptr);
             FAIL();
         } catch (const EInsufficientDiskSpace& e) {
-            EXPECT_EQ(std::string(e.what()), "Not enough disk space to expand " + dir / "huge");
+            EXPECT_EQ(std::string(e.what()), "Not enough disk space to expand " + dir.Path() + "huge");
         }
         EXPECT_FALSE(Exists(dir / "huge"));
     }
 }
 
 TEST(ExpandArchive, StreamFromArchiveAppendsEveryEntryOfTheName) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "s.arc", StoredArchive({{"twice", "first "}, {"other", "x"}, {"TWICE", "second"}}));
     TBrevix component;
     component.SetTargetPath(dir / "never/");
@@ -230,10 +230,10 @@ TEST(ExpandArchive, StreamFromArchiveAppendsEveryEntryOfTheName) {
     vcl::TMemoryStream out;
     out.WriteBuffer(">", 1);
     component.ExpandStreamFromArchive(dir / "s.arc", out, "twice");
-    EXPECT_EQ(ToString(out), ">first ");  // an exact match wins over names equal ignoring case
+    EXPECT_EQ(Contents(out), ">first ");  // an exact match wins over names equal ignoring case
     vcl::TMemoryStream both;
     component.ExpandStreamFromArchive(dir / "s.arc", both, "Twice");
-    EXPECT_EQ(ToString(both), "first second");
+    EXPECT_EQ(Contents(both), "first second");
     vcl::TMemoryStream none;
     component.ExpandStreamFromArchive(dir / "s.arc", none, "absent");
     EXPECT_EQ(none.Size(), 0);

@@ -3,7 +3,6 @@
 // bytes for the stream operations. After every failure the error must be the one the
 // operation promises, the archive must be as it was, and no file may stay open or
 // locked.
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -16,21 +15,14 @@
 #include <vector>
 
 #include "ArchiveTestSupport.h"
+#include "support/FailingStream.h"
+#include "support/OpenHandles.h"
 #include "core/Brevix.h"
 
 namespace brevix {
 namespace {
 
 using namespace brevix::test;
-
-int OpenHandles() {
-    int n = 0;
-    if (DIR* d = ::opendir("/proc/self/fd")) {
-        while (::readdir(d) != nullptr) ++n;
-        ::closedir(d);
-    }
-    return n;
-}
 
 // What a failed operation left behind, as seen from inside the process that ran it.
 struct Aftermath {
@@ -131,7 +123,7 @@ protected:
         return names;
     }
 
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
 };
 
@@ -205,7 +197,7 @@ TEST_F(FileFaults, StreamAddedToAnArchiveFailingAnywhereLeavesItAsItWas) {
         SCOPED_TRACE(limit - size);
         const Aftermath after = RunWithFileSizeLimit(limit, {arc}, [&] {
             vcl::TMemoryStream source;
-            Load(source, RandomBytes(20000, 11));
+            Fill(source, RandomBytes(20000, 11));
             component.CompressStreamToArchive(arc, source, "added", coLZH);
         });
         EXPECT_EQ(after.error, kProtectedOrFull);
@@ -229,7 +221,7 @@ TEST_F(FileFaults, StreamAddedToANewArchiveFileLeavesAnEmptyArchiveAtMost) {
         ::unlink(arc.c_str());
         const Aftermath after = RunWithFileSizeLimit(c.limit, {arc}, [&] {
             vcl::TMemoryStream source;
-            Load(source, RandomBytes(20000, 12));
+            Fill(source, RandomBytes(20000, 12));
             component.CompressStreamToArchive(arc, source, "added", coNone);
         });
         EXPECT_EQ(after.error, c.error);
@@ -281,19 +273,6 @@ TEST_F(FileFaults, ExpansionFailingAnywhereReleasesTheArchive) {
     }
 }
 
-// A stream that takes a fixed number of bytes and then refuses every write.
-class FailingStream : public vcl::TMemoryStream {
-public:
-    explicit FailingStream(int64_t capacity) : FCapacity(capacity) {}
-    int64_t Write(const void* buffer, int64_t n) override {
-        const int64_t room = std::max<int64_t>(FCapacity - Position(), 0);
-        return vcl::TMemoryStream::Write(buffer, std::min(n, room));
-    }
-
-private:
-    int64_t FCapacity;
-};
-
 // Write limits around the header sizes, the engine's 8 KiB output blocks and the end.
 std::vector<int64_t> FailurePoints(int64_t fullSize) {
     std::vector<int64_t> points;
@@ -307,7 +286,7 @@ std::vector<int64_t> FailurePoints(int64_t fullSize) {
 // Every stream operation passes a refused write out as the platform's write error,
 // wherever it happens: never as success, never as damaged data.
 TEST(StreamFaults, RefusedWritesAlwaysEndInTheWriteError) {
-    ScratchDir dir;
+    TempDir dir;
     const std::string data = RandomBytes(3000, 1) + std::string(30000, 'x') + RandomBytes(3000, 2);
     WriteFile(dir / "a.bin", data);
     TBrevix component;
@@ -322,13 +301,13 @@ TEST(StreamFaults, RefusedWritesAlwaysEndInTheWriteError) {
         operations.push_back({MethodIDs[method], [&, method](vcl::TStream& dest) {
                                   component.SetKey(method == coNone ? 77 : 0);
                                   vcl::TMemoryStream source;
-                                  Load(source, data);
+                                  Fill(source, data);
                                   component.Compress(dest, source, method);
                               }});
         operations.push_back({"expand", [&, method](vcl::TStream& dest) {
                                   component.SetKey(method == coNone ? 77 : 0);
                                   vcl::TMemoryStream source, packed;
-                                  Load(source, data);
+                                  Fill(source, data);
                                   component.Compress(packed, source, method);
                                   packed.SetPosition(0);
                                   component.Expand(dest, packed);
@@ -356,12 +335,12 @@ TEST(StreamFaults, RefusedWritesAlwaysEndInTheWriteError) {
         const int64_t full = unlimited.Size();
         for (int64_t limit : FailurePoints(full)) {
             SCOPED_TRACE(limit);
-            FailingStream dest(limit);
+            FailingStream dest = FailingStream::WithCapacity(limit);
             EXPECT_EQ(Describe([&] { op.run(dest); }), "EWriteError");
         }
-        FailingStream roomy(full);
+        FailingStream roomy = FailingStream::WithCapacity(full);
         EXPECT_EQ(Describe([&] { op.run(roomy); }), "none");
-        EXPECT_EQ(ToString(roomy), ToString(unlimited));
+        EXPECT_EQ(Contents(roomy), Contents(unlimited));
     }
     // The archive read above is released after every failure.
     EXPECT_EQ(FirstLocked({arc}), "");

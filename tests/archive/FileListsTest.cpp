@@ -41,7 +41,7 @@ TEST(FileMasks, MatchFileMaskFollowsThePartRules) {
 }
 
 TEST(FileLists, MatchingFilesListsPlainFilesFlatOrBelow) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "a.txt", "a");
     WriteFile(dir / "b", "b");
     WriteFile(dir / "sub/c.txt", "c");
@@ -74,7 +74,7 @@ TEST(FileLists, MatchingFilesListsPlainFilesFlatOrBelow) {
 }
 
 TEST(FileLists, MaskWithoutPathSearchesTheCurrentDirectory) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "one.txt", "1");
     char previous[4096];
     ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
@@ -113,7 +113,7 @@ TEST(FileLists, PathAndListHelpers) {
 }
 
 TEST(FileLists, MakeDirectoryPathCreatesEveryMissingLevel) {
-    ScratchDir dir;
+    TempDir dir;
     MakeDirectoryPath(dir / "b/e/");
     EXPECT_TRUE(DirectoryPresent(dir / "b"));
     EXPECT_TRUE(DirectoryPresent(dir / "b/e"));
@@ -134,7 +134,7 @@ TEST(FileLists, MakeDirectoryPathCreatesEveryMissingLevel) {
 }
 
 TEST(FileLists, ReplaceWithTempKeepsTheNewContentsWhenTheRenameFails) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "a.arc", "old");
     WriteFile(dir / "a.$$$", "new");
     ReplaceWithTemp(dir / "a.arc", dir / "a.$$$");

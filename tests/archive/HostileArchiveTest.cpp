@@ -29,7 +29,7 @@ TEST(HostileArchive, NamesLeadingOutOfTheTargetAreFilesThatCannotBeCreated) {
     };
     for (const std::string& name : unsafe) {
         SCOPED_TRACE(name);
-        ScratchDir root;
+        TempDir root;
         const std::string target = root / "deep/er/target/";
         std::filesystem::create_directories(target);
         WriteFile(root / "h.arc", ArchiveImage(2, {{name, "!", 1, coNone, '!'}, {"fine", "f", 1, coNone, 'f'}}));
@@ -48,7 +48,7 @@ TEST(HostileArchive, NamesLeadingOutOfTheTargetAreFilesThatCannotBeCreated) {
 
 TEST(HostileArchive, RootedNamesGoBelowTheTarget) {
     for (const std::string name : {"\\etc\\x", "\\\\twice\\x"}) {
-        ScratchDir root;
+        TempDir root;
         WriteFile(root / "h.arc", ArchiveImage(1, {{name, "!", 1, coNone, '!'}}));
         TBrevix component;
         component.SetTargetPath(root / "t/");
@@ -60,7 +60,7 @@ TEST(HostileArchive, RootedNamesGoBelowTheTarget) {
 }
 
 TEST(HostileArchive, LinksOnDiskAreNeverWrittenThrough) {
-    ScratchDir root;
+    TempDir root;
     const std::string target = root / "target/";
     std::filesystem::create_directories(target);
     std::filesystem::create_directories(root / "outside");
@@ -100,7 +100,7 @@ TEST(HostileArchive, DamagedSizesEndEveryWalk) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchDir dir;
+        TempDir dir;
         WriteFile(dir / "h.arc", c.archive);
         TBrevix component;
         component.SetTargetPath(dir / "out/");
@@ -131,7 +131,7 @@ TEST(HostileArchive, DamagedSizesEndEveryWalk) {
 TEST(HostileArchive, ForgedOriginalSizeDoesNotMakeExpansionRunAway) {
     // An RLE entry that claims 2 GB but holds two bytes: the expander runs to the end of
     // its input and the checksum test reports the damage.
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "h.arc", ArchiveImage(INT32_MAX, {{"claim", "ab", INT32_MAX, coRLE, 1}}));
     TBrevix component;
     component.SetTargetPath(dir.Path());

@@ -27,14 +27,6 @@ mode_t ModeOf(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
-std::vector<std::string> NamesIn(TBrevix& component, const std::string& archive) {
-    vcl::TStringList list;
-    component.ScanCompressedFile(archive, list);
-    std::vector<std::string> names = Strings(list);
-    component.FreeFileList(&list);
-    return names;
-}
-
 // Updates one way or the other: re-adding a file, or deleting an entry.
 const std::pair<const char*, void (*)(TBrevix&, const std::string&)> kUpdates[] = {
     {"add",
@@ -50,7 +42,7 @@ const std::pair<const char*, void (*)(TBrevix&, const std::string&)> kUpdates[] 
 };
 
 struct Fixture {
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
     Fixture() {
         WriteFile(dir / "old.txt", "old");
@@ -77,7 +69,7 @@ TEST(SafeReplacement, WhatStandsAtTheTemporaryNameIsNeverFollowedOrReplaced) {
             if (!link) {
                 EXPECT_EQ(ReadFile(f.dir / "a.$$$"), "the user's own file");
             }
-            EXPECT_EQ(NamesIn(f.component, f.dir / "a.arc").size(), what == std::string("add") ? 3u : 1u);
+            EXPECT_EQ(Names(f.component, f.dir / "a.arc").size(), what == std::string("add") ? 3u : 1u);
             // Nothing else is left behind.
             for (const auto& e : fs::directory_iterator(f.dir.Path()))
                 EXPECT_EQ(e.path().extension() == ".$$$", e.path().filename() == "a.$$$") << e.path();
@@ -101,7 +93,7 @@ TEST(SafeReplacement, ModeAndLinksOfTheArchiveAreKept) {
         fs::create_symlink(f.dir / "real/a.arc", f.dir / "a.arc");
         update(f.component, f.dir.Path());
         EXPECT_TRUE(fs::is_symlink(f.dir / "a.arc"));
-        EXPECT_EQ(NamesIn(f.component, f.dir / "real/a.arc").size(), what == std::string("add") ? 3u : 1u);
+        EXPECT_EQ(Names(f.component, f.dir / "real/a.arc").size(), what == std::string("add") ? 3u : 1u);
     }
 }
 
@@ -116,7 +108,7 @@ TEST(SafeReplacement, ConcurrentUpdateIsToldTheArchiveIsBusy) {
             update(f.component, f.dir.Path());
             ADD_FAILURE() << "no exception";
         } catch (const EArchiveBusy& e) {
-            EXPECT_EQ(std::string(e.what()), "another update of " + f.dir / "a.arc" + " is running");
+            EXPECT_EQ(std::string(e.what()), "another update of " + f.dir.Path() + "a.arc is running");
         }
         ::close(held);
         EXPECT_EQ(ReadFile(f.dir / "a.arc"), before);
@@ -126,7 +118,7 @@ TEST(SafeReplacement, ConcurrentUpdateIsToldTheArchiveIsBusy) {
 
 // An interrupted or failing build of a new archive leaves no archive at all.
 TEST(SafeReplacement, NewArchiveThatFailsPartWayIsNotLeftBehind) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "one.txt", std::string(20000, 'x'));
     TBrevix component;
     component.SetExceptionOnFileError(true);
@@ -137,7 +129,7 @@ TEST(SafeReplacement, NewArchiveThatFailsPartWayIsNotLeftBehind) {
 }
 
 TEST(SafeReplacement, ExtractionReplacesFilesInsteadOfWritingIntoThem) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "outside.txt", "elsewhere");
     WriteFile(dir / "out/t.txt", "");
     ::unlink((dir / "out/t.txt").c_str());
@@ -153,7 +145,7 @@ TEST(SafeReplacement, ExtractionReplacesFilesInsteadOfWritingIntoThem) {
 // A thread keeps swapping the directory the entries go to for a link to the outside while
 // they are expanded: no file may ever land outside.
 TEST(SafeReplacement, DirectorySwappedForALinkDuringExtractionLeadsNowhere) {
-    ScratchDir dir;
+    TempDir dir;
     constexpr int kFiles = 2000;
     std::vector<ImageEntry> entries;
     for (int i = 0; i < kFiles; ++i) entries.push_back({"sub\\f" + std::to_string(i), "x", 1, coNone, 'x'});

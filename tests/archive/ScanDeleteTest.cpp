@@ -9,12 +9,6 @@ namespace {
 
 using namespace brevix::test;
 
-std::vector<std::string> Names(TBrevix& component, const std::string& archive) {
-    vcl::TStringList list;
-    component.ScanCompressedFile(archive, list);
-    return Strings(list);
-}
-
 const std::string kThree = ArchiveImage(
     9, {{"a.txt", "aaa", 3, coNone, 291}, {"b", "bb", 3, coRLE, 7, -999, 2, 0x12345678, 0x21}, {"A.TXT", "x", 3}});
 
@@ -60,19 +54,19 @@ TEST(ScanArchive, StreamsTooShortForAnEntryListNothing) {
     };
     for (const Case& c : cases) {
         vcl::TMemoryStream s;
-        Load(s, c.bytes);
+        Fill(s, c.bytes);
         vcl::TStringList list;
         component.ScanCompressedStream(s, list);
         EXPECT_EQ(list.Count(), c.listed) << c.bytes.size();
     }
     vcl::TMemoryStream single;
-    Load(single, ArchiveImage(0, {{"x", "", 0}}, "NON", caSingle));
+    Fill(single, ArchiveImage(0, {{"x", "", 0}}, "NON", caSingle));
     vcl::TStringList list;
     EXPECT_THROW(component.ScanCompressedStream(single, list), EInvalidHeaderArchiveType);
 }
 
 TEST(DeleteArchive, RemovesEveryEntryOfTheListedNamesAndRecountsTheTotal) {
-    ScratchDir dir;
+    TempDir dir;
     WriteFile(dir / "d.arc", kThree);
     TBrevix component;
     vcl::TStringList list{"A.txt", "not there"};
@@ -98,7 +92,7 @@ TEST(DeleteArchive, CheckFileAnswersKeepEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answerForFirst);
-        ScratchDir dir;
+        TempDir dir;
         WriteFile(dir / "d.arc", kThree);
         TBrevix component;
         int calls = 0;
@@ -118,7 +112,7 @@ TEST(DeleteArchive, CheckFileAnswersKeepEntries) {
 }
 
 TEST(DeleteArchive, ArchivesOfAtMost46BytesHoldNothingToCopy) {
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
     const std::string tiny = ArchiveImage(0, {{"", "", 0}});
     ASSERT_EQ(tiny.size(), 46u);
@@ -136,7 +130,7 @@ TEST(DeleteArchive, ArchivesOfAtMost46BytesHoldNothingToCopy) {
 }
 
 TEST(DeleteArchive, EditsArchivesOfUnknownMethodsAndRefusesNonArchives) {
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
     WriteFile(dir / "custom.arc", ArchiveImage(2, {{"keep", "k", 1}, {"drop", "d", 1}}, "ZZZ"));
     vcl::TStringList list{"drop"};

@@ -83,7 +83,7 @@ bool NotInThisBuild(const vcl::Exception& e) {
 }
 
 TEST(TreeRoundTrip, EveryMethodWithAndWithoutKeyRestoresTheTree) {
-    ScratchDir work;
+    TempDir work;
     const std::string source = work / "source/";
     MakeTree(source);
     const auto original = Tree(source);

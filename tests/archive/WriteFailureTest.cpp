@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "ArchiveTestSupport.h"
+#include "support/FailingStream.h"
 #include "core/Brevix.h"
 
 namespace brevix {
@@ -49,7 +50,7 @@ protected:
         WriteFile(dir / "in/noise.bin", RandomBytes(200000, 3));
         component.SetTargetPath(dir / "in/");
     }
-    ScratchDir dir;
+    TempDir dir;
     TBrevix component;
 };
 
@@ -94,7 +95,7 @@ TEST_F(WriteFailure, StreamAddedToAnArchiveFileIsAllOrNothing) {
     const std::string before = ReadFile(dir / "s.arc");
     EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskProtectedOrFull, [&] {
                   vcl::TMemoryStream source;
-                  Load(source, RandomBytes(100000, 9));
+                  Fill(source, RandomBytes(100000, 9));
                   component.CompressStreamToArchive(dir / "s.arc", source, "noise", coRLE);
               }),
               kExpectedFailure);
@@ -127,23 +128,10 @@ TEST_F(WriteFailure, ExpansionPassesTheWriteErrorAndKeepsThePartialFile) {
     EXPECT_TRUE(Exists(dir / "out/noise.bin"));
 }
 
-// A stream that takes a fixed number of bytes and then refuses every write.
-class FullStream : public vcl::TMemoryStream {
-public:
-    explicit FullStream(int64_t capacity) : FCapacity(capacity) {}
-    int64_t Write(const void* buffer, int64_t n) override {
-        const int64_t room = std::max<int64_t>(FCapacity - Position(), 0);
-        return vcl::TMemoryStream::Write(buffer, std::min(n, room));
-    }
-
-private:
-    int64_t FCapacity;
-};
-
 TEST_F(WriteFailure, StreamRoutinesPassThePlatformWriteError) {
     for (int64_t capacity : {10, 30, 5000}) {
         SCOPED_TRACE(capacity);
-        FullStream dest(capacity);
+        FailingStream dest = FailingStream::WithCapacity(capacity);
         vcl::TStringList list{dir / "in/small.txt", dir / "in/noise.bin"};
         EXPECT_THROW(component.CompressFilesToStream(dest, list, coRLE), vcl::EWriteError);
     }

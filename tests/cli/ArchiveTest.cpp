@@ -175,7 +175,7 @@ TEST(Archive, HostileNamesStayInsideTheTargetDirectory) {
                                              {"C:\\drive.txt", "drive"},
                                              {"d:bare.txt", "bare"},
                                              {"bell\x07\x1b[31mred.txt", "colour"}}));
-    RunOptions in = InDir(dir.Path() / "work");
+    RunOptions in = InDir(dir / "work");
     fs::create_directories(dir / "work" / "out");
     fs::copy_file(dir / "evil.bvx", dir / "work" / "evil.bvx");
 

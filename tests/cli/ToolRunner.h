@@ -21,7 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+#include "support/TempDir.h"
+
 namespace cli_test {
+
+using brevix::test::ReadFile;
+using brevix::test::TempDir;
+using brevix::test::WriteFile;
 
 namespace fs = std::filesystem;
 
@@ -48,16 +55,6 @@ inline RunOptions InDir(const fs::path& directory) {
     RunOptions options;
     options.Directory = directory;
     return options;
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // One end to read from in the parent: a pipe or a pseudo-terminal master.
@@ -182,26 +179,6 @@ inline int RunOnTerminal(const std::vector<std::string>& args, const fs::path& d
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-
-// A fresh directory for one test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "brevix-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-        FPath = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(FPath, ignored);
-    }
-    const fs::path& Path() const { return FPath; }
-    fs::path operator/(const std::string& name) const { return FPath / name; }
-
-private:
-    fs::path FPath;
-};
 
 // Text that every method shrinks (it has runs for RLE) and that differs from line to line.
 inline std::string SampleText(size_t lines) {

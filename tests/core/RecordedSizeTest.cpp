@@ -7,6 +7,7 @@
 
 #include "core/Brevix.h"
 #include "support/MemoryIo.h"
+#include "support/Samples.h"
 
 using namespace brevix;
 using namespace brevix::test;

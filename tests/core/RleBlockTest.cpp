@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 #include "core/Brevix.h"
 #include "support/MemoryIo.h"
+#include "support/Samples.h"
 
 using namespace brevix;
 using namespace brevix::test;

@@ -3,30 +3,18 @@
 
 #include "core/Brevix.h"
 #include "support/MemoryIo.h"
+#include "support/RawCoding.h"
+#include "support/Samples.h"
 
 using namespace brevix;
 using namespace brevix::test;
 
 namespace {
 
-std::string Code(const std::string& input) {
-    TBrevix c;
-    vcl::TMemoryStream source, dest;
-    Fill(source, input);
-    int32_t sum = 0;
-    // An unlimited output: these vectors include ones that grow.
-    c.ProcessStreams(dest, source, INT32_MAX, 0, coRLE, sum, cmCompress, false);
-    return Contents(dest);
-}
+// An unlimited output: these vectors include ones that grow.
+std::string Code(const std::string& input) { return RawCode(coRLE, input); }
 
-std::string Decode(const std::string& coded) {
-    TBrevix c;
-    vcl::TMemoryStream source, dest;
-    Fill(source, coded);
-    int32_t sum = 0;
-    c.ProcessStreams(dest, source, static_cast<int32_t>(coded.size()), 0, coRLE, sum, cmExpand, false);
-    return Contents(dest);
-}
+std::string Decode(const std::string& coded) { return RawExpand(coRLE, coded, 0); }
 
 }  // namespace
 

@@ -1,8 +1,10 @@
-// Real files through Compress and Expand with every method that is built, with and without a key.
+// Text and program-like data through Compress and Expand with store and RLE, with and
+// without a key.
 #include <gtest/gtest.h>
 
 #include "core/Brevix.h"
 #include "support/MemoryIo.h"
+#include "support/Samples.h"
 
 using namespace brevix;
 using namespace brevix::test;
@@ -16,11 +18,8 @@ std::vector<std::pair<std::string, std::string>> Inputs() {
         {"marker runs", std::string(1000, '\x94') + "a" + std::string(3, '\x94')},
         {"random", RandomBytes(50000, 21)},
     };
-    for (const char* path : {"/usr/share/common-licenses/GPL-3", "/usr/bin/cmake"}) {
-        std::string bytes = ReadFile(path);
-        if (bytes.size() > 3'000'000) bytes.resize(3'000'000);
-        if (!bytes.empty()) inputs.emplace_back(path, bytes);
-    }
+    inputs.emplace_back("prose", Prose(35000, 22));
+    inputs.emplace_back("program", Program(3'000'000, 23));
     return inputs;
 }
 

@@ -4,20 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "Lh5TestHelpers.h"
+#include "support/RawCoding.h"
+#include "support/Samples.h"
 
 using namespace brevix;
 using namespace brevix::test;
 
 namespace {
-
-std::string CodeWith(TCodingMethod method, const std::string& input) {
-    TBrevix c;
-    vcl::TMemoryStream source, dest;
-    Fill(source, input);
-    int32_t sum = 0;
-    c.ProcessStreams(dest, source, INT32_MAX, 0, method, sum, cmCompress, false);
-    return Contents(dest);
-}
 
 // DoExpand to `size` bytes checked against the byte sum of `expected`.
 std::string ExpandWith(TCodingMethod method, const std::string& coded, int32_t size,
@@ -37,7 +30,7 @@ TEST(ExactSize, LastMatchRunningPastTheRecordedSizeIsCutThere) {
     std::string input;
     for (int i = 0; i < 30; ++i) input += "abcdefgh";
     for (TCodingMethod method : kMethods) {
-        const std::string coded = CodeWith(method, input);
+        const std::string coded = RawCode(method, input);
         for (size_t size : {input.size() - 1, input.size() - 7, size_t{9}}) {
             SCOPED_TRACE(testing::Message() << MethodIDs[method] << " to " << size);
             const std::string prefix = input.substr(0, size);
@@ -52,7 +45,7 @@ TEST(ExactSize, StreamCutByOneByteIsDamaged) {
         for (size_t n = 5; n < 400; n += 13) {
             SCOPED_TRACE(testing::Message() << MethodIDs[method] << ", " << n << " bytes");
             const std::string input = text.substr(0, n);
-            const std::string coded = CodeWith(method, input);
+            const std::string coded = RawCode(method, input);
             ASSERT_EQ(ExpandWith(method, coded, static_cast<int32_t>(n), input), input);
             EXPECT_THROW(ExpandWith(method, coded.substr(0, coded.size() - 1), static_cast<int32_t>(n), input),
                          EBadChecksum);

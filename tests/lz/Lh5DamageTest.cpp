@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "Lh5TestHelpers.h"
+#include "support/FailingStream.h"
+#include "support/Samples.h"
 
 using namespace brevix;
 using namespace brevix::test;
@@ -179,18 +181,11 @@ TEST(Lh5Damage, MutatedStreamsAreHandledSafely) {
 // A write that fails ends the expansion with the stream's error; the blocks written
 // before it are the expanded data, and no block is written twice.
 TEST(Lh5Damage, FailingWriteEndsTheExpansion) {
-    struct FailingStream : vcl::TMemoryStream {
-        int writes = 0;
-        int64_t Write(const void* buffer, int64_t n) override {
-            if (++writes == 3) throw std::runtime_error("device full");
-            return TMemoryStream::Write(buffer, n);
-        }
-    };
     const std::string input = WordText(100000, 6);
     const std::string coded = Lh5Code(input);
     TBrevix c;
     vcl::TMemoryStream source;
-    FailingStream dest;
+    FailingStream dest = FailingStream::ThrowingAtWrite(3);
     Fill(source, coded);
     EXPECT_THROW(c.DoExpand(dest, source, static_cast<int32_t>(coded.size()), static_cast<int32_t>(input.size()),
                             static_cast<int32_t>(ByteSum(input)), coLZH5, "LH5", 0),

@@ -3,16 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "Lh5TestHelpers.h"
+#include "support/Pinned.h"
+#include "support/Samples.h"
 
 using namespace brevix;
 using namespace brevix::test;
 
 namespace {
 
-uint64_t Fnv1a(const std::string& s) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : s) h = (h ^ c) * 0x100000001b3ull;
-    return h;
+std::string ExpandPinned(const std::string& coded, const std::string& input) {
+    return Lh5Expand(coded, static_cast<int32_t>(input.size()), ByteSum(input));
 }
 
 }  // namespace
@@ -37,26 +37,16 @@ TEST(Lh5Format, EncoderWritesExactBytes) {
 // The encoder's choices (matches, lazy evaluation, block ends, code lengths) fix its
 // output bit for bit; these digests hold it there while the code is tuned.
 TEST(Lh5Format, EncoderOutputIsPinned) {
-    struct Case {
-        const char* what;
-        std::string input;
-        size_t size;
-        uint64_t digest;
-    };
     std::string runs;
     for (int i = 0; i < 40; ++i) runs += std::string(static_cast<size_t>(37 * i % 700 + 1), static_cast<char>('a' + i % 3));
-    const Case cases[] = {
+    const std::vector<PinnedCase> cases = {
         {"text", WordText(200000, 1), 28586, 0x82f8400a7896a5a8ull},
         {"two blocks of literals", NoMatchBytes(20000), 17714, 0xcf6caf83c55bd910ull},
         {"runs", runs, 97, 0x3e6eae7189784853ull},
         {"deep tree", DeepTreeInput(), 22178, 0x860cc0d211493050ull},
         {"random", RandomBytes(30000, 5), 30148, 0xe81634424e2e68edull},
     };
-    for (const Case& k : cases) {
-        const std::string coded = Lh5Code(k.input);
-        EXPECT_EQ(coded.size(), k.size) << k.what;
-        EXPECT_EQ(Fnv1a(coded), k.digest) << k.what;
-    }
+    ExpectPinned(cases, Lh5Code, ExpandPinned);
 }
 
 // Edge inputs for the dictionary and the block buffer: runs far longer than the longest
@@ -64,33 +54,20 @@ TEST(Lh5Format, EncoderOutputIsPinned) {
 // makes every string equal to an older one over the whole match length, and sizes
 // around the first read (8,192 bytes) and the first refill of the text (16,128).
 TEST(Lh5Format, EncoderOutputOnEdgeInputsIsPinned) {
-    struct Case {
-        const char* what;
-        std::string input;
-        size_t size;
-        uint64_t digest;
-    };
-    std::string periodic;
-    const std::string period = RandomBytes(3001, 6);
-    while (periodic.size() < 60000) periodic += period;
-    const Case cases[] = {
-        {"long run", std::string(100000, 'x'), 61, 0xae4800223ef20227ull},
-        {"incompressible", RandomBytes(70000, 7), 70234, 0x067cd2ef81f1b58dull},
-        {"periodic", periodic, 3498, 0xe224dee4deefb151ull},
-        {"8191", WordText(8191, 2), 1389, 0xb05e0da004f04f19ull},
-        {"8192", WordText(8192, 2), 1389, 0x1756ba2c9744b699ull},
-        {"8193", WordText(8193, 2), 1389, 0xa27ef79ffe0f81bfull},
-        {"16127", WordText(16127, 2), 2560, 0xa0ebeccfcfe9bc65ull},
-        {"16128", WordText(16128, 2), 2560, 0x935a70d05932ea91ull},
-        {"16129", WordText(16129, 2), 2560, 0x70cf74d045a99c6dull},
-        {"run across the refill", std::string(16129, '\0'), 16, 0xc2b9c42fcef4bc02ull},
-    };
-    for (const Case& k : cases) {
-        const std::string coded = Lh5Code(k.input);
-        EXPECT_EQ(coded.size(), k.size) << k.what;
-        EXPECT_EQ(Fnv1a(coded), k.digest) << k.what;
-        EXPECT_TRUE(Lh5Expand(coded, static_cast<int32_t>(k.input.size()), ByteSum(k.input)) == k.input) << k.what;
-    }
+    const EdgeInputShape shape{70000, 7, 3001, 6, 60000, {8192, 16128}, [](size_t n) { return WordText(n, 2); }};
+    std::vector<PinnedCase> cases = EdgeInputs(shape, {
+        {61, 0xae4800223ef20227ull},     // long run
+        {70234, 0x067cd2ef81f1b58dull},  // incompressible
+        {3498, 0xe224dee4deefb151ull},   // periodic
+        {1389, 0xb05e0da004f04f19ull},   // 8191
+        {1389, 0x1756ba2c9744b699ull},   // 8192
+        {1389, 0xa27ef79ffe0f81bfull},   // 8193
+        {2560, 0xa0ebeccfcfe9bc65ull},   // 16127
+        {2560, 0x935a70d05932ea91ull},   // 16128
+        {2560, 0x70cf74d045a99c6dull},   // 16129
+    });
+    cases.push_back({"run across the refill", std::string(16129, '\0'), 16, 0xc2b9c42fcef4bc02ull});
+    ExpectPinned(cases, Lh5Code, ExpandPinned);
 }
 
 // Fewer than three bytes in a row never repeat, so every byte is a literal; a block

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Lh5TestHelpers.h"
+#include "support/Samples.h"
 
 using namespace brevix;
 using namespace brevix::test;
@@ -39,7 +40,7 @@ TEST(Lh5RoundTrip, SizesAndKinds) {
         {"deep tree", DeepTreeInput()},
         {"no matches, three blocks", NoMatchBytes(40000)},
         {"random", RandomBytes(50000, 3)},
-        {"real text", ReadFile("/usr/share/common-licenses/GPL-3")},
+        {"prose", Prose(35000, 41)},
     };
     // Around the shortest match, the first text move (7,936 bytes), one window, one
     // read and one block.

@@ -11,18 +11,13 @@
 
 #include "core/Brevix.h"
 #include "support/MemoryIo.h"
+#include "support/RawCoding.h"
+#include "support/Samples.h"
 
 namespace brevix::test {
 
 // The coded form of `input`, with no header and no output limit.
-inline std::string Lh5Code(const std::string& input) {
-    TBrevix c;
-    vcl::TMemoryStream source, dest;
-    Fill(source, input);
-    int32_t sum = 0;
-    c.ProcessStreams(dest, source, INT32_MAX, 0, coLZH5, sum, cmCompress, false);
-    return Contents(dest);
-}
+inline std::string Lh5Code(const std::string& input) { return RawCode(coLZH5, input); }
 
 // Expands coded data to `size` bytes and checks them against `checksum` (raises
 // EBadChecksum, ELZHBadDecodeTable...).
@@ -44,18 +39,6 @@ inline std::string Lh5ExpandRaw(const std::string& coded, int32_t size, bool* tr
     c.ProcessStreams(dest, source, static_cast<int32_t>(coded.size()), size, coLZH5, sum, cmExpand, false);
     if (truncated != nullptr) *truncated = c.Engine().InputTruncated;
     return Contents(dest);
-}
-
-// Text-like data: words from a small vocabulary with a skewed choice, fixed seed.
-inline std::string WordText(size_t n, uint32_t seed) {
-    static const char* const words[] = {"the ", "window ", "of ", "a ", "match ", "code ", "block ", "tree ",
-                                        "length ", "position\n", "and ", "Huffman ", "bits, ", "byte. "};
-    std::mt19937 rng(seed);
-    std::geometric_distribution<int> pick(0.25);
-    std::string s;
-    while (s.size() < n) s += words[pick(rng) % 14];
-    s.resize(n);
-    return s;
 }
 
 // Bytes in which no three in a row repeat within 8,192 bytes of each other: every

@@ -8,6 +8,7 @@
 
 #include "lz/LzhState.h"
 #include "LzhTestSupport.h"
+#include "support/Pinned.h"
 
 namespace brevix::test::lzh {
 namespace {
@@ -188,10 +189,8 @@ TEST(LzhFormat, CodesLongerThan16BitsAreWrittenWhole) {
     EXPECT_TRUE(ExtractWithLhasa(coded, plain) == plain);
 }
 
-uint64_t Fnv1a(const std::string& s) {
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return h;
+std::string ExpandPinned(const std::string& coded, const std::string& input) {
+    return Expand(coded, static_cast<int32_t>(input.size()), ByteSum(input));
 }
 
 // Pins the exact coded bytes of a varied input long enough to rebuild the Huffman tree
@@ -200,7 +199,7 @@ TEST(LzhFormat, OutputIsPinned) {
     const std::string input = Words(200000, 11) + Runs(40000, 12) + Skewed(60000, 13) + Words(30000, 14);
     const std::string coded = Code(input);
     EXPECT_EQ(coded.size(), 72427u);
-    EXPECT_EQ(Fnv1a(coded), 349713323072254474u);
+    EXPECT_EQ(Fnv1a(coded), 0x8aec16105057dbbcull);
 }
 
 // Edge inputs for the window and the trees: a run far longer than the longest match,
@@ -208,32 +207,19 @@ TEST(LzhFormat, OutputIsPinned) {
 // (the older position leaves the tree), and sizes around the start of the data in the
 // window (4,036) and a whole window (4,096).
 TEST(LzhFormat, OutputOnEdgeInputsIsPinned) {
-    struct Case {
-        const char* what;
-        std::string input;
-        size_t size;
-        uint64_t digest;
-    };
-    std::string periodic;
-    const std::string period = RandomBytes(1501, 15);
-    while (periodic.size() < 30000) periodic += period;
-    const Case cases[] = {
-        {"long run", std::string(100000, 'x'), 2125, 0xeb2d1ed1b7816f1aull},
-        {"incompressible", RandomBytes(50000, 16), 50141, 0x31ca39684863c7e8ull},
-        {"periodic", periodic, 2483, 0x01a7fc40522ea7b6ull},
-        {"4035", Words(4035, 17), 1096, 0xe347e98c4bd5cbb4ull},
-        {"4036", Words(4036, 17), 1096, 0xd74c928c441b8a3full},
-        {"4037", Words(4037, 17), 1096, 0xeb3d0e8c502463baull},
-        {"4095", Words(4095, 17), 1110, 0x190a04387882d676ull},
-        {"4096", Words(4096, 17), 1111, 0x0e9df5f4c61d9820ull},
-        {"4097", Words(4097, 17), 1111, 0x546545f4edc7689cull},
-    };
-    for (const Case& k : cases) {
-        const std::string coded = Code(k.input);
-        EXPECT_EQ(coded.size(), k.size) << k.what;
-        EXPECT_EQ(Fnv1a(coded), k.digest) << k.what;
-        EXPECT_TRUE(Expand(coded, static_cast<int32_t>(k.input.size()), ByteSum(k.input)) == k.input) << k.what;
-    }
+    const EdgeInputShape shape{50000, 16, 1501, 15, 30000, {4036, 4096}, [](size_t n) { return Words(n, 17); }};
+    const std::vector<PinnedCase> cases = EdgeInputs(shape, {
+        {2125, 0xdff104a84144dfbcull},   // long run
+        {50141, 0xe27969ab0d402572ull},  // incompressible
+        {2483, 0x83c49245af39bb14ull},   // periodic
+        {1096, 0x5b50cc5ef3ef7b5eull},   // 4035
+        {1096, 0x51ab955eee316619ull},   // 4036
+        {1096, 0x42cd4d5ee67783ccull},   // 4037
+        {1110, 0xc9f8c68fcc0010f0ull},   // 4095
+        {1111, 0x319b4257a3f53512ull},   // 4096
+        {1111, 0x79149257cd0ee70eull},   // 4097
+    });
+    ExpectPinned(cases, [](const std::string& input) { return Code(input); }, ExpandPinned);
 }
 
 }  // namespace

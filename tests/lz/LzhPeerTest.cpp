@@ -13,8 +13,8 @@ struct PeerCase {
 
 std::vector<PeerCase> PeerCases() {
     std::vector<PeerCase> cases;
-    cases.push_back({"license texts", LicenseTexts()});  // long enough to rebuild the tree often
-    cases.push_back({"program", ReadFile("/usr/bin/cmake", 600000)});
+    cases.push_back({"prose", Prose(300000, 31)});  // long enough to rebuild the tree often
+    cases.push_back({"program", Program(600000, 32)});
     cases.push_back({"runs", Runs(200000, 21)});
     cases.push_back({"one long run", std::string(100000, '\xAA')});
     cases.push_back({"skewed", Skewed(150000, 22)});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 
 #include "LzhTestSupport.h"
 
@@ -13,20 +14,20 @@ std::string CompressWhole(const std::string& input, int32_t key) {
     TBrevix component;
     component.SetKey(key);
     vcl::TMemoryStream source;
-    Load(source, input);
+    Fill(source, input);
     vcl::TMemoryStream dest;
     component.Compress(dest, source, coLZH);
-    return StreamBytes(dest);
+    return Contents(dest);
 }
 
 std::string ExpandWhole(const std::string& compressed, int32_t key) {
     TBrevix component;
     component.SetKey(key);
     vcl::TMemoryStream source;
-    Load(source, compressed);
+    Fill(source, compressed);
     vcl::TMemoryStream dest;
     component.Expand(dest, source);
-    return StreamBytes(dest);
+    return Contents(dest);
 }
 
 // Every valid stream expands without being taken for cut short, whatever its size:
@@ -35,7 +36,7 @@ TEST(LzhRobustness, RoundTripsOfManySizes) {
     std::vector<size_t> sizes;
     for (size_t n = 0; n <= 130; ++n) sizes.push_back(n);
     for (size_t n : {4035, 4036, 4095, 4096, 4097, 8191, 8192, 8193, 16385, 70000}) sizes.push_back(n);
-    const std::string text = LicenseTexts();
+    const std::string text = Prose(300000, 31);
     ASSERT_GT(text.size(), 70000u);
     for (int32_t key : {0, -0x12345679}) {
         for (size_t n : sizes) {
@@ -118,7 +119,7 @@ TEST(LzhRobustness, CutStreamStopsSoonAfterItsEnd) {
 // Cancelling in the progress handler ends the input early: the expander still ends,
 // and the output fails the checksum test.
 TEST(LzhRobustness, CancelledExpansionFailsTheChecksum) {
-    const std::string plain = LicenseTexts();
+    const std::string plain = Prose(300000, 31);
     const std::string coded = Code(plain);
     ASSERT_GT(coded.size(), 3u * 8192);
     TBrevix component;
@@ -127,7 +128,7 @@ TEST(LzhRobustness, CancelledExpansionFailsTheChecksum) {
         if (++calls == 3) percentage = -1;
     };
     vcl::TMemoryStream source;
-    Load(source, coded);
+    Fill(source, coded);
     vcl::TMemoryStream dest;
     EXPECT_THROW(component.DoExpand(dest, source, static_cast<int32_t>(coded.size()),
                                     static_cast<int32_t>(plain.size()), static_cast<int32_t>(ByteSum(plain)), coLZH,

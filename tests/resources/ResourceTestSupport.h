@@ -3,24 +3,20 @@
 
 #include <dlfcn.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "support/Files.h"
 #include "vcl/Streams.h"
 
 namespace resource_test {
+
+using brevix::test::ReadFile;
 
 // Everything from the stream's current position to its end.
 inline std::string ReadRest(vcl::TStream& stream) {
     std::string bytes(static_cast<size_t>(stream.Size() - stream.Position()), '\0');
     if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     return bytes;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Whether the dynamic loader holds the module now (asking takes no lasting reference).

@@ -1,17 +1,17 @@
-// Test helpers: byte strings in and out of memory streams, and real files to code.
+// Test helpers: byte strings in and out of memory streams.
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "vcl/Streams.h"
 
 namespace brevix::test {
 
+// Replaces the stream's contents and rewinds it.
 inline void Fill(vcl::TMemoryStream& stream, const std::string& bytes) {
+    stream.Clear();
     stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     stream.SetPosition(0);
 }
@@ -25,27 +25,6 @@ inline std::string Bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s.push_back(static_cast<char>(v));
     return s;
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Deterministic pseudo-random bytes.
-inline std::string RandomBytes(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s) c = static_cast<char>(rng() & 0xFF);
-    return s;
-}
-
-inline uint32_t ByteSum(const std::string& s) {
-    uint32_t sum = 0;
-    for (unsigned char c : s) sum += c;
-    return sum;
 }
 
 // A stream that records the size of every write, to observe how output is flushed.

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TempDir.h"
 #include "vcl/Exceptions.h"
 #include "vcl/FileSearch.h"
 
@@ -19,12 +20,11 @@ namespace {
 class FileAttributes : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = (std::filesystem::temp_directory_path() / "brevix-attr-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+        dir = temp.Path().substr(0, temp.Path().size() - 1);
         file = dir + "/f";
         std::ofstream(file) << "x";
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    brevix::test::TempDir temp;
     std::string dir, file;
 };
 

@@ -10,12 +10,14 @@
 #include <fstream>
 #include <set>
 
+#include "support/TempDir.h"
+
 namespace vcl {
 namespace {
 
 TEST(FileSearch, DeliversEntriesThatPassNameAndAttributeFilters) {
-    std::string dir = (std::filesystem::temp_directory_path() / "brevix-search-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const brevix::test::TempDir temp;
+    const std::string dir = temp.Path().substr(0, temp.Path().size() - 1);
     std::ofstream(dir + "/a.txt") << "12345";
     std::ofstream(dir + "/b.dat") << "x";
     ::mkdir((dir + "/sub").c_str(), 0755);
@@ -39,7 +41,6 @@ TEST(FileSearch, DeliversEntriesThatPassNameAndAttributeFilters) {
     EXPECT_NE(FindNext(rec), 0);
     FindClose(rec);
     EXPECT_NE(FindFirst(dir + "/none/*.*", faAnyFile, rec), 0);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -6,19 +6,11 @@
 #include <cstdlib>
 
 #include "support/MemoryIo.h"
+#include "support/TempDir.h"
 #include "vcl/FileRoutines.h"
 #include "vcl/Streams.h"
 
 using namespace vcl;
-
-namespace {
-
-std::string TempDir() {
-    char pattern[] = "/tmp/brevix-vcl-XXXXXX";
-    return std::string(mkdtemp(pattern)) + "/";
-}
-
-}  // namespace
 
 TEST(MemoryStream, ReadWriteSeekAndSize) {
     TMemoryStream m;
@@ -73,7 +65,8 @@ TEST(Stream, CopyFromZeroCopiesTheWholeSourceFromItsBeginning) {
 }
 
 TEST(FileStream, CreateWriteReopenAndRead) {
-    const std::string dir = TempDir();
+    const brevix::test::TempDir temp;
+    const std::string& dir = temp.Path();
     const std::string name = dir + "f.bin";
     {
         TFileStream f(name, fmCreate);
@@ -96,7 +89,8 @@ TEST(FileStream, CreateWriteReopenAndRead) {
 }
 
 TEST(FileStream, SharingModesAreEnforcedWithLocks) {
-    const std::string dir = TempDir();
+    const brevix::test::TempDir temp;
+    const std::string& dir = temp.Path();
     const std::string name = dir + "shared.bin";
     { TFileStream create(name, fmCreate); }
     {
@@ -119,7 +113,8 @@ TEST(FileStream, SharingModesAreEnforcedWithLocks) {
 }
 
 TEST(FileStream, OnlyRegularFilesOpen) {
-    const std::string dir = TempDir();
+    const brevix::test::TempDir temp;
+    const std::string& dir = temp.Path();
     const std::string fifo = dir + "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_THROW(TFileStream(fifo, fmOpenRead | fmShareDenyNone), EFOpenError);  // must not hang

@@ -149,11 +149,11 @@ TEST(BlobField, StreamsFilesAndStringLists) {
     b->SaveToStream(saved);  // at the destination's position
     EXPECT_EQ(brevix::test::Contents(saved), std::string(">\0bytes\0", 8));
 
-    b->SaveToFile(dir.File("out.bin"));
+    b->SaveToFile((dir.Path() + "out.bin"));
     b->Clear();
-    b->LoadFromFile(dir.File("out.bin"));
+    b->LoadFromFile((dir.Path() + "out.bin"));
     EXPECT_EQ(b->AsString(), std::string("\0bytes\0", 7));
-    EXPECT_THROW(b->LoadFromFile(dir.File("missing")), EFOpenError);
+    EXPECT_THROW(b->LoadFromFile((dir.Path() + "missing")), EFOpenError);
 
     TStringList lines{"first", "second"};
     m->Assign(lines);

@@ -12,6 +12,7 @@
 
 #include "vcldb/BlobField.h"
 #include "vcldb/BlobStream.h"
+#include "support/TempDir.h"
 #include "vcldb/DataSource.h"
 #include "vcldb/Field.h"
 #include "vcldb/SQLiteConnection.h"
@@ -19,21 +20,7 @@
 
 namespace vcldb_test {
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/brevix-vcldb-XXXXXX";
-        FPath = mkdtemp(pattern);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(FPath, ec);
-    }
-    std::string File(const std::string& name) const { return FPath + "/" + name; }
-
-private:
-    std::string FPath;
-};
+using brevix::test::TempDir;
 
 // Runs SQL on the file through a connection of its own (the "other user").
 inline void RawExec(const std::string& path, const std::string& sql) {
@@ -66,7 +53,7 @@ inline std::string RawValue(const std::string& path, const std::string& sql) {
 struct Db {
     explicit Db(const TempDir& dir, const std::string& setupSql, const std::string& table = "t",
                 const std::string& file = "test.db")
-        : Path(dir.File(file)), Connection(nullptr), Table(nullptr) {
+        : Path((dir.Path() + file)), Connection(nullptr), Table(nullptr) {
         if (!setupSql.empty()) RawExec(Path, setupSql);
         Connection.SetDatabaseName(Path);
         Connection.Open();

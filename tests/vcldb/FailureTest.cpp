@@ -99,7 +99,7 @@ TEST(FailedPost, BusyAndReadOnlyDatabasesLoseNothing) {
 
 TEST(DamagedFile, FailsOpenWithADatabaseError) {
     TempDir dir;
-    const std::string good = dir.File("good.db");
+    const std::string good = (dir.Path() + "good.db");
     RawExec(good, "CREATE TABLE t (a TEXT, b BLOB);"
                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
                   " INSERT INTO t SELECT 'row', randomblob(600) FROM n;");
@@ -127,7 +127,7 @@ TEST(DamagedFile, FailsOpenWithADatabaseError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        const std::string path = dir.File(std::string(c.Name) + ".db");
+        const std::string path = dir.Path() + c.Name + ".db";
         std::ofstream(path, std::ios::binary) << c.Bytes;
         TSQLiteConnection connection(nullptr);
         connection.SetDatabaseName(path);
@@ -148,7 +148,7 @@ TEST(DamagedFile, FailsOpenWithADatabaseError) {
     }
     // The message names the file and says what is wrong with it.
     TSQLiteConnection connection(nullptr);
-    connection.SetDatabaseName(dir.File("not a database.db"));
+    connection.SetDatabaseName((dir.Path() + "not a database.db"));
     ExpectMessageHas([&] { connection.Open(); }, "not a database.db': file is not a database");
     EXPECT_FALSE(connection.Connected());
 }
@@ -157,7 +157,7 @@ TEST(HostileText, QuotesNulsAndLongValuesStayData) {
     TempDir dir;
     const std::string table = "we\"ird 'table\"; DROP TABLE x; --";
     const std::string column = "col\"umn";
-    RawExec(dir.File("test.db"), "CREATE TABLE x (keep INTEGER);"
+    RawExec((dir.Path() + "test.db"), "CREATE TABLE x (keep INTEGER);"
                                  "CREATE TABLE \"we\"\"ird 'table\"\"; DROP TABLE x; --\" (\"col\"\"umn\" TEXT, b BLOB);");
     Db db(dir, "", table);
     db.Connection.SetCodePage(65001);

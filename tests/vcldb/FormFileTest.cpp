@@ -13,7 +13,7 @@ using brevix::test::TTestForm;
 TEST(FormFile, DataComponentsRoundTrip) {
     brevix::test::RegisterFormFixtures();
     TempDir dir;
-    const std::string path = dir.File("notes.db");
+    const std::string path = (dir.Path() + "notes.db");
     RawExec(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body MEMO); INSERT INTO notes VALUES (1, 'kept');");
 
     TTestForm form;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "GraphicsTestSupport.h"
+#include "support/TempDir.h"
 #include "vclui/Bitmap.h"
 
 using namespace vcl;
@@ -20,9 +21,7 @@ namespace {
 class BitmapPeer : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vclui-peer-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Dir = pattern;
+        Dir = Temp.Path();
         // Odd sizes, so rows need padding; a gradient and a few solid blocks.
         Source = QImage(37, 23, QImage::Format_RGB32);
         for (int y = 0; y < Source.height(); ++y)
@@ -34,7 +33,6 @@ protected:
         SourcePng = Dir / "source.png";
         ASSERT_TRUE(Source.save(QString::fromStdString(SourcePng.string()), "PNG"));
     }
-    void TearDown() override { std::filesystem::remove_all(Dir); }
 
     // Runs ImageMagick with arguments that are all file names of our own or fixed words.
     static void Magick(const std::string& args) {
@@ -53,6 +51,7 @@ protected:
         return image.convertToFormat(QImage::Format_RGB32);
     }
 
+    brevix::test::TempDir Temp;
     std::filesystem::path Dir;
     std::filesystem::path SourcePng;
     QImage Source;

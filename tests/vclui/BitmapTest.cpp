@@ -1,15 +1,15 @@
 // TBitmap as a graphic: resources, its canvas, pixel formats, palettes, copies and drawing.
 #include <QImage>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 
 #include "GraphicsTestSupport.h"
+#include "support/Files.h"
 #include "vclui/Bitmap.h"
 #include "vclui/QtConvert.h"
 
 using namespace vcl;
 using namespace graphicstest;
+using brevix::test::ReadFile;
 
 namespace {
 
@@ -17,11 +17,6 @@ namespace {
 void ProgramMarker() {}
 
 TColor PixelOf(const TBitmap& b, int x, int y) { return FromQColor(QColor(b.ToImage().pixel(x, y))); }
-
-std::string ReadFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A 4-bit bitmap whose table holds black twice (0 and 5) and red at 9.
 void MakeIndexed(TBitmap& b) {

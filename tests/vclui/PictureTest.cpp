@@ -9,6 +9,8 @@
 
 #include "BmpBuilder.h"
 #include "GraphicsTestSupport.h"
+#include "support/Files.h"
+#include "support/TempDir.h"
 #include "vcl/Properties.h"
 #include "vclui/Bitmap.h"
 #include "vclui/Clipboard.h"
@@ -108,23 +110,12 @@ const TClassInfo& TSquares::StaticClassInfo() {
     return info;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/vclui-picture-XXXXXX";
-        if (mkdtemp(pattern) != nullptr) Path = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(Path); }
-    std::string File(const std::string& name, const std::string& bytes = {}) const {
-        const std::string path = (Path / name).string();
-        if (!bytes.empty()) {
-            TFileStream f(path, fmCreate);
-            f.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-        }
-        return path;
-    }
-    std::filesystem::path Path;
-};
+// A file in the test's temporary directory, written with `bytes` when there are any.
+std::string FileIn(const brevix::test::TempDir& dir, const std::string& name, const std::string& bytes = {}) {
+    const std::string path = dir / name;
+    if (!bytes.empty()) brevix::test::WriteFile(path, bytes);
+    return path;
+}
 
 }  // namespace
 
@@ -171,17 +162,17 @@ TEST(Picture, HoldsCopiesAndReportsEveryChange) {
 }
 
 TEST(Picture, LoadsFilesByExtensionThroughTheRegistry) {
-    TempDir dir;
+    brevix::test::TempDir dir;
     TPicture picture;
-    picture.LoadFromFile(dir.File("a.BMP", Bitmap24(5, 4, 0x00FF00)));
+    picture.LoadFromFile(FileIn(dir, "a.BMP", Bitmap24(5, 4, 0x00FF00)));
     ASSERT_NE(dynamic_cast<TBitmap*>(picture.Graphic()), nullptr);
     EXPECT_EQ(picture.Width(), 5);
-    picture.LoadFromFile(dir.File("b.ico", TwoImageIcon()));
+    picture.LoadFromFile(FileIn(dir, "b.ico", TwoImageIcon()));
     ASSERT_NE(dynamic_cast<TIcon*>(picture.Graphic()), nullptr);
 
     for (const char* name : {"c.xyz", "noextension", "d.tst"}) {
         try {
-            picture.LoadFromFile(dir.File(name, "\x03\x02"));
+            picture.LoadFromFile(FileIn(dir, name, "\x03\x02"));
             ADD_FAILURE() << name;
         } catch (const EInvalidGraphic& e) {
             EXPECT_NE(std::string(e.what()).find("Unknown picture file extension"), std::string::npos);
@@ -190,7 +181,7 @@ TEST(Picture, LoadsFilesByExtensionThroughTheRegistry) {
     }
 
     TPicture::RegisterFileFormat<TSquares>("tst", "Test squares");
-    picture.LoadFromFile(dir.File("d.tst"));
+    picture.LoadFromFile(FileIn(dir, "d.tst"));
     EXPECT_EQ(picture.Graphic()->ClassName(), "TSquares");
     EXPECT_EQ(picture.Width(), 3);
     TPicture::UnregisterGraphicClass("TSquares");
@@ -224,12 +215,12 @@ TEST(Icon, ShowsItsLargestImageWithTheMaskAsTransparencyAndSavesItsBytes) {
 }
 
 TEST(Icon, IconsFromImageMagickLoad) {
-    TempDir dir;
+    brevix::test::TempDir dir;
     QImage source(48, 48, QImage::Format_RGB32);
     source.fill(qRgb(200, 30, 60));
-    const std::string png = dir.File("s.png");
+    const std::string png = FileIn(dir, "s.png");
     ASSERT_TRUE(source.save(QString::fromStdString(png)));
-    const std::string ico = dir.File("s.ico");
+    const std::string ico = FileIn(dir, "s.ico");
     std::ostringstream command;
     command << BREVIX_IMAGEMAGICK << " '" << png << "' -define icon:auto-resize=16,32,48 '" << ico << "'";
     ASSERT_EQ(std::system(command.str().c_str()), 0);

@@ -4,23 +4,15 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/Files.h"
+#include "support/TempDir.h"
 
 namespace brevix::test {
 
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 inline std::string ReadFixture(const std::string& name) {
-    return ReadFile(std::filesystem::path(BREVIX_TEST_DATA_DIR) / "richtext" / name);
-}
-
-inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+    return ReadFile(std::string(BREVIX_TEST_DATA_DIR) + "/richtext/" + name);
 }
 
 // Runs a shell command; its standard output, and whether it exited with 0.

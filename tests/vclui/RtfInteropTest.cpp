@@ -18,23 +18,6 @@ using namespace brevix::test;
 
 namespace {
 
-// A scratch directory of its own, removed at the end of the test.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "brevix-rtf-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) FPath = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        if (!FPath.empty()) std::filesystem::remove_all(FPath, ignored);
-    }
-    const std::filesystem::path& Path() const { return FPath; }
-
-private:
-    std::filesystem::path FPath;
-};
-
 // The fixtures were written by pandoc 2.17 (from pandoc-sample.md) and LibreOffice 7.4
 // (from libreoffice-sample.html); the descriptions say what their sources say.
 TEST(RtfInterop, DocumentsOfOtherWritersLoadWithTextAndFormatting) {
@@ -64,13 +47,12 @@ TEST(RtfInterop, DocumentsOfOtherWritersLoadWithTextAndFormatting) {
 }
 
 TEST(RtfInterop, PandocReadsOurTextAndCharacterFormatting) {
-    ScratchDirectory dir;
-    ASSERT_FALSE(dir.Path().empty());
+    TempDir dir;
     QTextDocument doc;
     BuildSample(doc);
-    WriteFile(dir.Path() / "ours.rtf", vcl::WriteRtf(doc));
+    WriteFile(dir / "ours.rtf", vcl::WriteRtf(doc));
     std::string html;
-    ASSERT_TRUE(RunCommand("pandoc -f rtf -t html '" + (dir.Path() / "ours.rtf").string() + "'", html))
+    ASSERT_TRUE(RunCommand("pandoc -f rtf -t html '" + (dir / "ours.rtf").string() + "'", html))
         << "pandoc is needed (scripts/install-deps.sh installs it)";
     // pandoc keeps character formatting but not fonts, colours or paragraph settings,
     // and reads no surrogate pairs given as \uN.
@@ -84,19 +66,18 @@ TEST(RtfInterop, PandocReadsOurTextAndCharacterFormatting) {
 // LibreOffice reads our document and writes it as its own rich text; reading that back
 // gives the document we started with, so LibreOffice understood every part of it.
 TEST(RtfInterop, LibreOfficeReadsOurTextAndFormatting) {
-    ScratchDirectory dir;
-    ASSERT_FALSE(dir.Path().empty());
+    TempDir dir;
     QTextDocument doc;
     BuildSample(doc);
-    std::filesystem::create_directory(dir.Path() / "in");
-    WriteFile(dir.Path() / "in" / "ours.rtf", vcl::WriteRtf(doc));
-    const std::string command = "soffice -env:UserInstallation=file://" + (dir.Path() / "profile").string() +
+    std::filesystem::create_directory(dir / "in");
+    WriteFile(dir / "in" / "ours.rtf", vcl::WriteRtf(doc));
+    const std::string command = "soffice -env:UserInstallation=file://" + (dir / "profile").string() +
                                 " --headless --convert-to 'rtf:Rich Text Format' --outdir '" +
-                                (dir.Path() / "out").string() + "' '" + (dir.Path() / "in" / "ours.rtf").string() +
+                                (dir / "out").string() + "' '" + (dir / "in" / "ours.rtf").string() +
                                 "' 2>&1";
     std::string log;
     ASSERT_TRUE(RunCommand(command, log)) << "LibreOffice is needed (scripts/install-deps.sh installs it)\n" << log;
-    const std::string theirs = ReadFile(dir.Path() / "out" / "ours.rtf");
+    const std::string theirs = ReadFile(dir / "out" / "ours.rtf");
     ASSERT_NE(theirs.find("LibreOffice"), std::string::npos) << log;
     QTextDocument back;
     vcl::ReadRtf(theirs, back);
