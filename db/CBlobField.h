@@ -1,0 +1,80 @@
+// Blob, memo and picture fields whose column holds the value compressed by a TBrevix.
+// Every reader and writer of the field sees the plain value; the column holds what
+// TBrevix::Compress writes for it (or the plain bytes while no CompressSource is set).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/Types.h"
+#include "vcldb/BlobField.h"
+
+namespace vcl {
+class TBitmap;
+}
+
+namespace brevix {
+
+class TBrevix;
+
+class TCBlobField : public vcl::TBlobField {
+public:
+    VCL_CLASS_INFO
+    explicit TCBlobField(vcl::TComponent* owner);
+
+    // The component that compresses and expands the value; not owned. The field forgets
+    // it when that component is destroyed (the value then reads as stored).
+    TBrevix* CompressSource() const { return FCompressSource; }
+    void SetCompressSource(TBrevix* Value);
+    // Method of the next value written; coNone on a new field.
+    TCodingMethod CompressionMethod() const { return FCompressionMethod; }
+    void SetCompressionMethod(TCodingMethod Value) { FCompressionMethod = Value; }
+
+    // Stores zero bytes, whatever the key: an empty column needs no expanding.
+    void Clear() override;
+    void LoadFromStream(vcl::TStream& Source) override;
+    void SaveToStream(vcl::TStream& Dest) override;
+    void SetAsString(const std::string& Value) override;
+    // The field is edited through its value, never as text: raises EDatabaseError.
+    void SetText(const std::string& Value) override;
+
+    // From a compressed field: its plain value, compressed again with this field's own
+    // settings. From a string list: its text. From a bitmap, or a picture holding one: the
+    // bitmap, after the picture header for ftGraphic and ftTypedBinary. Anything else as a
+    // plain blob field takes it (another blob field's stored bytes go in unchanged).
+    void Assign(const vcl::TPersistent& Source) override;
+
+protected:
+    // Into a string list its lines; into a bitmap or a picture the bitmap, after skipping
+    // a valid picture header whatever the field's type.
+    void AssignTo(vcl::TPersistent& Dest) const override;
+    std::string GetAsString() const override;
+    bool GetIsNull() const override;
+    // Memo fields show their expanded text; the others "(BLOB)", "(GRAPHIC)" and so on,
+    // never the stored bytes.
+    std::string GetText(bool displayText) const override;
+    int64_t GetBlobSize() const override;
+    void Notification(vcl::TComponent* component, vcl::TOperation operation) override;
+
+private:
+    void LoadBitmap(const vcl::TBitmap& Bitmap);
+    void SaveBitmap(vcl::TBitmap& Bitmap) const;
+    void CopyPlainValue(const TCBlobField& Source);
+
+    TBrevix* FCompressSource = nullptr;
+    TCodingMethod FCompressionMethod = coNone;
+};
+
+class TCMemoField : public TCBlobField {
+public:
+    VCL_CLASS_INFO
+    explicit TCMemoField(vcl::TComponent* owner);
+};
+
+class TCGraphicField : public TCBlobField {
+public:
+    VCL_CLASS_INFO
+    explicit TCGraphicField(vcl::TComponent* owner);
+};
+
+}  // namespace brevix

@@ -1,0 +1,134 @@
+// The compressed blob stream: opening and closing, the read-write mode, what happens to
+// the record when something fails on the way, and the fields' translation switch.
+#include <gtest/gtest.h>
+
+#include "CompressedDb.h"
+#include "db/CBlobStream.h"
+
+using namespace brevix;
+using namespace db_test;
+
+namespace {
+
+// Hands out some bytes, then fails like a broken file.
+class FailingStream : public vcl::TMemoryStream {
+public:
+    explicit FailingStream(const std::string& bytes) { brevix::test::Fill(*this, bytes); }
+    int64_t Read(void* buffer, int64_t n) override {
+        if (Position() > 0) throw vcl::EReadError("device gone");
+        return TMemoryStream::Read(buffer, std::min<int64_t>(n, 100));
+    }
+};
+
+}  // namespace
+
+TEST_F(CompressedTable, ReadWriteStartsWithTheValueAndLeavesNoOldBytes) {
+    const std::string old = Text(9000);
+    for (TBrevix* source : {&Brevix, static_cast<TBrevix*>(nullptr)}) {
+        SCOPED_TRACE(source ? "compressed" : "plain");
+        b->SetCompressSource(source);
+        db.Table.Edit();
+        b->SetAsString(old);
+        {
+            TCBlobStream stream(b, vcl::bmReadWrite);
+            EXPECT_EQ(stream.Size(), 9000);
+            stream.Seek(-4, vcl::soFromEnd);
+            stream.WriteBuffer("TAIL", 4);
+            stream.Close();
+        }
+        const std::string edited = old.substr(0, 8996) + "TAIL";
+        EXPECT_EQ(b->AsString(), edited);
+        {
+            TCBlobStream stream(b, vcl::bmReadWrite);
+            stream.Seek(30, vcl::soFromBeginning);
+            stream.Truncate();
+            stream.Close();
+        }
+        db.Table.Post();
+        EXPECT_EQ(b->AsString(), old.substr(0, 30));
+        EXPECT_EQ(Stored("b"), Compressed(old.substr(0, 30), source ? coLZH5 : coNone));
+    }
+}
+
+TEST_F(CompressedTable, AStreamReleasedWithoutCloseStoresNothing) {
+    db.Table.Edit();
+    m->SetAsString(Text(500));
+    m->SetModified(false);
+    {
+        TCBlobStream stream(m, vcl::bmWrite);
+        stream.WriteBuffer("partial", 7);
+        EXPECT_FALSE(m->Transliterate());  // off while the coder may see the bytes
+    }
+    EXPECT_TRUE(m->Transliterate());
+    EXPECT_FALSE(m->Modified());
+    // A load that fails halfway leaves the value as it was.
+    FailingStream broken(Text(1000));
+    EXPECT_THROW(m->LoadFromStream(broken), vcl::EReadError);
+    EXPECT_TRUE(m->Transliterate());
+    EXPECT_FALSE(m->Modified());
+    db.Table.Post();
+    EXPECT_EQ(m->AsString(), Text(500));
+}
+
+TEST_F(CompressedTable, AFailedCompressionStoresNothing) {
+    db.Table.Edit();
+    m->SetAsString(Text(500));
+    m->SetModified(false);
+    Brevix.OnCompress = [](vcl::TStream&, vcl::TStream&, std::string&, int32_t&, int32_t&) {
+        throw vcl::EWriteError("coder out of memory");
+    };
+    m->SetCompressionMethod(coCustom);
+    EXPECT_THROW(m->SetAsString(Text(800)), vcl::EWriteError);
+    EXPECT_TRUE(m->Transliterate());
+    EXPECT_FALSE(m->Modified());
+    {
+        // Close raises once; the stream is finished after that.
+        TCBlobStream stream(m, vcl::bmWrite);
+        stream.WriteBuffer(Text(100).data(), 100);
+        EXPECT_THROW(stream.Close(), vcl::EWriteError);
+        EXPECT_NO_THROW(stream.Close());
+        EXPECT_EQ(stream.Size(), 0);
+    }
+    db.Table.Post();
+    EXPECT_EQ(Stored("m"), Compressed(Text(500), coLZH5));
+}
+
+TEST_F(CompressedTable, OpeningNeedsAnEditableRecordForWriting) {
+    EXPECT_THROW(TCBlobStream(m, vcl::bmWrite), vcl::EDatabaseError);
+    EXPECT_TRUE(m->Transliterate());
+    EXPECT_THROW(m->SetAsString("x"), vcl::EDatabaseError);
+    TCBlobStream reading(m, vcl::bmRead);
+    EXPECT_THROW(reading.WriteBuffer("x", 1), vcl::EDatabaseError);
+    reading.Close();
+    EXPECT_TRUE(m->Transliterate());
+}
+
+TEST_F(CompressedTable, MemoBytesReachTheCoderUntranslated) {
+    // Code page 1252 and bare line feeds: a translating stream would change both.
+    const std::string text = "caf\xE9 na\xEFve\nline two\n" + Text(400);
+    for (TBrevix* source : {&Brevix, static_cast<TBrevix*>(nullptr)}) {
+        SCOPED_TRACE(source ? "compressed" : "plain");
+        m->SetCompressSource(source);
+        db.Table.Edit();
+        m->SetAsString(text);
+        EXPECT_TRUE(m->Transliterate());
+        db.Table.Post();
+        EXPECT_EQ(Stored("m"), Compressed(text, source ? coLZH5 : coNone));
+        EXPECT_EQ(m->AsString(), text);
+        EXPECT_TRUE(m->Transliterate());
+    }
+}
+
+TEST_F(CompressedTable, ModifiedTellsWhetherAStreamStored) {
+    db.Table.Edit();
+    EXPECT_FALSE(m->Modified());
+    (void)m->AsString();
+    EXPECT_FALSE(m->Modified());
+    m->SetAsString(Text(100));
+    EXPECT_TRUE(m->Modified());
+    // Reading an edited value does not make it look unedited.
+    EXPECT_EQ(m->AsString(), Text(100));
+    EXPECT_TRUE(m->Modified());
+    db.Table.Post();
+    EXPECT_FALSE(m->Modified());
+}
