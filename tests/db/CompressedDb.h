@@ -8,12 +8,13 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "core/Brevix.h"
 #include "db/CBlobField.h"
+#include "support/Files.h"
 #include "support/MemoryIo.h"
+#include "support/Samples.h"
 #include "vcldb/DbTestSupport.h"
 
 namespace db_test {
@@ -21,7 +22,9 @@ namespace db_test {
 using vcldb_test::Db;
 using vcldb_test::RawExec;
 using vcldb_test::RawValue;
-using vcldb_test::TempDir;
+using brevix::test::ReadFile;
+using brevix::test::TempDir;
+using brevix::test::WriteFile;
 
 // What TBrevix::Compress writes for plain with that method and key.
 inline std::string Compressed(const std::string& plain, brevix::TCodingMethod method, int32_t key = 0) {
@@ -31,10 +34,6 @@ inline std::string Compressed(const std::string& plain, brevix::TCodingMethod me
     brevix::test::Fill(source, plain);
     brevix.Compress(dest, source, method);
     return brevix::test::Contents(dest);
-}
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Runs the brevix tool with arguments (paths without quotes inside); the exit status.

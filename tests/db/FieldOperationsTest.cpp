@@ -74,13 +74,13 @@ TEST_F(CompressedTable, StreamsFilesStringsAndVariants) {
     b->SaveToStream(out);  // at the destination's position
     EXPECT_EQ(brevix::test::Contents(out), "<<" + plain);
 
-    b->SaveToFile(dir.File("value.bin"));
-    EXPECT_EQ(brevix::test::ReadFile(dir.File("value.bin")), plain);
-    WriteFile(dir.File("other.bin"), Text(3000, 4));
-    b->LoadFromFile(dir.File("other.bin"));
+    b->SaveToFile(dir.Path() + "value.bin");
+    EXPECT_EQ(ReadFile(dir.Path() + "value.bin"), plain);
+    WriteFile((dir.Path() + "other.bin"), Text(3000, 4));
+    b->LoadFromFile(dir.Path() + "other.bin");
     EXPECT_EQ(b->AsString(), Text(3000, 4));
-    EXPECT_THROW(b->LoadFromFile(dir.File("missing.bin")), vcl::EFOpenError);
-    EXPECT_THROW(b->SaveToFile(dir.File("no/such/dir.bin")), vcl::EFOpenError);
+    EXPECT_THROW(b->LoadFromFile(dir.Path() + "missing.bin"), vcl::EFOpenError);
+    EXPECT_THROW(b->SaveToFile(dir.Path() + "no/such/dir.bin"), vcl::EFOpenError);
     EXPECT_EQ(b->AsString(), Text(3000, 4));
 
     vcl::TStringList lines;
@@ -147,7 +147,7 @@ TEST_F(CompressedTable, AssigningFields) {
 TEST(CompressedFields, FormFilesKeepTheirSettings) {
     brevix::test::RegisterFormFixtures();
     TempDir dir;
-    const std::string path = dir.File("notes.db");
+    const std::string path = (dir.Path() + "notes.db");
     RawExec(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, body MEMO);");
 
     brevix::test::TTestForm form;

@@ -55,9 +55,9 @@ TEST_P(StoredBytes, AreWhatCompressWritesAndExpandElsewhere) {
 
     // The brevix tool, in a process of its own, expands the column to the plain value.
     if (!expected.empty()) {
-        WriteFile(dir.File("column.bvx"), stored);
-        ASSERT_EQ(RunTool("expand -f " + dir.File("column.bvx") + " -o " + dir.File("column.out"), c.Key), 0);
-        EXPECT_EQ(brevix::test::ReadFile(dir.File("column.out")), c.Plain);
+        WriteFile((dir.Path() + "column.bvx"), stored);
+        ASSERT_EQ(RunTool("expand -f " + (dir.Path() + "column.bvx") + " -o " + (dir.Path() + "column.out"), c.Key), 0);
+        EXPECT_EQ(ReadFile(dir.Path() + "column.out"), c.Plain);
     }
 }
 
@@ -66,13 +66,13 @@ INSTANTIATE_TEST_SUITE_P(Field, StoredBytes, ::testing::ValuesIn(kStoreCases),
 
 TEST_F(CompressedTable, ValuesCompressedByTheToolReadBack) {
     const std::string plain = Text(20000, 3);
-    WriteFile(dir.File("plain.txt"), plain);
+    WriteFile((dir.Path() + "plain.txt"), plain);
     for (const char* method : {"lh5", "lzh", "rle"}) {
         for (int32_t key : {0, 1234}) {
             SCOPED_TRACE(std::string(method) + " key " + std::to_string(key));
-            ASSERT_EQ(RunTool("compress -f -m " + std::string(method) + " " + dir.File("plain.txt") + " -o " +
-                                  dir.File("plain.bvx"), key), 0);
-            StoreRaw("m", brevix::test::ReadFile(dir.File("plain.bvx")));
+            ASSERT_EQ(RunTool("compress -f -m " + std::string(method) + " " + (dir.Path() + "plain.txt") + " -o " +
+                                  (dir.Path() + "plain.bvx"), key), 0);
+            StoreRaw("m", ReadFile(dir.Path() + "plain.bvx"));
             Brevix.SetKey(key);
             EXPECT_EQ(m->AsString(), plain);
             EXPECT_TRUE(m->Transliterate());
