@@ -6,6 +6,7 @@
 #include "vclui/Controls.h"
 #include "vclui/Forms.h"
 #include "vclui/Memo.h"
+#include "vclui/RichEdit.h"
 
 namespace vcl {
 
@@ -34,6 +35,9 @@ const TClassInfo& TControl::StaticClassInfo() {
             .NoDefault()
             .StoredWhen([](TPersistent& c) { return !static_cast<TControl&>(c).ParentColor(); }),
         BooleanProperty<TControl>("ParentColor", &TControl::ParentColor, &TControl::SetParentColor),
+        // A control's own font is stored; one taken from the parent is not.
+        ObjectProperty<TControl>("Font", &TControl::Font)
+            .StoredWhen([](TPersistent& c) { return !static_cast<TControl&>(c).ParentFont(); }),
         BooleanProperty<TControl>("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true),
         BooleanProperty<TControl>("Ctl3D", &TControl::Ctl3D, &TControl::SetCtl3D, true)
             .StoredWhen([](TPersistent& c) { return !static_cast<TControl&>(c).ParentCtl3D(); }),
@@ -111,6 +115,28 @@ const TClassInfo& TMemo::StaticClassInfo() {
     return info;
 }
 
+const TClassInfo& TCustomRichEdit::StaticClassInfo() {
+    static const TClassInfo info("TCustomRichEdit", &TCustomMemo::StaticClassInfo(), {
+        BooleanProperty<TCustomRichEdit>("HideScrollBars", &TCustomRichEdit::HideScrollBars,
+                                         &TCustomRichEdit::SetHideScrollBars, true),
+        BooleanProperty<TCustomRichEdit>("PlainText", &TCustomRichEdit::PlainText, &TCustomRichEdit::SetPlainText),
+        EventProperty<TCustomRichEdit>("OnProtectChange", &TCustomRichEdit::OnProtectChange),
+        EventProperty<TCustomRichEdit>("OnResizeRequest", &TCustomRichEdit::OnResizeRequest),
+        EventProperty<TCustomRichEdit>("OnSaveClipboard", &TCustomRichEdit::OnSaveClipboard),
+        EventProperty<TCustomRichEdit>("OnSelectionChange", &TCustomRichEdit::OnSelectionChange),
+    });
+    return info;
+}
+
+const TClassInfo& TRichEdit::StaticClassInfo() {
+    // As for the memo: the text and the read-only switch belong to the plain control.
+    static const TClassInfo info("TRichEdit", &TCustomRichEdit::StaticClassInfo(), {
+        ObjectProperty<TRichEdit>("Lines", &TRichEdit::Lines),
+        BooleanProperty<TRichEdit>("ReadOnly", &TRichEdit::ReadOnly, &TRichEdit::SetReadOnly),
+    }, ComponentFactory<TRichEdit>);
+    return info;
+}
+
 const TClassInfo& TCustomForm::StaticClassInfo() {
     static const TClassInfo info("TCustomForm", &TWinControl::StaticClassInfo(), {
         StringProperty<TCustomForm>("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption),
@@ -142,7 +168,7 @@ const TClassInfo& TControlGrid::StaticClassInfo() {
 namespace {
 
 const TClassRegistration registration{&TForm::StaticClassInfo(), &TMemo::StaticClassInfo(),
-                                      &TControlGrid::StaticClassInfo()};
+                                      &TRichEdit::StaticClassInfo(), &TControlGrid::StaticClassInfo()};
 
 }  // namespace
 

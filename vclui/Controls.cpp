@@ -1,6 +1,7 @@
 #include "vclui/Controls.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -901,6 +902,8 @@ bool TWinControl::DispatchKey(QWidget* Part, QEvent* Event) {
 
 bool TWinControl::WindowKey(QKeyEvent*) { return false; }
 
+bool TWinControl::WindowContextMenu(QContextMenuEvent*) { return false; }
+
 bool TWinControl::DispatchInputMethod(QWidget* Part, QEvent* Event) {
     auto* im = static_cast<QInputMethodEvent*>(Event);
     const std::u32string typed = im->commitString().toStdU32String();
@@ -954,6 +957,12 @@ bool TWinControl::QtEvent(QWidget* Part, QEvent* Event) {
                 msg = left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK;
             TMessage m{msg, keys, MakeLParam(inClient.x(), inClient.y()), 0};
             return !DispatchFromQt(m);
+        }
+        case QEvent::ContextMenu: {
+            auto* menu = static_cast<QContextMenuEvent*>(Event);
+            const QPoint inWindow = Part->mapTo(FHandle, menu->pos());
+            QContextMenuEvent local(menu->reason(), inWindow, menu->globalPos(), menu->modifiers());
+            return WindowContextMenu(&local);
         }
         case QEvent::Paint: {
             if (Part != ClientWidget() || FFrameOnly) return false;

@@ -23,6 +23,7 @@
 #include "vclui/Keys.h"
 #include "vclui/Messages.h"
 
+class QContextMenuEvent;
 class QEvent;
 class QPoint;
 class QKeyEvent;
@@ -407,6 +408,9 @@ protected:
     // The window's own key handling for a key that KeyDown and KeyPress let through;
     // returns true when it handled the key instead of Qt.
     virtual bool WindowKey(QKeyEvent* Event);
+    // The window's own context menu, asked for by the user; returns true when the
+    // control showed one instead of Qt.
+    virtual bool WindowContextMenu(QContextMenuEvent* Event);
 
     // Children that lie in this control's client area (parts of a composite window
     // such as a scroll area's viewport) report their events through QtEvent too.

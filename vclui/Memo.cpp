@@ -1,6 +1,8 @@
 #include "vclui/Memo.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -11,6 +13,7 @@
 
 #include "vclui/Dialogs.h"
 #include "vclui/Forms.h"
+#include "vclui/TextEditor.h"
 
 namespace vcl {
 
@@ -83,7 +86,7 @@ std::string AdjustLineBreaks(const std::string& S) {
 
 std::vector<std::string> TMemoLines::Lines() const {
     // The editor's paragraphs; the empty one after a final line break is no line.
-    const QTextDocument* doc = FMemo.Editor()->document();
+    const QTextDocument* doc = FMemo.TextEditor()->Document();
     std::vector<std::string> lines;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines.push_back(b.text().toStdString());
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -153,12 +156,28 @@ TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner), FLines(*this
 
 TCustomMemo::~TCustomMemo() {
     // The editor's signals must not reach a memo that is half gone.
-    if (FEditor != nullptr) QObject::disconnect(FEditor, nullptr, nullptr, nullptr);
+    if (FEditor != nullptr) QObject::disconnect(FEditor->Widget(), nullptr, nullptr, nullptr);
 }
 
-QPlainTextEdit* TCustomMemo::Editor() const {
+QPlainTextEdit* TCustomMemo::Editor() const { return qobject_cast<QPlainTextEdit*>(TextEditor()->Widget()); }
+
+TTextEditor* TCustomMemo::TextEditor() const {
     const_cast<TCustomMemo*>(this)->HandleNeeded();
-    return FEditor;
+    return FEditor.get();
+}
+
+std::unique_ptr<TTextEditor> TCustomMemo::CreateEditor(QWidget* Parent) {
+    return std::make_unique<TTextEditorOf<QPlainTextEdit>>(new QPlainTextEdit(Parent));
+}
+
+void TCustomMemo::WithoutChangeNotices(const std::function<void()>& Action) {
+    const bool outer = std::exchange(FSettingText, true);
+    struct Reset {
+        bool& flag;
+        bool value;
+        ~Reset() { flag = value; }
+    } reset{FSettingText, outer};
+    Action();
 }
 
 void TCustomMemo::CreateParams(TCreateParams& Params) {
@@ -179,13 +198,13 @@ void TCustomMemo::CreateParams(TCreateParams& Params) {
 }
 
 QWidget* TCustomMemo::CreateWindowHandle(const TCreateParams& Params) {
-    auto* editor = new QPlainTextEdit(Params.WndParent);
+    FEditor = CreateEditor(Params.WndParent);
+    QAbstractScrollArea* editor = FEditor->Widget();
     if (Params.ExStyle & WS_EX_CLIENTEDGE) editor->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     else if (Params.Style & WS_BORDER) editor->setFrameStyle(QFrame::Box | QFrame::Plain);
     else editor->setFrameStyle(QFrame::NoFrame);
-    editor->setTabChangesFocus(!FWantTabs);
-    FEditor = editor;
-    QObject::connect(editor, &QPlainTextEdit::textChanged, editor, [this] {
+    FEditor->SetTabChangesFocus(!FWantTabs);
+    FEditor->OnTextChanged([this] {
         if (FSettingText) return;
         try {
             Change();
@@ -193,43 +212,68 @@ QWidget* TCustomMemo::CreateWindowHandle(const TCreateParams& Params) {
             HandleCurrentException(this);
         }
     });
-    QObject::connect(editor, &QObject::destroyed, [this] { FEditor = nullptr; });
+    QObject::connect(editor, &QObject::destroyed, [this] { FEditor.reset(); });
     return editor;
 }
 
 void TCustomMemo::InitializeWindow() {
-    BridgeChildWidget(FEditor->viewport());
+    BridgeChildWidget(FEditor->Widget()->viewport());
     ApplyLayout();
     ApplyReadOnly();
+    ApplyHideSelection();
     TWinControl::InitializeWindow();
 }
 
 void TCustomMemo::ApplyFontAndColor() {
     TWinControl::ApplyFontAndColor();
-    if (FEditor != nullptr) FEditor->viewport()->setAutoFillBackground(true);
+    if (FEditor != nullptr) {
+        FEditor->Widget()->viewport()->setAutoFillBackground(true);
+        ApplyHideSelection();
+    }
+}
+
+void TCustomMemo::ApplyHideSelection() {
+    if (FEditor == nullptr) return;
+    // Without the focus the selection is shown only when HideSelection is off.
+    QWidget* editor = FEditor->Widget();
+    QPalette palette = editor->palette();
+    const QPalette active = palette;
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     FHideSelection ? active.color(QPalette::Active, QPalette::Base) : active.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     FHideSelection ? active.color(QPalette::Active, QPalette::Text)
+                                    : active.color(QPalette::Active, QPalette::HighlightedText));
+    editor->setPalette(palette);
+}
+
+void TCustomMemo::SetHideSelection(bool Value) {
+    if (Value == FHideSelection) return;
+    FHideSelection = Value;
+    ApplyHideSelection();
 }
 
 void TCustomMemo::ApplyLayout() {
     if (FEditor == nullptr) return;
-    FEditor->setLineWrapMode(FWordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    FEditor->SetWordWrap(FWordWrap);
     const bool vertical = FScrollBars == ssVertical || FScrollBars == ssBoth;
     const bool horizontal = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
-    FEditor->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    FEditor->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    QTextOption option = FEditor->document()->defaultTextOption();
+    const Qt::ScrollBarPolicy shown = ScrollBarsAsNeeded() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+    FEditor->Widget()->setVerticalScrollBarPolicy(vertical ? shown : Qt::ScrollBarAlwaysOff);
+    FEditor->Widget()->setHorizontalScrollBarPolicy(horizontal ? shown : Qt::ScrollBarAlwaysOff);
+    QTextOption option = FEditor->Document()->defaultTextOption();
     option.setAlignment(FAlignment == taCenter ? Qt::AlignHCenter
                         : FAlignment == taRightJustify ? Qt::AlignRight
                                                        : Qt::AlignLeft);
-    FEditor->document()->setDefaultTextOption(option);
+    FEditor->Document()->setDefaultTextOption(option);
 }
 
 void TCustomMemo::ApplyReadOnly() {
     if (FEditor == nullptr) return;
-    FEditor->setReadOnly(FReadOnly);
+    FEditor->SetReadOnly(FReadOnly);
     // A read-only editor still shows a caret and lets the user select with the keys.
-    if (FReadOnly) FEditor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (FReadOnly) FEditor->SetTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // The editor turns the input method on and off with its read-only state.
-    if (ImeMode() == imDisable) FEditor->setAttribute(Qt::WA_InputMethodEnabled, false);
+    if (ImeMode() == imDisable) FEditor->Widget()->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void TCustomMemo::SetReadOnly(bool Value) {
@@ -258,7 +302,7 @@ void TCustomMemo::SetAlignment(TAlignment Value) {
 
 void TCustomMemo::SetWantTabs(bool Value) {
     FWantTabs = Value;
-    if (FEditor != nullptr) FEditor->setTabChangesFocus(!Value);
+    if (FEditor != nullptr) FEditor->SetTabChangesFocus(!Value);
 }
 
 void TCustomMemo::SetBorderStyle(TBorderStyle Value) {
@@ -267,40 +311,40 @@ void TCustomMemo::SetBorderStyle(TBorderStyle Value) {
     RecreateWnd();
 }
 
-bool TCustomMemo::Modified() const { return FEditor != nullptr && FEditor->document()->isModified(); }
+bool TCustomMemo::Modified() const { return FEditor != nullptr && FEditor->Document()->isModified(); }
 
 void TCustomMemo::SetModified(bool Value) {
-    if (FEditor != nullptr) FEditor->document()->setModified(Value);
+    if (FEditor != nullptr) FEditor->Document()->setModified(Value);
 }
 
-int TCustomMemo::SelStart() const { return FEditor != nullptr ? FEditor->textCursor().selectionStart() : 0; }
+int TCustomMemo::SelStart() const { return FEditor != nullptr ? FEditor->TextCursor().selectionStart() : 0; }
 
 void TCustomMemo::SetSelStart(int Value) {
-    QTextCursor cursor = const_cast<TCustomMemo*>(this)->Editor()->textCursor();
-    cursor.setPosition(std::clamp(Value, 0, FEditor->document()->characterCount() - 1));
-    FEditor->setTextCursor(cursor);
+    QTextCursor cursor = TextEditor()->TextCursor();
+    cursor.setPosition(std::clamp(Value, 0, FEditor->Document()->characterCount() - 1));
+    FEditor->SetTextCursor(cursor);
 }
 
 int TCustomMemo::SelLength() const {
     if (FEditor == nullptr) return 0;
-    const QTextCursor cursor = FEditor->textCursor();
+    const QTextCursor cursor = FEditor->TextCursor();
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
 void TCustomMemo::SetSelLength(int Value) {
-    QTextCursor cursor = Editor()->textCursor();
+    QTextCursor cursor = TextEditor()->TextCursor();
     const int start = cursor.selectionStart();
     cursor.setPosition(start);
-    cursor.setPosition(std::clamp(start + Value, 0, FEditor->document()->characterCount() - 1), QTextCursor::KeepAnchor);
-    FEditor->setTextCursor(cursor);
+    cursor.setPosition(std::clamp(start + Value, 0, FEditor->Document()->characterCount() - 1), QTextCursor::KeepAnchor);
+    FEditor->SetTextCursor(cursor);
 }
 
 std::string TCustomMemo::SelText() const {
     if (FEditor == nullptr) return std::string();
-    return FromEditorText(FEditor->textCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
+    return FromEditorText(FEditor->TextCursor().selectedText().replace(QChar::ParagraphSeparator, '\n'));
 }
 
-void TCustomMemo::SelectAll() { Editor()->selectAll(); }
+void TCustomMemo::SelectAll() { TextEditor()->SelectAll(); }
 
 void TCustomMemo::Change() {
     if (OnChange) OnChange(this);
@@ -314,14 +358,14 @@ void TCustomMemo::CMTextChanged(TMessage& Message) {
 
 void TCustomMemo::TextRefused() { throw EInvalidOperation("Text exceeds memo capacity"); }
 
-QWidget* TCustomMemo::ClientWidget() const { return FEditor != nullptr ? FEditor->viewport() : nullptr; }
+QWidget* TCustomMemo::ClientWidget() const { return FEditor != nullptr ? FEditor->Widget()->viewport() : nullptr; }
 
 size_t TCustomMemo::Room() const {
     if (FMaxLength <= 0 || FEditor == nullptr) return SIZE_MAX;
-    const QTextDocument* doc = FEditor->document();
+    const QTextDocument* doc = FEditor->Document();
     // Line breaks count as two characters, as they do in the text.
     const size_t length = static_cast<size_t>(doc->characterCount() - 1 + doc->blockCount() - 1);
-    const QTextCursor cursor = FEditor->textCursor();
+    const QTextCursor cursor = FEditor->TextCursor();
     const size_t selected = static_cast<size_t>(cursor.selectionEnd() - cursor.selectionStart());
     const size_t used = length - std::min(length, selected);
     return static_cast<size_t>(FMaxLength) > used ? static_cast<size_t>(FMaxLength) - used : 0;
@@ -344,8 +388,10 @@ void TCustomMemo::InsertLimited(const std::string& Text) {
         if (keep < text.size()) MessageBeep(MB_OK);
         text.truncate(keep);
     }
-    FEditor->textCursor().insertText(text);
+    FEditor->TextCursor().insertText(text);
 }
+
+void TCustomMemo::PasteText() { InsertLimited(QGuiApplication::clipboard()->text().toStdString()); }
 
 bool TCustomMemo::WindowKey(QKeyEvent* Event) {
     if (Event->matches(QKeySequence::Paste)) {
@@ -363,14 +409,56 @@ bool TCustomMemo::WindowKey(QKeyEvent* Event) {
     const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
     if (enter && !FWantReturns && !(Event->modifiers() & Qt::ControlModifier)) return true;
     if (FReadOnly || FEditor == nullptr) return false;
+    if (enter && !(Event->modifiers() & Qt::ShiftModifier)) {
+        // The line break is made here: the editor widget ignores Ctrl+Enter, and on an
+        // empty formatted paragraph it drops the formatting instead of breaking the line.
+        if (Room() < 2) {
+            MessageBeep(MB_OK);
+            return true;
+        }
+        QTextCursor cursor = FEditor->TextCursor();
+        cursor.insertBlock();
+        FEditor->SetTextCursor(cursor);
+        return true;
+    }
     const QString text = enter ? QString("\n") : Event->text();
     if (text.isEmpty() || (!enter && !text[0].isPrint() && text[0] != '\t')) return false;
-    const size_t need = enter ? 2 : static_cast<size_t>(text.size());
+    const size_t need = enter ? 2 : static_cast<size_t>(text.size());  // Shift+Enter: a line break
     if (need > Room()) {
         MessageBeep(MB_OK);
         return true;
     }
     return false;
+}
+
+bool TCustomMemo::WindowContextMenu(QContextMenuEvent* Event) {
+    if (FEditor == nullptr) return false;
+    QWidget* viewport = FEditor->Widget()->viewport();
+    QMenu* menu = FEditor->CreateStandardContextMenu(viewport->mapFrom(FEditor->Widget(), Event->pos()));
+    if (menu == nullptr) return false;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The editor's own actions call its slots directly; these go through the messages.
+    const struct {
+        const char* name;
+        UINT msg;
+    } routed[] = {{"edit-cut", WM_CUT}, {"edit-copy", WM_COPY}, {"edit-paste", WM_PASTE},
+                  {"edit-delete", WM_CLEAR}, {"edit-undo", WM_UNDO}};
+    for (QAction* action : menu->actions()) {
+        for (const auto& r : routed) {
+            if (action->objectName() != QLatin1String(r.name)) continue;
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            const UINT msg = r.msg;
+            QObject::connect(action, &QAction::triggered, menu, [this, msg] {
+                try {
+                    Perform(msg, 0, 0);
+                } catch (...) {
+                    HandleCurrentException(this);
+                }
+            });
+        }
+    }
+    menu->popup(Event->globalPos());
+    return true;
 }
 
 void TCustomMemo::DefaultHandler(TMessage& Message) {
@@ -392,16 +480,16 @@ bool TCustomMemo::DefaultWindowProc(TMessage& Message) {
                 bool& flag;
                 ~Reset() { flag = false; }
             } reset{FSettingText};
-            FEditor->setPlainText(ToEditorText(text));
+            FEditor->SetPlainText(ToEditorText(text));
             Message.Result = 1;
             return true;
         }
         case WM_GETTEXTLENGTH:
-            Message.Result = static_cast<LRESULT>(FromEditorText(FEditor->toPlainText()).size());
+            Message.Result = static_cast<LRESULT>(FromEditorText(FEditor->PlainText()).size());
             return true;
         case WM_GETTEXT: {
             if (Message.WParam == 0 || Message.LParam == 0) return true;
-            const std::string text = FromEditorText(FEditor->toPlainText());
+            const std::string text = FromEditorText(FEditor->PlainText());
             const size_t n = std::min<size_t>(text.size(), Message.WParam - 1);
             char* out = reinterpret_cast<char*>(Message.LParam);
             std::copy_n(text.data(), n, out);
@@ -410,17 +498,15 @@ bool TCustomMemo::DefaultWindowProc(TMessage& Message) {
             return true;
         }
         case WM_CUT:
-            if (!FReadOnly) FEditor->cut();
+            if (!FReadOnly) FEditor->Cut();
             return true;
-        case WM_COPY: FEditor->copy(); return true;
-        case WM_PASTE:
-            InsertLimited(QGuiApplication::clipboard()->text().toStdString());
-            return true;
+        case WM_COPY: FEditor->Copy(); return true;
+        case WM_PASTE: PasteText(); return true;
         case WM_CLEAR:
-            if (!FReadOnly) FEditor->textCursor().removeSelectedText();
+            if (!FReadOnly) FEditor->TextCursor().removeSelectedText();
             return true;
         case WM_UNDO:
-            if (!FReadOnly) FEditor->undo();
+            if (!FReadOnly) FEditor->Undo();
             return true;
         default: return TWinControl::DefaultWindowProc(Message);
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "vclui/Controls.h"
 
 class QPlainTextEdit;
+class QContextMenuEvent;
 
 namespace vcl {
 
@@ -18,6 +20,7 @@ enum TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 class TCustomMemo;
+class TTextEditor;
 
 // The memo's text as a list of lines, read from and written to the editor (whose window is
 // created when the lines are first used).
@@ -73,7 +76,7 @@ public:
     TBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle Value);
     bool HideSelection() const { return FHideSelection; }
-    void SetHideSelection(bool Value) { FHideSelection = Value; }
+    void SetHideSelection(bool Value);
     size_t Capacity() const { return FCapacity; }
     void SetCapacity(size_t Value) { FCapacity = Value; }
 
@@ -93,12 +96,29 @@ public:
 
     // The editor widget (created with the window).
     QPlainTextEdit* Editor() const;
+    // The same editor through the calls every text editor widget offers.
+    TTextEditor* TextEditor() const;
 
     TNotifyEvent OnChange;
 
 protected:
     // The text changed, by the user or by the program.
     virtual void Change();
+    // The editor widget this control's window is; the memo's is a plain-text editor.
+    virtual std::unique_ptr<TTextEditor> CreateEditor(QWidget* Parent);
+    // Whether scroll bars the control has show only while there is something to scroll.
+    virtual bool ScrollBarsAsNeeded() const { return false; }
+    // Pastes the clipboard at the caret within MaxLength (the window's WM_PASTE).
+    virtual void PasteText();
+    // Inserts text at the caret, cut to the room MaxLength leaves (with a beep).
+    void InsertLimited(const std::string& Text);
+    // Characters the user may still add, or SIZE_MAX without a limit.
+    size_t Room() const;
+    // The window's own commands chosen from its context menu go through the messages
+    // (WM_CUT, WM_PASTE, ...), so a handler that refuses them refuses them there too.
+    bool WindowContextMenu(QContextMenuEvent* Event) override;
+    // Runs Action (which changes the editor's text) without a change notice per edit.
+    void WithoutChangeNotices(const std::function<void()>& Action);
 
     void CreateParams(TCreateParams& Params) override;
     QWidget* CreateWindowHandle(const TCreateParams& Params) override;
@@ -111,14 +131,14 @@ protected:
     void CMTextChanged(TMessage& Message) override;
     void TextRefused() override;
 
+    void ApplyLayout();
+
 private:
     void ApplyReadOnly();
-    void ApplyLayout();
-    void InsertLimited(const std::string& Text);
-    size_t Room() const;
+    void ApplyHideSelection();
 
     TMemoLines FLines;
-    QPlainTextEdit* FEditor = nullptr;
+    std::unique_ptr<TTextEditor> FEditor;
     bool FReadOnly = false;
     int FMaxLength = 0;
     bool FWordWrap = true;

@@ -107,6 +107,7 @@ const std::unordered_map<std::string_view, TKeywordInfo>& Table() {
         {"ulnone", {K::NoUnderline, 0}},
         {"strike", {K::Strike, 0}},
         {"striked", {K::Strike, 0}},
+        {"protect", {K::Protect, 0}},
         {"cf", {K::Foreground, 0}},
         {"cb", {K::Background, 0}},
         {"highlight", {K::Background, 0}},

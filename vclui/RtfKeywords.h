@@ -14,7 +14,7 @@ enum class TKeyword {
     // Text.
     Par, Line, Tab, Cell, Character,
     // Character formatting.
-    Plain, Font, FontSize, Bold, Italic, Underline, NoUnderline, Strike, Foreground, Background,
+    Plain, Font, FontSize, Bold, Italic, Underline, NoUnderline, Strike, Protect, Foreground, Background,
     Super, Sub, NoSuperSub, Up, Down,
     // Character classes of the text that follows; \afs sizes the double-byte class.
     LowAnsi, HighAnsi, DoubleByte, RightToLeft, LeftToRight, AssociatedFontSize,

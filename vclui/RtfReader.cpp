@@ -49,6 +49,7 @@ struct TCharState {
     bool Italic = false;
     bool Underline = false;
     bool Strike = false;
+    bool Protected = false;
     int Foreground = 0;  // colour table index; an empty or missing entry means automatic
     int Background = 0;
     TVerticalPosition Vertical = TVerticalPosition::Normal;
@@ -353,6 +354,7 @@ private:
         case TKeyword::Underline: ch.Underline = on; break;
         case TKeyword::NoUnderline: ch.Underline = false; break;
         case TKeyword::Strike: ch.Strike = on; break;
+        case TKeyword::Protect: ch.Protected = on; break;
         case TKeyword::Foreground: ch.Foreground = std::max(param, 0); break;
         case TKeyword::Background: ch.Background = std::max(param, 0); break;
         case TKeyword::Super: ch.Vertical = TVerticalPosition::Super; break;
@@ -542,6 +544,7 @@ private:
         f.setFontItalic(s.Italic);
         f.setFontUnderline(s.Underline);
         f.setFontStrikeOut(s.Strike);
+        if (s.Protected) f.setProperty(kProtectedTextProperty, true);
         if (const QColor c = Color(s.Foreground); c.isValid()) f.setForeground(c);
         if (const QColor c = Color(s.Background); c.isValid()) f.setBackground(c);
         if (s.Vertical == TVerticalPosition::Super) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);

@@ -15,6 +15,10 @@ class QTextDocument;
 
 namespace vcl {
 
+// The character property that marks protected text (\protect): the rich edit asks
+// before such text is changed. QTextFormat::UserProperty + 1.
+inline constexpr int kProtectedTextProperty = 0x100000 + 1;
+
 struct TRtfLimits {
     int MaxGroupDepth = 512;          // nested groups
     int MaxCharacters = 16 << 20;     // UTF-16 units of text

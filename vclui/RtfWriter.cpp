@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "vclui/RtfReader.h"
 #include "vclui/RtfUnits.h"
 
 namespace vcl {
@@ -34,6 +35,7 @@ struct TResolvedChar {
     bool Italic = false;
     bool Underline = false;
     bool Strike = false;
+    bool Protected = false;
     QColor Foreground;  // invalid: automatic
     QColor Background;
     QTextCharFormat::VerticalAlignment Vertical = QTextCharFormat::AlignNormal;
@@ -86,6 +88,7 @@ private:
         r.Italic = font.italic();
         r.Underline = font.underline();
         r.Strike = font.strikeOut();
+        r.Protected = f.boolProperty(kProtectedTextProperty);
         if (f.foreground().style() != Qt::NoBrush) r.Foreground = f.foreground().color();
         if (f.background().style() != Qt::NoBrush) r.Background = f.background().color();
         r.Vertical = f.verticalAlignment();
@@ -120,6 +123,7 @@ private:
         if (r.Italic) s += "\\i";
         if (r.Underline) s += "\\ul";
         if (r.Strike) s += "\\strike";
+        if (r.Protected) s += "\\protect";
         if (r.Foreground.isValid()) s += "\\cf" + std::to_string(ColorNumber(r.Foreground));
         if (r.Background.isValid()) s += "\\highlight" + std::to_string(ColorNumber(r.Background));
         if (r.Vertical == QTextCharFormat::AlignSuperScript) s += "\\super";

@@ -1,0 +1,81 @@
+// What the memo and the rich edit need of their editor widget. QPlainTextEdit and
+// QTextEdit offer the same calls without a common base that has them, so the memo
+// talks to either through this interface and never names the widget class.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QMenu>
+#include <QObject>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <functional>
+
+namespace vcl {
+
+class TTextEditor {
+public:
+    virtual ~TTextEditor() = default;
+
+    virtual QAbstractScrollArea* Widget() const = 0;
+    virtual QTextDocument* Document() const = 0;
+    virtual QTextCursor TextCursor() const = 0;
+    virtual void SetTextCursor(const QTextCursor& Cursor) = 0;
+    virtual void SetWordWrap(bool Value) = 0;
+    virtual void SetReadOnly(bool Value) = 0;
+    virtual void SetTextInteractionFlags(Qt::TextInteractionFlags Flags) = 0;
+    virtual void SetTabChangesFocus(bool Value) = 0;
+    virtual void SetPlainText(const QString& Text) = 0;
+    virtual QString PlainText() const = 0;
+    virtual void Cut() = 0;
+    virtual void Copy() = 0;
+    // The window's own paste: whatever the clipboard holds, in the editor's richest form.
+    virtual void Paste() = 0;
+    virtual void Undo() = 0;
+    virtual void SelectAll() = 0;
+    // A menu of the editor's own commands (undo, cut, copy, paste, ...), for the caller to show.
+    virtual QMenu* CreateStandardContextMenu(const QPoint& Position) = 0;
+    virtual void OnTextChanged(std::function<void()> Handler) = 0;
+    virtual void OnSelectionChanged(std::function<void()> Handler) = 0;
+};
+
+// The interface over one of Qt's text editors (QPlainTextEdit or QTextEdit).
+template <class Edit>
+class TTextEditorOf final : public TTextEditor {
+public:
+    explicit TTextEditorOf(Edit* Widget) : FEdit(Widget) {}
+
+    QAbstractScrollArea* Widget() const override { return FEdit; }
+    QTextDocument* Document() const override { return FEdit->document(); }
+    QTextCursor TextCursor() const override { return FEdit->textCursor(); }
+    void SetTextCursor(const QTextCursor& Cursor) override { FEdit->setTextCursor(Cursor); }
+    void SetWordWrap(bool Value) override { FEdit->setLineWrapMode(Value ? Edit::WidgetWidth : Edit::NoWrap); }
+    void SetReadOnly(bool Value) override { FEdit->setReadOnly(Value); }
+    void SetTextInteractionFlags(Qt::TextInteractionFlags Flags) override { FEdit->setTextInteractionFlags(Flags); }
+    void SetTabChangesFocus(bool Value) override { FEdit->setTabChangesFocus(Value); }
+    void SetPlainText(const QString& Text) override { FEdit->setPlainText(Text); }
+    QString PlainText() const override { return FEdit->toPlainText(); }
+    void Cut() override { FEdit->cut(); }
+    void Copy() override { FEdit->copy(); }
+    void Paste() override { FEdit->paste(); }
+    void Undo() override { FEdit->undo(); }
+    void SelectAll() override { FEdit->selectAll(); }
+    QMenu* CreateStandardContextMenu(const QPoint& Position) override {
+        return FEdit->createStandardContextMenu(Position);
+    }
+    void OnTextChanged(std::function<void()> Handler) override {
+        QObject::connect(FEdit, &Edit::textChanged, FEdit, std::move(Handler));
+    }
+    void OnSelectionChanged(std::function<void()> Handler) override {
+        // A moved caret is a new selection of length 0.
+        QObject::connect(FEdit, &Edit::selectionChanged, FEdit, Handler);
+        QObject::connect(FEdit, &Edit::cursorPositionChanged, FEdit, std::move(Handler));
+    }
+
+private:
+    Edit* FEdit;
+};
+
+}  // namespace vcl
