@@ -80,6 +80,12 @@ void TCustomForm::ShowForm() {
 
 void TCustomForm::Close() { SetVisible(false); }
 
+void TCustomForm::Release() {
+    if (FReleaseToken != nullptr) return;  // already on its way
+    FReleaseToken = std::make_unique<QObject>();
+    QMetaObject::invokeMethod(FReleaseToken.get(), [this] { delete this; }, Qt::QueuedConnection);
+}
+
 void TCustomForm::FocusFirst() {
     if (!HandleAllocated()) return;
     if (FActiveControl != nullptr && FActiveControl->CanFocus()) {

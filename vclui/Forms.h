@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     // Shows the form and makes it the active window.
     void ShowForm();
     void Close();
+    // Frees the form once the events in progress are over, so a handler of the form or
+    // of one of its controls may call it. The form must be one that nothing else frees
+    // (owned by its owner component or by nobody).
+    void Release();
     // Focuses the active control, or the first control that can take the focus.
     void FocusFirst();
     // Focuses the control after (or before) Current in tab order, wrapping around;
@@ -47,6 +52,7 @@ protected:
 private:
     friend class TScreen;
     TWinControl* FActiveControl = nullptr;
+    std::unique_ptr<QObject> FReleaseToken;  // a pending Release is dropped with it
 };
 
 class TForm : public TCustomForm {

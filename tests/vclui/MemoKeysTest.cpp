@@ -1,6 +1,8 @@
 // Real key events typed into a memo: what KeyDown and KeyPress see, what dropping or
 // replacing a key does, input-method text, the clipboard keys, MaxLength and Tab.
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
 
@@ -132,6 +134,49 @@ TEST_F(MemoKeys, ClipboardKeysArriveAsPasteMessages) {
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Memo->Text(), "xyxy");
     EXPECT_EQ(Memo->Log.back(), "paste");
+}
+
+// The editor's own context menu, opened with a right click; the named command chosen.
+void ChooseFromContextMenu(TCustomMemo& memo, const char* command) {
+    QWidget* viewport = memo.Editor()->viewport();
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &open);
+    QApplication::processEvents();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "no context menu";
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions())
+        if (action->objectName() == QLatin1String(command)) chosen = action;
+    ASSERT_NE(chosen, nullptr) << command;
+    ASSERT_TRUE(chosen->isEnabled()) << command;
+    chosen->trigger();
+    menu->close();
+    QApplication::processEvents();
+}
+
+TEST_F(MemoKeys, ContextMenuCommandsGoThroughTheClipboardMessages) {
+    QGuiApplication::clipboard()->setText("xy");
+    ChooseFromContextMenu(*Memo, "edit-paste");
+    EXPECT_EQ(Memo->Text(), "xy");
+    EXPECT_EQ(Memo->Log.back(), "paste");
+
+    // Refused by the handler, the menu's paste does nothing either.
+    Memo->PasteInherited = false;
+    ChooseFromContextMenu(*Memo, "edit-paste");
+    EXPECT_EQ(Memo->Text(), "xy");
+    EXPECT_EQ(std::count(Memo->Log.begin(), Memo->Log.end(), "paste"), 2);
+
+    // Cut reaches WM_CUT: a read-only memo keeps its text.
+    int cuts = 0;
+    Memo->SelectAll();
+    Memo->SetReadOnly(true);
+    Memo->OnChange = [&](TObject*) { ++cuts; };
+    Memo->Perform(WM_CUT, 0, 0);
+    Memo->SetReadOnly(false);
+    ChooseFromContextMenu(*Memo, "edit-cut");
+    EXPECT_EQ(Memo->Text(), "");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "xy");
+    EXPECT_EQ(cuts, 1);
 }
 
 TEST_F(MemoKeys, MaxLengthLimitsTypingAndPastingWithABeep) {
