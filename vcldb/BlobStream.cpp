@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "vcldb/BlobField.h"
-#include "vcldb/CodePage.h"
+#include "vcl/CodePages.h"
 #include "vcldb/DataSet.h"
 
 namespace vcl {

@@ -5,7 +5,7 @@
 #include "vcl/FileRoutines.h"
 #include "vcldb/BlobField.h"
 #include "vcldb/BlobStream.h"
-#include "vcldb/CodePage.h"
+#include "vcl/CodePages.h"
 #include "vcldb/DataSource.h"
 #include "vcldb/Field.h"
 

@@ -106,7 +106,7 @@ public:
     // The platform blob stream over a field of the current record.
     std::unique_ptr<TBlobStream> CreateBlobStream(TField* field, TBlobStreamMode mode);
 
-    // Code page of text in the database (see vcldb/CodePage.h).
+    // Code page of text in the database (see vcl/CodePages.h).
     virtual int CodePage() const;
 
     // Form files: persistent fields owned by root are stored inside the dataset's block.

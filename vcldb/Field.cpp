@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "vcl/FileRoutines.h"
-#include "vcldb/CodePage.h"
+#include "vcl/CodePages.h"
 #include "vcldb/DataSet.h"
 
 namespace vcl {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "vcldb/CodePage.h"
+#include "vcl/CodePages.h"
 #include "vcldb/SQLiteDataSet.h"
 #include "vcldb/SQLiteStatement.h"
 

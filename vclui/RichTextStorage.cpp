@@ -20,7 +20,7 @@ QString DecodePlain(std::string_view bytes, int codePage) {
     if (codePage == kUtf8) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (const char b : bytes) text.append(QChar(DecodeByte(codePage, static_cast<uint8_t>(b))));
+    for (const char b : bytes) text.append(QChar(DecodeStoredByte(codePage, static_cast<uint8_t>(b))));
     return text;
 }
 
@@ -44,7 +44,7 @@ std::string EncodePlain(const QString& text, int codePage) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
     for (const QChar c : text) {
-        const int b = EncodeChar(page, c.unicode());
+        const int b = EncodeStoredChar(page, c.unicode());
         if (b < 0) throw EConvertError(Unstorable(c.unicode(), page));
         out += static_cast<char>(b);
     }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "vclui/CodePages.h"
+#include "vcl/CodePages.h"
 #include "vclui/RtfReader.h"
 
 class QTextDocument;

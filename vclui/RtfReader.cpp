@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "vclui/CodePages.h"
+#include "vcl/CodePages.h"
 #include "vclui/Controls.h"
 #include "vclui/RtfKeywords.h"
 #include "vclui/RtfUnits.h"

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "vclui/CodePages.h"
+#include "vcl/CodePages.h"
 
 class QTextDocument;
 

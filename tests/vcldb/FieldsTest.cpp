@@ -3,7 +3,7 @@
 
 #include "DbTestSupport.h"
 #include "vcl/StringList.h"
-#include "vcldb/CodePage.h"
+#include "vcl/CodePages.h"
 
 using namespace vcl;
 using namespace vcldb_test;

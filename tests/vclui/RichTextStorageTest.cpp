@@ -45,6 +45,7 @@ TEST(RichTextStorage, UnchangedPlainTextSavesTheSameBytes) {
         int codePage;
     } cases[] = {
         {"Gr\xFC\xDF" "e\r\n\r\nzwei\r\n", 1252},
+        {"a\x81\x8D\x8F\x90\x9Dz\r\n", 1252},  // bytes 1252 leaves undefined
         {"\xCF\xF0\xE8\xE2\xE5\xF2\r\n", 1251},
         {"\xE2\x82\xAC \xF0\x9F\x98\x80\r\n", 65001},
         {"", 1252},

@@ -1,6 +1,7 @@
-#include "vclui/CodePages.h"
+#include "vcl/CodePages.h"
 
 #include <array>
+#include <cstdio>
 #include <iterator>
 
 namespace vcl {
@@ -291,6 +292,7 @@ int EncodeChar(int codePage, char16_t c) {
     if (c == 0xFFFD) return -1;
     const TCodePageTable* t = FindTable(codePage);
     if (t == nullptr) return -1;
+    if (c <= 0xFF && t->High[c - 0x80] == c) return c;  // where the page agrees with Latin-1
     for (size_t i = 0; i < t->High.size(); ++i)
         if (t->High[i] == c) return static_cast<int>(0x80 + i);
     return -1;
@@ -307,6 +309,114 @@ int CharsetOfCodePage(int codePage) {
     for (const auto& e : kCharsets)
         if (e.CodePage == codePage) return e.Charset;
     return 0;
+}
+
+char16_t DecodeStoredByte(int codePage, uint8_t byte) {
+    const char16_t c = DecodeByte(codePage, byte);
+    return c == 0xFFFD && byte < 0xA0 ? char16_t{byte} : c;
+}
+
+int EncodeStoredChar(int codePage, char32_t c) {
+    if (c > 0xFFFF) return -1;
+    const int byte = EncodeChar(codePage, static_cast<char16_t>(c));
+    if (byte >= 0 || c < 0x80 || c >= 0xA0) return byte;
+    return DecodeByte(codePage, static_cast<uint8_t>(c)) == 0xFFFD ? static_cast<int>(c) : -1;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Next code point of UTF-8 text, or false at a malformed sequence.
+bool NextUtf8(const std::string& s, size_t& i, uint32_t& c) {
+    const auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t lead = b(i);
+    int extra = 0;
+    uint32_t min = 0;
+    if (lead < 0x80) { c = lead; ++i; return true; }
+    if ((lead & 0xE0) == 0xC0) { extra = 1; c = lead & 0x1F; min = 0x80; }
+    else if ((lead & 0xF0) == 0xE0) { extra = 2; c = lead & 0x0F; min = 0x800; }
+    else if ((lead & 0xF8) == 0xF0) { extra = 3; c = lead & 0x07; min = 0x10000; }
+    else return false;
+    if (i + static_cast<size_t>(extra) >= s.size()) return false;
+    for (int k = 1; k <= extra; ++k) {
+        const uint8_t t = b(i + static_cast<size_t>(k));
+        if ((t & 0xC0) != 0x80) return false;
+        c = (c << 6) | (t & 0x3F);
+    }
+    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    i += static_cast<size_t>(extra) + 1;
+    return true;
+}
+
+}  // namespace
+
+bool IsSupportedCodePage(int codePage) { return codePage == cpWindows1252 || codePage == cpUTF8; }
+
+std::string DecodeText(const std::string& stored, int codePage) {
+    if (!IsSingleByteCodePage(codePage)) return stored;
+    std::string out;
+    out.reserve(stored.size() + stored.size() / 8);
+    for (const char ch : stored) {
+        const auto b = static_cast<uint8_t>(ch);
+        if (b < 0x80) out += ch;
+        else AppendUtf8(out, DecodeStoredByte(codePage, b));
+    }
+    return out;
+}
+
+bool EncodeText(const std::string& text, int codePage, std::string& stored, std::string& problem) {
+    if (!IsSingleByteCodePage(codePage)) {
+        stored = text;
+        return true;
+    }
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        uint32_t c = 0;
+        const size_t at = i;
+        if (!NextUtf8(text, i, c)) {
+            problem = "the text is not valid UTF-8 (byte " + std::to_string(at) + ")";
+            return false;
+        }
+        const int byte = EncodeStoredChar(codePage, c);
+        if (byte < 0) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "U+%04X", c);
+            problem = std::string("the character ") + buf + " has no place in code page " + std::to_string(codePage);
+            return false;
+        }
+        out += static_cast<char>(byte);
+    }
+    stored = std::move(out);
+    return true;
+}
+
+std::string ToCrLf(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
 }
 
 }  // namespace vcl
