@@ -5,19 +5,19 @@
 
 #include "archive/EntryWalk.h"
 #include "archive/FileLists.h"
-#include "core/Brevix.h"
+#include "archive/Archiver.h"
 #include "vcl/FileRoutines.h"
 
 namespace brevix {
 
-void TBrevix::AppendFilesExcept(const std::string& DestName, const std::string& SourceName,
-                                vcl::TStringList& ExceptList) {
+void TArchiver::AppendFilesExcept(TBrevix& component, const std::string& DestName, const std::string& SourceName,
+                                vcl::TStringList& ExceptList) const {
     vcl::TFileStream source(SourceName, vcl::fmOpenRead | vcl::fmShareExclusive);
     std::unique_ptr<vcl::TFileStream> dest =
         vcl::FileExists(DestName)
             ? std::make_unique<vcl::TFileStream>(DestName, vcl::fmOpenReadWrite | vcl::fmShareExclusive)
             : std::make_unique<vcl::TFileStream>(DestName, vcl::fmCreate);
-    AppendEntriesExcept(*this, *dest, source, ExceptList);
+    AppendEntriesExcept(component, *dest, source, ExceptList);
 }
 
 void AppendEntriesExcept(TBrevix& component, vcl::TStream& destStream, vcl::TStream& source,

@@ -8,7 +8,7 @@
 #include "archive/ArchiveReplacement.h"
 #include "archive/EntryWalk.h"
 #include "archive/FileLists.h"
-#include "core/Brevix.h"
+#include "archive/Archiver.h"
 #include "vcl/FileAttributes.h"
 #include "vcl/FileRoutines.h"
 
@@ -64,9 +64,9 @@ private:
 
 }  // namespace
 
-void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& Source, const std::string& Filename,
+void TArchiver::CompressStreamToArchiveStream(TBrevix& component, vcl::TStream& Dest, vcl::TStream& Source, const std::string& Filename,
                                             const TArchiveEntryHeader& FileHeader, std::string& CompressID,
-                                            TCodingMethod Method) {
+                                            TCodingMethod Method) const {
     TArchiveEntryHeader header = FileHeader;
     const int64_t sourceStart = Source.Position();
     const int64_t count = std::max<int64_t>(Source.Size() - sourceStart, 0);
@@ -74,16 +74,16 @@ void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& So
     const int64_t entryStart = Dest.Position();
     const int64_t destSizeBefore = Dest.Size();
 
-    PutFileHeader(Dest, header, Filename);
+    component.PutFileHeader(Dest, header, Filename);
     const int64_t dataStart = Dest.Position();
-    if (Method == coCustom && !OnCompress) Method = coNone;
+    if (Method == coCustom && !component.OnCompress) Method = coNone;
 
-    CancelWatch watch(OnShowProgress);
+    CancelWatch watch(component.OnShowProgress);
     int32_t checksum = 0;
     int32_t coded = 0;
     try {
         watch.StartRun();
-        coded = DoCompress(Dest, Source, Method, CompressID, checksum);
+        coded = component.DoCompress(Dest, Source, Method, CompressID, checksum);
     } catch (const EUnableToCompress&) {
         // Store instead. The abandoned attempt may have written past what the stored
         // copy overwrites (a custom handler is not held to any limit): cut that off.
@@ -91,7 +91,7 @@ void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& So
         Dest.SetPosition(dataStart);
         Source.SetPosition(sourceStart);
         watch.StartRun();
-        coded = DoCompress(Dest, Source, coNone, CompressID, checksum);
+        coded = component.DoCompress(Dest, Source, coNone, CompressID, checksum);
         TrimAddedTail(Dest, Dest.Position(), destSizeBefore);
     }
     if (watch.RunCancelled()) {
@@ -110,32 +110,32 @@ void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& So
     header.Method = Method;
     header.Checksum = checksum;
     // Any nonzero key scrambles the data, so any nonzero key marks the entry locked.
-    header.LockFlag = Key() != 0 ? kLockedFlag : 0;
+    header.LockFlag = component.Key() != 0 ? kLockedFlag : 0;
     Dest.SetPosition(entryStart);
     Dest.WriteBuffer(&header, sizeof header);
     Dest.SetPosition(entryEnd);
-    LastEntrySize = header.OriginalSize;
-    SizeRatio = header.OriginalSize == 0 ? 100 : PercentOf(header.CompressedSize, header.OriginalSize);
+    RecordEntry(component, header.OriginalSize,
+                header.OriginalSize == 0 ? 100 : PercentOf(header.CompressedSize, header.OriginalSize));
 }
 
-void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, TCodingMethod Method) {
+void TArchiver::CompressFilesToStream(TBrevix& component, vcl::TStream& Dest, vcl::TStringList& List, TCodingMethod Method) const {
     const int64_t archiveStart = Dest.Position();
     std::string id = MethodIDs[Method];
     TBrevixHeader header{};
-    SetHeader(header, id, caMulti, 0);
+    component.SetHeader(header, id, caMulti, 0);
     Dest.WriteBuffer(&header, kHeaderSize);
     int64_t total = 0;
 
     for (int index = 0; index < List.Count();) {
         const std::string path = List[index];
         std::string name = path;
-        const std::string& target = TargetPath();
+        const std::string& target = component.TargetPath();
         if (!target.empty() && vcl::CompareText(name.substr(0, target.size()), target) == 0)
             name.erase(0, target.size());
         bool renamed = false;
-        if (OnCheckFile) {
+        if (component.OnCheckFile) {
             const std::string offered = name;
-            OnCheckFile(name, cmCompress);
+            component.OnCheckFile(name, cmCompress);
             renamed = name != offered;
             if (name.empty()) {
                 List.Delete(index);
@@ -155,7 +155,7 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
         try {
             file = std::make_unique<vcl::TFileStream>(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
         } catch (const vcl::EFOpenError&) {
-            if (ExceptionOnFileError()) throw;
+            if (component.ExceptionOnFileError()) throw;
             List.Delete(index);
             continue;
         }
@@ -169,13 +169,13 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
         if (total + size > INT32_MAX) throw ESourceTooLarge();
 
         const int64_t entryStart = Dest.Position();
-        CompressStreamToArchiveStream(Dest, *file, name, entry, id, Method);
+        component.CompressStreamToArchiveStream(Dest, *file, name, entry, id, Method);
         if (Dest.Position() == entryStart) {
             // The coding was cancelled: the file is left out and nothing further is coded.
             List.Delete(index);
             break;
         }
-        total += LastEntrySize;
+        total += LastEntrySize(component);
         if (total > INT32_MAX) throw ESourceTooLarge();
         ++index;
     }
@@ -186,7 +186,7 @@ void TBrevix::CompressFilesToStream(vcl::TStream& Dest, vcl::TStringList& List, 
     Dest.WriteBuffer(&header, kHeaderSize);
 }
 
-void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& List, TCodingMethod Method) {
+void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList& List, TCodingMethod Method) const {
     // New and updated archives alike are built in a temporary file and renamed at the end,
     // so an interrupted or failed call leaves no archive or the old one.
     TArchiveReplacement replacement(ArchiveName);
@@ -195,13 +195,13 @@ void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& Li
         if (const int self = List.IndexOf(own); self >= 0) List.Delete(self);
 
     try {
-        CompressFilesToStream(replacement.Temp(), List, Method);
+        component.CompressFilesToStream(replacement.Temp(), List, Method);
     } catch (const vcl::EWriteError&) {
         throw EInsufficientDiskSpace(kDiskProtectedOrFull);
     }
     if (replacement.Updating()) {
         try {
-            AppendEntriesExcept(*this, replacement.Temp(), replacement.Old(), List);
+            AppendEntriesExcept(component, replacement.Temp(), replacement.Old(), List);
         } catch (const vcl::EWriteError&) {
             replacement.Keep();  // the old archive is untouched; the new contents so far stay
             throw EInsufficientDiskSpace(kDiskFullOrWriteError);
@@ -210,14 +210,14 @@ void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& Li
     replacement.Commit();
 }
 
-void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStream& Source,
-                                      const std::string& Filename, TCodingMethod Method) {
+void TArchiver::CompressStreamToArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Source,
+                                      const std::string& Filename, TCodingMethod Method) const {
     std::string id = MethodIDs[Method];
     TBrevixHeader header{};
     std::unique_ptr<vcl::TFileStream> file;
     if (vcl::FileExists(ArchiveName)) {
         file = std::make_unique<vcl::TFileStream>(ArchiveName, vcl::fmOpenReadWrite | vcl::fmShareExclusive);
-        CheckHeader(*file, header, id);
+        component.CheckHeader(*file, header, id);
         if (file->Size() < kHeaderSize) {
             // Too short to be an archive: start one over it.
             file->SetPosition(0);
@@ -227,7 +227,7 @@ void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStre
         }
     } else {
         file = std::make_unique<vcl::TFileStream>(ArchiveName, vcl::fmCreate);
-        SetHeader(header, id, caMulti, 0);
+        component.SetHeader(header, id, caMulti, 0);
         file->WriteBuffer(&header, kHeaderSize);
     }
 
@@ -248,9 +248,9 @@ void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStre
         const int64_t count = std::max<int64_t>(Source.Size() - Source.Position(), 0);
         if (static_cast<int64_t>(header.OriginalSize) + count > INT32_MAX) throw ESourceTooLarge();
         const TArchiveEntryHeader entry{};
-        CompressStreamToArchiveStream(*file, Source, Filename, entry, id, Method);
+        component.CompressStreamToArchiveStream(*file, Source, Filename, entry, id, Method);
         if (file->Position() == entryStart) return;  // cancelled: no entry was added
-        header.OriginalSize = static_cast<int32_t>(header.OriginalSize + LastEntrySize);
+        header.OriginalSize = static_cast<int32_t>(header.OriginalSize + LastEntrySize(component));
         for (size_t i = 0; i < 3; ++i) header.CompressID[i] = i < id.size() ? id[i] : ' ';
         file->SetPosition(0);
         file->WriteBuffer(&header, kHeaderSize);

@@ -2,16 +2,16 @@
 #include "archive/ArchiveReplacement.h"
 #include "archive/EntryWalk.h"
 #include "archive/FileLists.h"
-#include "core/Brevix.h"
+#include "archive/Archiver.h"
 #include "vcl/FileRoutines.h"
 
 namespace brevix {
 
-void TBrevix::DeleteFiles(const std::string& ArchiveName, vcl::TStringList& List) {
+void TArchiver::DeleteFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList& List) const {
     for (int index = 0; index < List.Count();) {
-        if (!OnCheckFile) break;
+        if (!component.OnCheckFile) break;
         std::string answer = List[index];
-        OnCheckFile(answer, cmDelete);
+        component.OnCheckFile(answer, cmDelete);
         if (answer.empty()) {
             List.Delete(index);  // this entry stays
             continue;
@@ -29,7 +29,7 @@ void TBrevix::DeleteFiles(const std::string& ArchiveName, vcl::TStringList& List
     TArchiveReplacement replacement(ArchiveName);
     if (!replacement.Updating()) throw vcl::EFOpenError("Cannot open file \"" + ArchiveName + "\". No such file");
     try {
-        AppendEntriesExcept(*this, replacement.Temp(), replacement.Old(), List);
+        AppendEntriesExcept(component, replacement.Temp(), replacement.Old(), List);
     } catch (const vcl::EWriteError&) {
         replacement.Keep();
         throw;

@@ -8,14 +8,14 @@
 #include <climits>
 #include <cstring>
 
-#include "core/Brevix.h"
+#include "archive/Archiver.h"
 #include "vcl/FileRoutines.h"
 
 namespace brevix {
 
-int32_t TBrevix::CheckDiskSpace(const std::string& FileName) {
-    if (!CheckSpaceBeforeExpand()) return INT32_MAX;
-    const float free = DiskFree(FileName);
+int32_t TArchiver::CheckDiskSpace(TBrevix& component, const std::string& FileName) const {
+    if (!component.CheckSpaceBeforeExpand()) return INT32_MAX;
+    const float free = component.DiskFree(FileName);
     if (free >= 2147483647.0f) return INT32_MAX;
     int32_t result = static_cast<int32_t>(free);
     // An existing file will be replaced, so its space counts as free.
@@ -34,7 +34,7 @@ int32_t TBrevix::CheckDiskSpace(const std::string& FileName) {
     return result;
 }
 
-float TBrevix::DiskFree(const std::string& Path) {
+float TArchiver::DiskFree(TBrevix&, const std::string& Path) const {
     // The file system that will hold Path: that of its nearest existing ancestor.
     std::string path = Path.empty() ? std::string(".") : Path;
     for (;;) {

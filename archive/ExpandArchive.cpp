@@ -5,30 +5,30 @@
 #include "archive/EntryWalk.h"
 #include "archive/ExpandTargets.h"
 #include "archive/FileLists.h"
-#include "core/Brevix.h"
+#include "archive/Archiver.h"
 #include "vcl/FileAttributes.h"
 #include "vcl/FileRoutines.h"
 #include "vcl/FileSearch.h"
 
 namespace brevix {
 
-void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List) {
+void TArchiver::ExpandFilesFromStream(TBrevix& component, vcl::TStream& Stream, vcl::TStringList* List) const {
     vcl::TStringList written;
     TBrevixHeader header{};
     std::string id;
-    CheckHeader(Stream, header, id);
+    component.CheckHeader(Stream, header, id);
 
     // The walk ends once the entries passed add up to the archive's total, so bytes
     // behind the archive are never taken for entries. Every entry passed counts, also
     // one the handler or the file system left out, so the walk always ends where the
     // archive does; the stream ending first is damage.
     std::optional<TEntrySelection> selection;
-    if (List != nullptr) selection.emplace(*List, EntryNamesWithinTotal(*this, Stream, header.OriginalSize));
+    if (List != nullptr) selection.emplace(*List, EntryNamesWithinTotal(component, Stream, header.OriginalSize));
     int64_t passed = 0;
     TArchiveEntryHeader entry{};
     std::string name;
     while (passed < header.OriginalSize) {
-        ReadEntryWithinTotal(*this, Stream, entry, name, passed, header.OriginalSize);
+        ReadEntryWithinTotal(component, Stream, entry, name, passed, header.OriginalSize);
         passed += entry.OriginalSize;
         const int64_t dataStart = Stream.Position();
         if (selection && !selection->Selects(name)) {
@@ -36,10 +36,10 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
             continue;
         }
 
-        TExpandTarget target = TargetForEntry(name, TargetPath(), AllowRootedNames());
-        if (OnCheckFile) {
+        TExpandTarget target = TargetForEntry(name, component.TargetPath(), component.AllowRootedNames());
+        if (component.OnCheckFile) {
             std::string answer = target.Path;
-            OnCheckFile(answer, cmExpand);
+            component.OnCheckFile(answer, cmExpand);
             if (answer.empty()) {
                 SkipToNextEntry(Stream, dataStart, entry);
                 continue;
@@ -52,25 +52,25 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
         }
         if (target.Unsafe) {
             // A name that would lead outside the target directory is a file that cannot be created.
-            if (ExceptionOnFileError())
+            if (component.ExceptionOnFileError())
                 throw vcl::EFOpenError("Cannot create file \"" + target.Path + "\". Unsafe entry name");
             SkipToNextEntry(Stream, dataStart, entry);
             continue;
         }
-        if (CheckDiskSpace(target.Path) < entry.OriginalSize)
+        if (component.CheckDiskSpace(target.Path) < entry.OriginalSize)
             throw EInsufficientDiskSpace(kNotEnoughSpaceToExpand + target.Path);
         std::unique_ptr<vcl::THandleStream> file;
         try {
-            file = CreateTargetFile(target, MakeDirectories());
+            file = CreateTargetFile(target, component.MakeDirectories());
         } catch (const vcl::EFOpenError&) {
-            if (ExceptionOnFileError()) throw;
+            if (component.ExceptionOnFileError()) throw;
             SkipToNextEntry(Stream, dataStart, entry);
             continue;
         }
 
         const int attributes = static_cast<int16_t>(entry.Attributes);
         try {
-            DoExpand(*file, Stream, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
+            component.DoExpand(*file, Stream, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
                      static_cast<TCodingMethod>(entry.Method), id, entry.LockFlag);
         } catch (const EInvalidKey&) {
             // Only the file this call created goes, should the name lead elsewhere by now.
@@ -93,29 +93,29 @@ void TBrevix::ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List
     if (List != nullptr) List->Assign(written);
 }
 
-void TBrevix::ExpandFiles(const std::string& ArchiveName, vcl::TStringList* List) {
+void TArchiver::ExpandFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList* List) const {
     vcl::TFileStream archive(ArchiveName, vcl::fmOpenRead | vcl::fmShareExclusive);
-    ExpandFilesFromStream(archive, List);
+    component.ExpandFilesFromStream(archive, List);
 }
 
-void TBrevix::ExpandStreamFromArchive(const std::string& ArchiveName, vcl::TStream& Dest,
-                                      const std::string& Filename) {
+void TArchiver::ExpandStreamFromArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Dest,
+                                      const std::string& Filename) const {
     vcl::TFileStream archive(ArchiveName, vcl::fmOpenRead | vcl::fmShareExclusive);
     TBrevixHeader header{};
     std::string id;
-    CheckHeader(archive, header, id);
+    component.CheckHeader(archive, header, id);
     // An entry of exactly the name asked for wins over names equal to it ignoring case.
     vcl::TStringList wanted{Filename};
-    const TEntrySelection selection(wanted, EntryNamesWithinTotal(*this, archive, header.OriginalSize));
+    const TEntrySelection selection(wanted, EntryNamesWithinTotal(component, archive, header.OriginalSize));
     int64_t passed = 0;
     TArchiveEntryHeader entry{};
     std::string name;
     while (passed < header.OriginalSize) {
-        ReadEntryWithinTotal(*this, archive, entry, name, passed, header.OriginalSize);
+        ReadEntryWithinTotal(component, archive, entry, name, passed, header.OriginalSize);
         passed += entry.OriginalSize;
         const int64_t dataStart = archive.Position();
         if (selection.Selects(name))
-            DoExpand(Dest, archive, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
+            component.DoExpand(Dest, archive, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
                      static_cast<TCodingMethod>(entry.Method), id, entry.LockFlag);
         SkipToNextEntry(archive, dataStart, entry);
     }

@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include "core/Brevix.h"
+#include "archive/Archiver.h"
 #include "vcl/FileRoutines.h"
 #include "vcl/FileSearch.h"
 
@@ -29,8 +29,8 @@ struct SearchScope {
 
 }  // namespace
 
-void TBrevix::GetAllFilesInDir(vcl::TStringList* List, const std::string& Dir, const std::string& Mask,
-                               bool IncludeAll) {
+void TArchiver::GetAllFilesInDir(TBrevix& component, vcl::TStringList* List, const std::string& Dir, const std::string& Mask,
+                               bool IncludeAll) const {
     if (List == nullptr) return;
     List->Clear();
     std::string dir = Dir;
@@ -45,7 +45,7 @@ void TBrevix::GetAllFilesInDir(vcl::TStringList* List, const std::string& Dir, c
         const std::string path = dir + rec.Name;
         if (recursive && (rec.Attr & vcl::faDirectory) != 0 && IsRealDirectory(path)) {
             vcl::TStringList below;
-            GetAllFilesInDir(&below, path, Mask, IncludeAll);
+            component.GetAllFilesInDir(&below, path, Mask, IncludeAll);
             List->AddStrings(below);
         }
         const bool candidate = IncludeAll || rec.Attr == 0x80 || rec.Attr == vcl::faArchive || rec.Attr == 0;
@@ -53,7 +53,7 @@ void TBrevix::GetAllFilesInDir(vcl::TStringList* List, const std::string& Dir, c
     }
 }
 
-void TBrevix::GetMatchingFiles(vcl::TStringList* List, const std::string& FileName) {
+void TArchiver::GetMatchingFiles(TBrevix& component, vcl::TStringList* List, const std::string& FileName) const {
     if (FileName.empty()) return;
     // The "/S" flag is taken off before the path is split, so "src/*.cpp/S" reads as
     // the mask "*.cpp/S" in "src".
@@ -62,10 +62,10 @@ void TBrevix::GetMatchingFiles(vcl::TStringList* List, const std::string& FileNa
     const std::string dir = vcl::ExtractFilePath(path);
     std::string mask = path.substr(dir.size());
     if (recursive) mask += FileName.substr(FileName.size() - 2);
-    GetAllFilesInDir(List, dir, mask, false);
+    component.GetAllFilesInDir(List, dir, mask, false);
 }
 
-void TBrevix::FreeFileList(vcl::TStringList* List) {
+void TArchiver::FreeFileList(TBrevix&, vcl::TStringList* List) const {
     if (List == nullptr) return;
     for (int i = 0; i < List->Count(); ++i) List->FreeObject(i);
     List->Clear();

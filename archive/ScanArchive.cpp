@@ -2,20 +2,20 @@
 #include <memory>
 
 #include "archive/EntryWalk.h"
-#include "core/Brevix.h"
+#include "archive/Archiver.h"
 
 namespace brevix {
 
-void TBrevix::ScanCompressedStream(vcl::TStream& Stream, vcl::TStringList& List) {
+void TArchiver::ScanCompressedStream(TBrevix& component, vcl::TStream& Stream, vcl::TStringList& List) const {
     // Room for less than an archive header and one entry header: nothing to list.
     if (Stream.Size() - Stream.Position() < kHeaderSize + static_cast<int64_t>(sizeof(TArchiveEntryHeader)))
         return;
     TBrevixHeader header{};
     std::string id;
-    CheckHeader(Stream, header, id);
+    component.CheckHeader(Stream, header, id);
     TArchiveEntryHeader entry{};
     std::string name;
-    while (ReadNextEntry(*this, Stream, entry, name)) {
+    while (ReadNextEntry(component, Stream, entry, name)) {
         const int64_t dataStart = Stream.Position();
         auto info = std::make_unique<TArchiveEntryInfo>();
         info->FileDate = entry.FileDate;
@@ -31,9 +31,9 @@ void TBrevix::ScanCompressedStream(vcl::TStream& Stream, vcl::TStringList& List)
     }
 }
 
-void TBrevix::ScanCompressedFile(const std::string& FileName, vcl::TStringList& List) {
+void TArchiver::ScanCompressedFile(TBrevix& component, const std::string& FileName, vcl::TStringList& List) const {
     vcl::TFileStream archive(FileName, vcl::fmOpenRead | vcl::fmShareExclusive);
-    ScanCompressedStream(archive, List);
+    component.ScanCompressedStream(archive, List);
 }
 
 }  // namespace brevix

@@ -114,6 +114,9 @@ public:
     void DeleteFiles(const std::string& ArchiveName, vcl::TStringList& List);
 
 protected:
+    // The archive layer records its entries here.
+    friend class TArchiveOperations;
+
     int32_t SizeRatio = 0;
     int32_t FElapsedTime = 0;
     int32_t HeaderAllowance = 0;

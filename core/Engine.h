@@ -22,9 +22,7 @@ constexpr int32_t kEngineBufferSize = 8192;
 class TCodingEngine : public vcl::TObject {
 public:
     // ---- state of one run (set up by TBrevix::ProcessStreams) ----
-    bool FirstByte = false;   // RLE: no byte taken yet
     bool EndOfInput = false;  // set when GetChar delivered no data byte
-    bool InRun = false;       // RLE: a run is being counted
     std::unique_ptr<uint8_t[]> InBuffer;
     std::unique_ptr<uint8_t[]> OutBuffer;
     uint8_t* InEnd = nullptr;
@@ -33,8 +31,6 @@ public:
     uint8_t* OutPos = nullptr;
     vcl::TStream* Source = nullptr;
     vcl::TStream* Dest = nullptr;
-    uint8_t LastByte = 0;  // RLE: previous byte
-    int32_t RunCount = 0;  // RLE: length of the current run
     uint32_t InputChecksum = 0;   // sum of bytes taken, before unscrambling
     uint32_t OutputChecksum = 0;  // sum of bytes stored, after scrambling
     int32_t InputRemaining = 0;
@@ -104,15 +100,8 @@ public:
     // Binds the run's streams and takes fresh, empty buffers; `count` bytes may be read.
     void BindStreams(vcl::TStream& source, vcl::TStream& dest, int32_t count);
 
-    // ---- coders ----
-    void CopyWithCRC();  // coNone, both directions
-    void CompressRLE();
-    void ExpandRLE();
-    void emit(int32_t n, uint8_t value);
-    void CompressLZH();
-    void ExpandLZH(int32_t expectedSize);
-    void CompressLZH5();
-    void ExpandLZH5(int32_t expectedSize);
+    // The store coder (both directions): the rest of the input goes to the output as it is.
+    void CopyWithCRC();
 
     // ---- slow paths of GetChar and PutChar ----
     // Loads the next input block; false (EndOfInput left set) when none came or the

@@ -1,6 +1,7 @@
 #include <climits>
 
 #include "core/Brevix.h"
+#include "core/Coders.h"
 
 namespace brevix {
 
@@ -32,10 +33,6 @@ int32_t TBrevix::ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_
 
     e.BindStreams(source, dest, count);
     e.EndOfInput = false;
-    e.FirstByte = true;
-    e.LastByte = 0;
-    e.InRun = false;
-    e.RunCount = 0;
     e.InputChecksum = e.OutputChecksum = 0;
     e.InputDone = 0;
     e.OutputCount = 0;
@@ -47,23 +44,16 @@ int32_t TBrevix::ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_
     e.KeyIndex = 0;
     e.InputTruncated = false;
 
+    // The custom method never runs here; any other method without a coder is one this
+    // build of the library leaves out.
+    const TCoder* coder = FindCoder(method);
+    if (coder == nullptr && method < kMethodCount && method != coCustom)
+        throw EUnrecognizedCompressionMethod(MethodIDs[method]);
     if (mode == cmCompress) {
-        switch (method) {
-            case coNone: e.CopyWithCRC(); break;
-            case coRLE: e.CompressRLE(); break;
-            case coLZH: e.CompressLZH(); break;
-            case coLZH5: e.CompressLZH5(); break;
-            default: break;
-        }
+        if (coder != nullptr) coder->Compress(e);
         checksum = static_cast<int32_t>(e.InputChecksum);
     } else {
-        switch (method) {
-            case coNone: e.CopyWithCRC(); break;
-            case coRLE: e.ExpandRLE(); break;
-            case coLZH: e.ExpandLZH(expectedSize); break;
-            case coLZH5: e.ExpandLZH5(expectedSize); break;
-            default: break;
-        }
+        if (coder != nullptr) coder->Expand(e, expectedSize);
         checksum = static_cast<int32_t>(e.OutputChecksum);
     }
     if (e.OutPos > e.OutBuffer.get()) dest.WriteBuffer(e.OutBuffer.get(), e.OutPos - e.OutBuffer.get());

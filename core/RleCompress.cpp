@@ -10,25 +10,42 @@
 
 namespace brevix {
 
-void TCodingEngine::emit(int32_t n, uint8_t value) {
-    if (n == 0 || n > 2) {
-        PutChar(kRLEMarker);
-        PutChar(static_cast<uint8_t>(n));
-    } else {
-        for (int32_t i = 1; i < n; ++i) PutChar(value);
-    }
-}
+namespace {
 
-void TCodingEngine::CompressRLE() {
+// State of one run of the encoder.
+struct RleState {
+    TCodingEngine& engine;
+    bool FirstByte = true;  // no byte taken yet
+    bool InRun = false;     // a run is being counted
+    uint8_t LastByte = 0;   // previous byte
+    int32_t RunCount = 0;   // length of the current run
+
+    void emit(int32_t n, uint8_t value) {
+        if (n == 0 || n > 2) {
+            engine.PutChar(kRLEMarker);
+            engine.PutChar(static_cast<uint8_t>(n));
+        } else {
+            for (int32_t i = 1; i < n; ++i) engine.PutChar(value);
+        }
+    }
+    void Compress();
+};
+
+}  // namespace
+
+void CompressRLE(TCodingEngine& engine) { RleState{engine}.Compress(); }
+
+void RleState::Compress() {
+    TCodingEngine& e = engine;
     for (;;) {
-        if (InPos == InEnd && !RefillInput()) {
+        if (e.InPos == e.InEnd && !e.RefillInput()) {
             if (InRun) emit(RunCount, LastByte);
             return;
         }
-        const uint8_t* p = InPos;
-        const uint8_t* const end = InEnd;
-        InputChecksum += ByteSum(p, static_cast<size_t>(end - p));
-        InPos = InEnd;  // the whole block is taken
+        const uint8_t* p = e.InPos;
+        const uint8_t* const end = e.InEnd;
+        e.InputChecksum += ByteSum(p, static_cast<size_t>(end - p));
+        e.InPos = e.InEnd;  // the whole block is taken
 
         while (p < end) {
             if (InRun) {
@@ -42,7 +59,7 @@ void TCodingEngine::CompressRLE() {
                 emit(RunCount, LastByte);
                 LastByte = b;
                 if (b == kRLEMarker) emit(0, kRLEMarker);
-                else PutChar(b);
+                else e.PutChar(b);
                 InRun = false;
                 ++p;
                 continue;
@@ -51,7 +68,7 @@ void TCodingEngine::CompressRLE() {
             const uint8_t* q = p;
             if (*p != kRLEMarker && (*p != LastByte || FirstByte)) q = FindLiteralEnd(p, end);
             if (q > p) {
-                PutBytes(p, static_cast<size_t>(q - p));
+                e.PutBytes(p, static_cast<size_t>(q - p));
                 LastByte = q[-1];
                 FirstByte = false;
                 p = q;

@@ -9,34 +9,35 @@
 
 namespace brevix {
 
-void TCodingEngine::ExpandRLE() {
+void ExpandRLE(TCodingEngine& e, int32_t) {
     uint8_t repeat[255];
+    uint8_t LastByte = 0;
     for (;;) {
         // A cancelled refill leaves its block in place with EndOfInput set: that ends the input.
-        if (EndOfInput || (InPos == InEnd && !RefillInput())) return;
-        uint8_t* p = InPos;
-        uint8_t* const end = InEnd;
-        InputChecksum += ByteSum(p, static_cast<size_t>(end - p));
-        if (DecryptInput) ScrambleCopy(p, p, static_cast<size_t>(end - p));
-        InPos = InEnd;  // the whole block is taken
+        if (e.EndOfInput || (e.InPos == e.InEnd && !e.RefillInput())) return;
+        uint8_t* p = e.InPos;
+        uint8_t* const end = e.InEnd;
+        e.InputChecksum += ByteSum(p, static_cast<size_t>(end - p));
+        if (e.DecryptInput) e.ScrambleCopy(p, p, static_cast<size_t>(end - p));
+        e.InPos = e.InEnd;  // the whole block is taken
 
         while (p < end) {
             auto* marker = static_cast<uint8_t*>(std::memchr(p, kRLEMarker, static_cast<size_t>(end - p)));
             if (marker == nullptr) marker = end;
             if (marker > p) {
-                PutBytes(p, static_cast<size_t>(marker - p));
+                e.PutBytes(p, static_cast<size_t>(marker - p));
                 LastByte = marker[-1];
                 p = marker;
             }
             if (p == end) break;
             ++p;
             // The count may lie in the next block; at the end of the input it reads as 0.
-            const uint8_t n = p < end ? *p++ : GetChar();
+            const uint8_t n = p < end ? *p++ : e.GetChar();
             if (n == 0) {
-                PutChar(kRLEMarker);
+                e.PutChar(kRLEMarker);
             } else if (n > 1) {
                 std::memset(repeat, LastByte, n - 1u);
-                PutBytes(repeat, n - 1u);
+                e.PutBytes(repeat, n - 1u);
             }
             LastByte = kRLEMarker;
         }

@@ -16,8 +16,10 @@ static_assert(std::endian::native == std::endian::little, "the stored formats ar
 // The coding methods; the values are stored in archives and must not change.
 enum TCodingMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom = 3, coLZH5 = 4 };
 
+constexpr int kMethodCount = 5;
+
 // Three-letter identifiers of the methods, indexed by the method's value.
-extern const char* const MethodIDs[5];
+extern const char* const MethodIDs[kMethodCount];
 
 enum TBrevixArchiveType : uint8_t { caSingle = 0, caMulti = 1 };
 

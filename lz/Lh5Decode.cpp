@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/Engine.h"
+#include "lz/LzCoders.h"
 #include "lz/Lh5Format.h"
 
 namespace brevix {
@@ -462,14 +463,14 @@ bool Lh5Decoder::ConsumedPastEnd() const {
 
 }  // namespace
 
-void TCodingEngine::ExpandLZH5(int32_t expectedSize) {
+void ExpandLZH5(TCodingEngine& engine, int32_t expectedSize) {
     if (expectedSize == 0) return;
-    auto decoder = std::make_unique<Lh5Decoder>(*this);
+    auto decoder = std::make_unique<Lh5Decoder>(engine);
     try {
         decoder->Expand(expectedSize);
-        if (decoder->ConsumedPastEnd()) InputTruncated = true;
+        if (decoder->ConsumedPastEnd()) engine.InputTruncated = true;
     } catch (const CodedDataExhausted&) {
-        InputTruncated = true;
+        engine.InputTruncated = true;
     }
     decoder->ReturnUnusedInput();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "lz/Lh5Encoder.h"
+#include "lz/LzCoders.h"
 
 namespace brevix {
 
@@ -181,8 +182,8 @@ void Lh5Encoder::send_block() {
 
 }  // namespace lh5
 
-void TCodingEngine::CompressLZH5() {
-    auto encoder = std::make_unique<lh5::Lh5Encoder>(*this);
+void CompressLZH5(TCodingEngine& engine) {
+    auto encoder = std::make_unique<lh5::Lh5Encoder>(engine);
     encoder->Compress();
 }
 

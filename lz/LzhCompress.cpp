@@ -1,5 +1,6 @@
 // LZH compression: literals and match lengths through the adaptive Huffman code,
 // positions through the fixed code.
+#include "lz/LzCoders.h"
 #include "lz/LzhState.h"
 
 namespace brevix {
@@ -44,8 +45,8 @@ void LzhState::EncodeEnd() {
 
 }  // namespace lzh
 
-void TCodingEngine::CompressLZH() {
-    lzh::LzhState state(*this);
+void CompressLZH(TCodingEngine& engine) {
+    lzh::LzhState state(engine);
     state.Compress();
 }
 

@@ -7,6 +7,7 @@
 // and flags the run, and the caller reports the data as damaged.
 #include <algorithm>
 
+#include "lz/LzCoders.h"
 #include "lz/LzhState.h"
 
 namespace brevix {
@@ -111,8 +112,8 @@ void LzhState::Expand(int32_t expectedSize) {
 
 }  // namespace lzh
 
-void TCodingEngine::ExpandLZH(int32_t expectedSize) {
-    lzh::LzhState state(*this);
+void ExpandLZH(TCodingEngine& engine, int32_t expectedSize) {
+    lzh::LzhState state(engine);
     state.Expand(expectedSize);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Brevix.h"
+#include "lz/LzCoders.h"
 #include "support/Files.h"
 #include "support/LhaEntry.h"
 #include "support/MemoryIo.h"
@@ -44,7 +45,7 @@ inline std::string Code(const std::string& input, int32_t key = 0) {
     BoundEngine bound(input);
     bound.engine.EncryptOutput = key != 0;
     for (int i = 0; i < 4; ++i) bound.engine.KeyBytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(key) >> (8 * i));
-    bound.engine.CompressLZH();
+    CompressLZH(bound.engine);
     return bound.Output();
 }
 

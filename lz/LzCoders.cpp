@@ -1,0 +1,12 @@
+#include "lz/LzCoders.h"
+
+#include "core/Coders.h"
+
+namespace brevix {
+
+void RegisterLzCoders() {
+    RegisterCoder(coLZH, {CompressLZH, ExpandLZH});
+    RegisterCoder(coLZH5, {CompressLZH5, ExpandLZH5});
+}
+
+}  // namespace brevix

@@ -1,0 +1,19 @@
+// The LZ coders: LZH (an adaptive Huffman code over a 4 KB window) and LH5 (static
+// Huffman codes per block over an 8 KB window).
+#pragma once
+
+#include <cstdint>
+
+namespace brevix {
+
+class TCodingEngine;
+
+void CompressLZH(TCodingEngine& engine);
+void ExpandLZH(TCodingEngine& engine, int32_t expectedSize);
+void CompressLZH5(TCodingEngine& engine);
+void ExpandLZH5(TCodingEngine& engine, int32_t expectedSize);
+
+// Puts both coders in the method table.
+void RegisterLzCoders();
+
+}  // namespace brevix
