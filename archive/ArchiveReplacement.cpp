@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "archive/OwnedHandle.h"
 #include "archive/TemporaryFiles.h"
 #include "core/Errors.h"
 #include "vcl/Exceptions.h"
@@ -20,15 +21,6 @@
 namespace brevix {
 
 namespace {
-
-// A stream that closes its descriptor.
-class OwnedHandle : public vcl::THandleStream {
-public:
-    explicit OwnedHandle(int fd) : THandleStream(fd) {}
-    ~OwnedHandle() override { ::close(Handle()); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-};
 
 // The file a name stands for once every link is followed; the name itself when it does not
 // exist (or a link leads nowhere), so a new archive is made under it.
@@ -52,7 +44,7 @@ TArchiveReplacement::TArchiveReplacement(const std::string& archiveName)
     : FArchiveName(archiveName), FRealName(RealName(archiveName)) {
     const int old = ::open(FRealName.c_str(), O_RDONLY | O_CLOEXEC);
     if (old >= 0) {
-        FOld = std::make_unique<OwnedHandle>(old);
+        FOld = std::make_unique<TOwnedHandleStream>(old);
         // The lock, and a check that the name still stands for the locked file: an update
         // that finished just before may have put a new file in its place.
         struct stat now {};
@@ -76,7 +68,7 @@ TArchiveReplacement::TArchiveReplacement(const std::string& archiveName)
         ::pthread_sigmask(SIG_BLOCK, &stopping, &before);
         const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            FTemp = std::make_unique<OwnedHandle>(fd);
+            FTemp = std::make_unique<TOwnedHandleStream>(fd);
             FTempName = candidate;
             FSlot = NoteTemporaryFile(FTempName);
             ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -84,7 +76,8 @@ TArchiveReplacement::TArchiveReplacement(const std::string& archiveName)
         }
         ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (errno != EEXIST || attempt == 100)
-            throw vcl::EFOpenError("Cannot create file \"" + candidate + "\". " + std::strerror(errno));
+            // Users know the archive, not the file it is rebuilt in.
+            throw vcl::EFOpenError("Cannot create file \"" + archiveName + "\". " + std::strerror(errno));
         candidate = vcl::ChangeFileExt(FRealName, "") + "." + UniquePart() + ".$$$";
     }
 }

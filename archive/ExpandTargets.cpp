@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "archive/FileLists.h"
+#include "archive/OwnedHandle.h"
 #include "vcl/Exceptions.h"
 #include "vcl/FileAttributes.h"
 #include "vcl/FileRoutines.h"
@@ -90,14 +91,6 @@ int CreateIn(int dir, const std::string& name, const std::string& path) {
     CannotCreate(path, "It keeps coming back");
 }
 
-class OwnedHandle : public vcl::THandleStream {
-public:
-    explicit OwnedHandle(int fd) : THandleStream(fd) {}
-    ~OwnedHandle() override { ::close(Handle()); }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-};
-
 }  // namespace
 
 TExpandTarget TargetForEntry(const std::string& entryName, const std::string& targetPath, bool allowRooted) {
@@ -143,7 +136,7 @@ std::unique_ptr<vcl::THandleStream> CreateTargetFile(const TExpandTarget& target
             if (attr >= 0 && (attr & vcl::faReadOnly) != 0) CannotCreate(path, "The file is read-only");
             return std::make_unique<vcl::TFileStream>(path, vcl::fmCreate);
         }
-        return std::make_unique<OwnedHandle>(CreateIn(base.fd, name, path));
+        return std::make_unique<TOwnedHandleStream>(CreateIn(base.fd, name, path));
     }
     // Below the target directory every component that comes from the entry name is opened
     // from the one before it, never through a link, so nothing swapped in meanwhile can
@@ -158,7 +151,7 @@ std::unique_ptr<vcl::THandleStream> CreateTargetFile(const TExpandTarget& target
         dir.Reset(OpenComponent(dir.fd, path.substr(start, slash - start), makeDirectories, path));
         start = slash + 1;
     }
-    return std::make_unique<OwnedHandle>(CreateIn(dir.fd, path.substr(start), path));
+    return std::make_unique<TOwnedHandleStream>(CreateIn(dir.fd, path.substr(start), path));
 }
 
 bool NamesFile(const std::string& path, vcl::THandleStream& file) {

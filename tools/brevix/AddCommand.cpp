@@ -302,7 +302,7 @@ int RunAdd(const Options& options, int32_t key) {
         throw FileError(archive, "cannot be written, the disk may be full; the archive is left as it was (" +
                                      e.Message() + ")");
     } catch (const vcl::Exception& e) {
-        throw FileError(archive, WithArchiveName(archive, e.Message()));
+        throw FileError(archive, e.Message());
     }
     bar.Clear();
 

@@ -135,13 +135,6 @@ bool HasEntry(const std::vector<ArchiveEntry>& entries, const std::string& name)
                        [&](const ArchiveEntry& entry) { return vcl::CompareText(entry.Name, name) == 0; });
 }
 
-std::string WithArchiveName(const std::string& archive, std::string message) {
-    const std::string temp = TempArchiveName(archive);
-    for (size_t at = message.find(temp); at != std::string::npos; at = message.find(temp, at + archive.size()))
-        message.replace(at, temp.size(), archive);
-    return message;
-}
-
 bool IsMask(const std::string& operand) {
     const std::string name = EntryNameFromArgument(operand);
     const size_t slash = name.rfind('\\');

@@ -38,10 +38,6 @@ bool HasEntry(const std::vector<ArchiveEntry>& entries, const std::string& name)
 // The entry names that differ from another entry name only in case, each once.
 std::vector<std::string> NamesEqualIgnoringCase(const std::vector<ArchiveEntry>& entries);
 
-// A component message about rebuilding an archive, with the temporary file's name (which
-// means nothing to the person who typed ARCHIVE) replaced by the archive's.
-std::string WithArchiveName(const std::string& archive, std::string message);
-
 // Whether an operand has * or ? in its last part and so is a mask.
 bool IsMask(const std::string& operand);
 

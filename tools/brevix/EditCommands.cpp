@@ -29,7 +29,7 @@ int RunDelete(const Options& options) {
     try {
         component.DeleteFiles(archive, names);
     } catch (const vcl::Exception& e) {
-        throw FileError(archive, WithArchiveName(archive, e.Message()));
+        throw FileError(archive, e.Message());
     }
     std::unordered_set<std::string> stored;
     for (const ArchiveEntry& entry : entries) stored.insert(entry.Name);
