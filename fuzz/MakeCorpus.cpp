@@ -257,13 +257,49 @@ void MakeArchiveSeeds() {
 
 }  // namespace
 
+// The compressed-field target: an option byte, then the stored bytes of a column.
+std::string U16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+void MakeFieldSeeds() {
+    // A 1 x 1 bitmap file image, with and without the picture header in front.
+    const std::string bitmap = "BM" + U32(58) + U32(0) + U32(54) + U32(40) + U32(1) + U32(1) + U16(1) + U16(24) +
+                               U32(0) + U32(4) + U32(2835) + U32(2835) + U32(0) + U32(0) + std::string("\x10\x20\x30\x00", 4);
+    const std::string picture = U16(1) + U16(0x0100) + U32(static_cast<uint32_t>(bitmap.size())) + bitmap;
+    auto samples = Samples();
+    samples.push_back({"bitmap", bitmap});
+    samples.push_back({"picture", picture});
+    for (const auto& [name, data] : samples) {
+        if (name == "one" || name == "long") continue;
+        for (unsigned keyBits : {0u, 1u}) {
+            TBrevix c;
+            c.SetKey(kKeyOf[keyBits]);
+            vcl::TMemoryStream src, dst;
+            Load(src, data);
+            c.Compress(dst, src, keyBits ? coLZH : coLZH5);
+            const std::string packed = Contents(dst);
+            const unsigned column = name == "picture" ? 2u : name == "bitmap" ? 0u : name == "text" ? 1u : 3u;
+            const char options = static_cast<char>(keyBits | column << 2 | 0x10 | (column % 2 == 0 ? 0x20 : 0));
+            const std::string tag = name + (keyBits ? "-key" : "");
+            Put("cblob", tag, options + packed);
+            if (keyBits == 0) Put("cblob", tag + "-plain", options + data);
+            if (packed.size() > 30) {
+                std::string flipped = packed;
+                flipped[flipped.size() / 2] ^= 0x21;
+                Put("cblob", tag + "-flipped", options + flipped);
+            }
+        }
+    }
+    std::string flood = "ZAVO\x1ALH5" + U32(0x7FFFFFFF) + std::string(1, '\0') + U32(0) + U32(0) + kFlood;
+    Put("cblob", "lh5-flood", std::string(1, '\x04') + flood);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <corpus directory>\n", argv[0]);
         return 2;
     }
     g_dir = argv[1];
-    for (const char* target : {"expand", "decode", "roundtrip", "archive"}) {
+    for (const char* target : {"expand", "decode", "roundtrip", "archive", "cblob"}) {
         const fs::path dir = g_dir / target;
         if (!fs::exists(dir)) continue;
         for (const auto& e : fs::directory_iterator(dir))
@@ -271,5 +307,6 @@ int main(int argc, char** argv) {
     }
     MakeStreamSeeds();
     MakeArchiveSeeds();
+    MakeFieldSeeds();
     return 0;
 }

@@ -76,7 +76,7 @@ TEST_F(CompressedTable, StreamsFilesStringsAndVariants) {
 
     b->SaveToFile(dir.Path() + "value.bin");
     EXPECT_EQ(ReadFile(dir.Path() + "value.bin"), plain);
-    WriteFile((dir.Path() + "other.bin"), Text(3000, 4));
+    WriteFile(dir.Path() + "other.bin", Text(3000, 4));
     b->LoadFromFile(dir.Path() + "other.bin");
     EXPECT_EQ(b->AsString(), Text(3000, 4));
     EXPECT_THROW(b->LoadFromFile(dir.Path() + "missing.bin"), vcl::EFOpenError);

@@ -55,7 +55,7 @@ TEST_P(StoredBytes, AreWhatCompressWritesAndExpandElsewhere) {
 
     // The brevix tool, in a process of its own, expands the column to the plain value.
     if (!expected.empty()) {
-        WriteFile((dir.Path() + "column.bvx"), stored);
+        WriteFile(dir.Path() + "column.bvx", stored);
         ASSERT_EQ(RunTool("expand -f " + (dir.Path() + "column.bvx") + " -o " + (dir.Path() + "column.out"), c.Key), 0);
         EXPECT_EQ(ReadFile(dir.Path() + "column.out"), c.Plain);
     }
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Field, StoredBytes, ::testing::ValuesIn(kStoreCases),
 
 TEST_F(CompressedTable, ValuesCompressedByTheToolReadBack) {
     const std::string plain = Text(20000, 3);
-    WriteFile((dir.Path() + "plain.txt"), plain);
+    WriteFile(dir.Path() + "plain.txt", plain);
     for (const char* method : {"lh5", "lzh", "rle"}) {
         for (int32_t key : {0, 1234}) {
             SCOPED_TRACE(std::string(method) + " key " + std::to_string(key));
