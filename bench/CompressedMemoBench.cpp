@@ -1,0 +1,237 @@
+// Memo values through the compressed memo field (LH5), through the plain memo field, and
+// as zlib-compressed values in a plain blob field, in the same run on the same text:
+// 5,000 values of 1 KB to 64 KB (about 160 MB). Each kind reports the bytes stored
+// (stored_MB) beside the plain bytes (plain_MB). ExpandOnly is the LH5 expansion of the
+// stored values alone, held in memory: the floor under reading through the field.
+// BREVIX_BENCH_DIR names the folder for the database files (default /tmp).
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Brevix.h"
+#include "db/CBlobField.h"
+#include "vcldb/BlobField.h"
+#include "vcldb/SQLiteConnection.h"
+#include "vcldb/SQLiteDataSet.h"
+
+namespace {
+
+constexpr int kValues = 5000;
+
+// Prose-like text from a fixed vocabulary, with numbers and line breaks; every value is
+// a slice of it at its own offset, of a size between 1 KB and 64 KB.
+struct Corpus {
+    std::string Text;
+    std::vector<std::pair<size_t, size_t>> Values;  // offset, size
+    int64_t Total = 0;
+    Corpus() {
+        static const char* const words[] = {
+            "the", "record", "was", "posted", "after", "customer", "order", "shipped", "invoice", "note",
+            "payment", "received", "with", "thanks", "please", "check", "address", "changed", "on", "request",
+            "delivery", "delayed", "by", "weather", "and", "stock", "level", "of", "item", "returned"};
+        std::mt19937 rng(20);
+        while (Text.size() < (1u << 20) + 65536) {
+            Text += words[rng() % 30];
+            const unsigned r = rng() % 16;
+            Text += r == 0 ? ".\r\n" : r == 1 ? ", " + std::to_string(rng() % 10000) + " " : " ";
+        }
+        for (int i = 0; i < kValues; ++i) {
+            const size_t size = 1024 + rng() % (63 * 1024 + 1);
+            Values.emplace_back(rng() % (1u << 20), size);
+            Total += static_cast<int64_t>(size);
+        }
+    }
+    std::string Value(int i) const { return Text.substr(Values[i].first, Values[i].second); }
+};
+
+const Corpus& TheCorpus() {
+    static const Corpus corpus;
+    return corpus;
+}
+
+enum Kind { kCompressed, kPlain, kZlib };
+const char* const kKindNames[] = {"lh5", "plain", "zlib"};
+
+std::string BenchFile(Kind kind) {
+    const char* dir = std::getenv("BREVIX_BENCH_DIR");
+    return std::string(dir != nullptr ? dir : "/tmp") + "/brevix-memo-bench-" + kKindNames[kind] + ".db";
+}
+
+void RemoveDb(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix);
+}
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// A zlib value: the plain size (4 bytes, little-endian), then the deflate stream.
+std::string ZlibPack(const std::string& plain) {
+    uLongf size = compressBound(plain.size());
+    std::string packed(4 + size, '\0');
+    const auto n = static_cast<uint32_t>(plain.size());
+    std::memcpy(packed.data(), &n, 4);
+    if (compress2(reinterpret_cast<Bytef*>(packed.data() + 4), &size, reinterpret_cast<const Bytef*>(plain.data()),
+                  plain.size(), Z_DEFAULT_COMPRESSION) != Z_OK)
+        Fail("zlib compress");
+    packed.resize(4 + size);
+    return packed;
+}
+
+std::string ZlibUnpack(const std::string& packed) {
+    uint32_t n = 0;
+    std::memcpy(&n, packed.data(), 4);
+    std::string plain(n, '\0');
+    uLongf size = n;
+    if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &size, reinterpret_cast<const Bytef*>(packed.data() + 4),
+                   packed.size() - 4) != Z_OK || size != n)
+        Fail("zlib uncompress");
+    return plain;
+}
+
+// A connection and table on the kind's file, with the kind's field on column v.
+struct Table {
+    explicit Table(Kind kind) : Connection(nullptr), Data(nullptr), Brevix(nullptr) {
+        Connection.SetDatabaseName(BenchFile(kind));
+        Connection.SetCodePage(65001);  // no code-page work in the plain field either
+        Connection.Open();
+        Data.SetConnection(&Connection);
+        Data.SetTableName("t");
+        if (kind == kCompressed) {
+            auto* field = new brevix::TCMemoField(&Data);
+            field->SetFieldName("v");
+            field->SetDataSet(&Data);
+            field->SetCompressSource(&Brevix);
+            field->SetCompressionMethod(brevix::coLZH5);
+        }
+        Data.Open();
+        Field = Data.FieldByName("v");
+    }
+    vcl::TSQLiteConnection Connection;
+    vcl::TSQLiteTable Data;
+    brevix::TBrevix Brevix;
+    vcl::TField* Field = nullptr;
+};
+
+void Create(Kind kind) {
+    const std::string path = BenchFile(kind);
+    RemoveDb(path);
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    const char* sql = kind == kZlib ? "CREATE TABLE t (id INTEGER PRIMARY KEY, v BLOB)"
+                                    : "CREATE TABLE t (id INTEGER PRIMARY KEY, v MEMO)";
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail("create table");
+    sqlite3_close(db);
+}
+
+void WriteAll(Kind kind) {
+    const Corpus& c = TheCorpus();
+    Table table(kind);
+    table.Connection.StartTransaction();
+    for (int i = 0; i < kValues; ++i) {
+        table.Data.Append();
+        const std::string value = c.Value(i);
+        table.Field->SetAsString(kind == kZlib ? ZlibPack(value) : value);
+        table.Data.Post();
+    }
+    table.Connection.Commit();
+}
+
+double StoredMB(Kind kind) {
+    sqlite3* db = nullptr;
+    sqlite3_open(BenchFile(kind).c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sum(length(v)) FROM t", -1, &stmt, nullptr);
+    double total = 0;
+    if (sqlite3_step(stmt) == SQLITE_ROW) total = static_cast<double>(sqlite3_column_int64(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return total / 1e6;
+}
+
+// Each kind's file, written once for the read benchmarks.
+void EnsureWritten(Kind kind) {
+    static bool written[3] = {false, false, false};
+    if (written[kind]) return;
+    Create(kind);
+    WriteAll(kind);
+    written[kind] = true;
+}
+
+void Report(benchmark::State& state, Kind kind) {
+    state.SetBytesProcessed(state.iterations() * TheCorpus().Total);
+    state.counters["plain_MB"] = static_cast<double>(TheCorpus().Total) / 1e6;
+    state.counters["stored_MB"] = StoredMB(kind);
+}
+
+void BM_Write(benchmark::State& state) {
+    const auto kind = static_cast<Kind>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Create(kind);
+        state.ResumeTiming();
+        WriteAll(kind);
+    }
+    Report(state, kind);
+}
+
+void BM_Read(benchmark::State& state) {
+    const auto kind = static_cast<Kind>(state.range(0));
+    EnsureWritten(kind);
+    Table table(kind);  // blobs are cached with the records: reading costs no disk access
+    for (auto _ : state) {
+        int64_t total = 0;
+        for (table.Data.First(); !table.Data.Eof(); table.Data.Next()) {
+            const std::string value = kind == kZlib ? ZlibUnpack(table.Field->AsString()) : table.Field->AsString();
+            total += static_cast<int64_t>(value.size()) + value.back();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    Report(state, kind);
+}
+
+void BM_ExpandOnly(benchmark::State& state) {
+    EnsureWritten(kCompressed);
+    std::vector<std::string> stored;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(BenchFile(kCompressed).c_str(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT v FROM t ORDER BY id", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            stored.emplace_back(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                                static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
+    brevix::TBrevix brevix(nullptr);
+    for (auto _ : state) {
+        int64_t total = 0;
+        for (const std::string& bytes : stored) {
+            vcl::TMemoryStream source, dest;
+            source.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+            source.SetPosition(0);
+            brevix.Expand(dest, source);
+            total += dest.Size();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    Report(state, kCompressed);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Write)->DenseRange(kCompressed, kZlib)->ArgName("lh5_plain_zlib")->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Read)->DenseRange(kCompressed, kZlib)->ArgName("lh5_plain_zlib")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExpandOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+BENCHMARK_MAIN();
