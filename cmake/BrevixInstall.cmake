@@ -29,6 +29,17 @@ foreach(area vcl core lz archive)
 endforeach()
 
 install(EXPORT BrevixTargets NAMESPACE Brevix:: DESTINATION ${BREVIX_PACKAGE_DIR})
+
+# The database side: data access, graphics and controls, and brevixdb, which carries its
+# own build of the compression code. A separate export set, so an application of the
+# compression library alone does not need Qt.
+set_target_properties(vcldb vclui brevixdb PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS vcldb vclui brevixdb EXPORT BrevixDbTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+foreach(area vcldb vclui db)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${area}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/${area}
+    FILES_MATCHING PATTERN "*.h")
+endforeach()
+install(EXPORT BrevixDbTargets NAMESPACE Brevix:: DESTINATION ${BREVIX_PACKAGE_DIR})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/BrevixConfig.cmake.in
   ${PROJECT_BINARY_DIR}/BrevixConfig.cmake
   INSTALL_DESTINATION ${BREVIX_PACKAGE_DIR})

@@ -13,3 +13,7 @@ execute_process(COMMAND ${BINARY}/consumer OUTPUT_VARIABLE output COMMAND_ERROR_
 if(NOT output STREQUAL "round trip and resource ok\n")
   message(FATAL_ERROR "unexpected output of the application: ${output}")
 endif()
+execute_process(COMMAND ${BINARY}/dbconsumer ${BINARY}/notes.db OUTPUT_VARIABLE output COMMAND_ERROR_IS_FATAL ANY)
+if(NOT output STREQUAL "compressed memo ok\n")
+  message(FATAL_ERROR "unexpected output of the database application: ${output}")
+endif()
