@@ -323,8 +323,6 @@ int EncodeStoredChar(int codePage, char32_t c) {
     return DecodeByte(codePage, static_cast<uint8_t>(c)) == 0xFFFD ? static_cast<int>(c) : -1;
 }
 
-namespace {
-
 void AppendUtf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -342,6 +340,8 @@ void AppendUtf8(std::string& out, uint32_t c) {
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 // Next code point of UTF-8 text, or false at a malformed sequence.
 bool NextUtf8(const std::string& s, size_t& i, uint32_t& c) {

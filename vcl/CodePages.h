@@ -53,6 +53,8 @@ std::string DecodeText(const std::string& stored, int codePage);
 // UTF-8 to stored bytes. Returns false, with a description of the first character that
 // cannot be stored (or of bad UTF-8) in problem, when the text does not fit the code page.
 bool EncodeText(const std::string& text, int codePage, std::string& stored, std::string& problem);
+// Appends a code point (up to U+10FFFF) as UTF-8.
+void AppendUtf8(std::string& out, uint32_t c);
 // Line breaks in the platform's text form: a lone LF becomes CR LF.
 std::string ToCrLf(const std::string& text);
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "vcl/CodePages.h"
 #include "vcl/Exceptions.h"
 #include "vcl/FileRoutines.h"
 
@@ -26,21 +27,8 @@ bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 
 // A character code in a string (#233, #$E9): a byte below 256, UTF-8 above.
 void AppendCode(std::string& out, uint32_t code) {
-    if (code < 0x100) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    if (code < 0x100) out += static_cast<char>(code);
+    else AppendUtf8(out, code);
 }
 
 }  // namespace
