@@ -208,7 +208,7 @@ int32_t TBrevix::DoExpand(vcl::TStream& dest, vcl::TStream& source, int32_t Sour
         // Output cut short because the coded data ran out, or of any length but the
         // recorded one, is damaged whatever it sums to: a byte sum cannot see missing
         // zeros or a byte moved from one place to another.
-        damaged = FEngine->InputTruncated || produced != std::max(Destsize, 0);
+        damaged = FEngine->InputTruncated() || produced != std::max(Destsize, 0);
     }
     FElapsedTime = static_cast<int32_t>(vcl::GetTickCount() - started);
 

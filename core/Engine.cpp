@@ -29,7 +29,7 @@ void TCodingEngine::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_
     // Sixteen bytes at a time with the key pattern rotated to the current key byte; a
     // multiple of sixteen leaves the key position where it was.
     uint8_t pattern[16];
-    KeyPattern(KeyBytes, KeyIndex, pattern);
+    KeyPattern(FKeyBytes, FKeyIndex, pattern);
     size_t i = 0;
 #if defined(__SSE2__)
     const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern));
@@ -54,62 +54,119 @@ void TCodingEngine::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_
     }
 }
 
-void TCodingEngine::BindStreams(vcl::TStream& source, vcl::TStream& dest, int32_t count) {
-    Source = &source;
-    Dest = &dest;
-    InBuffer.reset(new uint8_t[kEngineBufferSize]);
-    InPos = InEnd = InBuffer.get();
-    OutBuffer.reset(new uint8_t[kEngineBufferSize]);
-    OutPos = OutBuffer.get();
-    OutEnd = OutPos + kEngineBufferSize;
-    InputRemaining = count;
-    ReadChunk = kEngineBufferSize;
+void TCodingEngine::Start(vcl::TStream& source, vcl::TStream& dest, const TCodingRun& run) {
+    FSource = &source;
+    FDest = &dest;
+    FInBuffer.reset(new uint8_t[kEngineBufferSize]);
+    FInPos = FInEnd = FInBuffer.get();
+    FOutBuffer.reset(new uint8_t[kEngineBufferSize]);
+    FOutPos = FOutBuffer.get();
+    FOutEnd = FOutPos + kEngineBufferSize;
+    FInputRemaining = run.InputCount;
+    FReadChunk = kEngineBufferSize;
+    FEndOfInput = false;
+    FInputChecksum = FOutputChecksum = 0;
+    FInputDone = 0;
+    FOutputCount = 0;
+    FOutputLimit = run.OutputLimit;
+    FEncryptOutput = run.EncryptOutput;
+    FDecryptInput = run.DecryptInput;
+    const auto key = static_cast<uint32_t>(run.Key);
+    for (int i = 0; i < 4; ++i) FKeyBytes[i] = static_cast<uint8_t>(key >> (8 * i));
+    FKeyIndex = 0;
+    FInputTruncated = false;
+    FProgress = run.Progress;
+}
+
+void TCodingEngine::Finish() {
+    if (FOutPos > FOutBuffer.get()) FDest->WriteBuffer(FOutBuffer.get(), FOutPos - FOutBuffer.get());
+    FOutPos = FOutBuffer.get();
+}
+
+void TCodingEngine::Release() noexcept {
+    FInBuffer.reset();
+    FOutBuffer.reset();
+    FInPos = FInEnd = FOutPos = FOutEnd = nullptr;
+    FSource = FDest = nullptr;
+    FProgress = nullptr;
+}
+
+uint32_t TCodingEngine::TakeInPlace(uint8_t* p, size_t n, bool scramble) {
+    if (!scramble) {
+        const uint32_t sum = ByteSum(p, n);
+        FInputChecksum += sum;
+        return sum;
+    }
+    uint32_t after = 0;
+    ScrambleCopyWithSums(p, p, n, FInputChecksum, after);
+    return after;
+}
+
+std::span<const uint8_t> TCodingEngine::TakeBlock(size_t max) {
+    // A cancelled refill leaves its block in place with FEndOfInput set: that ends the input.
+    if (FEndOfInput || (FInPos == FInEnd && !RefillInput())) return {};
+    uint8_t* const p = FInPos;
+    const size_t n = std::min(max, static_cast<size_t>(FInEnd - p));
+    TakeInPlace(p, n, FDecryptInput);
+    FInPos += n;
+    return {p, n};
+}
+
+void TCodingEngine::ReturnBytes(size_t n) {
+    FInPos -= n;
+    if (FDecryptInput) {
+        // Back to the stored bytes, from the key position the first of them had.
+        FKeyIndex = static_cast<int16_t>((FKeyIndex - static_cast<int>(n & 3)) & 3);
+        ScrambleCopy(FInPos, FInPos, n);
+        FKeyIndex = static_cast<int16_t>((FKeyIndex - static_cast<int>(n & 3)) & 3);
+    }
+    FInputChecksum -= ByteSum(FInPos, n);
 }
 
 void TCodingEngine::RaiseUnableToCompress() { throw EUnableToCompress(); }
 
 bool TCodingEngine::RefillInput() {
-    EndOfInput = true;
-    if (InputRemaining <= 0) return false;
-    if (InputRemaining < ReadChunk) ReadChunk = InputRemaining;
-    const int64_t got = Source->Read(InBuffer.get(), ReadChunk);
+    FEndOfInput = true;
+    if (FInputRemaining <= 0) return false;
+    if (FInputRemaining < FReadChunk) FReadChunk = FInputRemaining;
+    const int64_t got = FSource->Read(FInBuffer.get(), FReadChunk);
     if (got <= 0) return false;
     const auto n = static_cast<int32_t>(got);
-    InputRemaining -= n;
-    InPos = InBuffer.get();
-    InEnd = InPos + n;
-    if (Progress) {
-        InputDone += n;
-        int32_t percentage = PercentOf(InputDone, InputDone + InputRemaining);
-        Progress(percentage);
+    FInputRemaining -= n;
+    FInPos = FInBuffer.get();
+    FInEnd = FInPos + n;
+    if (FProgress) {
+        FInputDone += n;
+        int32_t percentage = PercentOf(FInputDone, FInputDone + FInputRemaining);
+        FProgress(percentage);
         if (percentage == -1) return false;
     }
-    vcl::YieldTimeSlice(LastYield);
-    EndOfInput = false;
+    vcl::YieldTimeSlice(FLastYield);
+    FEndOfInput = false;
     return true;
 }
 
 void TCodingEngine::FlushOutput() {
-    vcl::YieldTimeSlice(LastYield);
-    Dest->WriteBuffer(OutBuffer.get(), OutPos - OutBuffer.get());
-    OutPos = OutBuffer.get();
+    vcl::YieldTimeSlice(FLastYield);
+    FDest->WriteBuffer(FOutBuffer.get(), FOutPos - FOutBuffer.get());
+    FOutPos = FOutBuffer.get();
 }
 
 void TCodingEngine::PutBlock(const uint8_t* data, size_t n) {
     while (n > 0) {
-        if (OutputLimit <= 0) RaiseUnableToCompress();
-        if (OutPos == OutEnd) FlushOutput();
+        if (FOutputLimit <= 0) RaiseUnableToCompress();
+        if (FOutPos == FOutEnd) FlushOutput();
         const size_t chunk =
-            std::min({n, static_cast<size_t>(OutEnd - OutPos), static_cast<size_t>(OutputLimit)});
-        if (EncryptOutput) {
-            ScrambleCopy(OutPos, data, chunk);
+            std::min({n, static_cast<size_t>(FOutEnd - FOutPos), static_cast<size_t>(FOutputLimit)});
+        if (FEncryptOutput) {
+            ScrambleCopy(FOutPos, data, chunk);
         } else {
-            std::memcpy(OutPos, data, chunk);
+            std::memcpy(FOutPos, data, chunk);
         }
-        OutputChecksum += ByteSum(OutPos, chunk);
-        OutPos += chunk;
-        OutputLimit -= static_cast<int32_t>(chunk);
-        OutputCount += static_cast<int32_t>(chunk);
+        FOutputChecksum += ByteSum(FOutPos, chunk);
+        FOutPos += chunk;
+        FOutputLimit -= static_cast<int32_t>(chunk);
+        FOutputCount += static_cast<int32_t>(chunk);
         data += chunk;
         n -= chunk;
     }
@@ -120,34 +177,27 @@ void TCodingEngine::PutBlock(const uint8_t* data, size_t n) {
 // byte by byte.
 void TCodingEngine::CopyWithCRC() {
     for (;;) {
-        if (InPos == InEnd && !RefillInput()) return;
-        const size_t n = static_cast<size_t>(InEnd - InPos);
-        const bool freshBlock = InPos == InBuffer.get();
-        const bool outputIdle = OutPos == OutBuffer.get() || OutPos == OutEnd;
-        if (freshBlock && outputIdle && static_cast<int64_t>(OutputLimit) >= static_cast<int64_t>(n)) {
+        if (FInPos == FInEnd && !RefillInput()) return;
+        const size_t n = static_cast<size_t>(FInEnd - FInPos);
+        const bool freshBlock = FInPos == FInBuffer.get();
+        const bool outputIdle = FOutPos == FOutBuffer.get() || FOutPos == FOutEnd;
+        if (freshBlock && outputIdle && static_cast<int64_t>(FOutputLimit) >= static_cast<int64_t>(n)) {
             // A whole block goes out unchanged (or only scrambled): hand the input buffer
             // over as the output buffer instead of copying it.
-            uint32_t takenSum = 0, storedSum = 0;
-            if (DecryptInput || EncryptOutput) {
-                ScrambleCopyWithSums(InPos, InPos, n, takenSum, storedSum);
-            } else {
-                takenSum = storedSum = ByteSum(InPos, n);
-            }
-            InputChecksum += takenSum;
-            if (OutPos == OutEnd) FlushOutput();  // the full buffer leaves as the next byte arrives
-            std::swap(InBuffer, OutBuffer);
-            OutPos = OutBuffer.get() + n;
-            OutEnd = OutBuffer.get() + kEngineBufferSize;
-            InPos = InEnd = InBuffer.get();
-            OutputLimit -= static_cast<int32_t>(n);
-            OutputCount += static_cast<int32_t>(n);
-            OutputChecksum += storedSum;
+            const uint32_t storedSum = TakeInPlace(FInPos, n, FDecryptInput || FEncryptOutput);
+            if (FOutPos == FOutEnd) FlushOutput();  // the full buffer leaves as the next byte arrives
+            std::swap(FInBuffer, FOutBuffer);
+            FOutPos = FOutBuffer.get() + n;
+            FOutEnd = FOutBuffer.get() + kEngineBufferSize;
+            FInPos = FInEnd = FInBuffer.get();
+            FOutputLimit -= static_cast<int32_t>(n);
+            FOutputCount += static_cast<int32_t>(n);
+            FOutputChecksum += storedSum;
             continue;
         }
-        InputChecksum += ByteSum(InPos, n);
-        if (DecryptInput) ScrambleCopy(InPos, InPos, n);
-        uint8_t* block = InPos;
-        InPos = InEnd;
+        TakeInPlace(FInPos, n, FDecryptInput);
+        uint8_t* block = FInPos;
+        FInPos = FInEnd;
         PutBlock(block, n);
     }
 }

@@ -1,14 +1,15 @@
 // The coding engine: buffered byte input and output shared by every coder.
 //
-// Coders take bytes with GetChar and give bytes with PutChar; buffering, checksums,
-// key scrambling, the output limit and progress reports all live here.
+// Coders take input byte by byte (GetChar) or in blocks (TakeBlock, ReturnBytes) and give
+// output byte by byte (PutChar) or in blocks (PutBytes, PutBlock); buffering, checksums,
+// key scrambling, the output limit and progress reports all live here, out of their reach.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-
 #include <cstring>
+#include <memory>
+#include <span>
 
 #include "core/ByteSum.h"
 #include "core/Errors.h"
@@ -19,97 +20,128 @@ namespace brevix {
 
 constexpr int32_t kEngineBufferSize = 8192;
 
+// How one coding run reads, writes and reports.
+struct TCodingRun {
+    int32_t InputCount = 0;         // bytes that may be read from the source
+    int32_t OutputLimit = INT32_MAX;  // bytes that may be written before EUnableToCompress
+    bool DecryptInput = false;      // unscramble what is read
+    bool EncryptOutput = false;     // scramble what is written
+    int32_t Key = 0;
+    TShowProgressEvent Progress;    // called after each block read; -1 cancels
+};
+
 class TCodingEngine : public vcl::TObject {
 public:
-    // ---- state of one run (set up by TBrevix::ProcessStreams) ----
-    bool EndOfInput = false;  // set when GetChar delivered no data byte
-    std::unique_ptr<uint8_t[]> InBuffer;
-    std::unique_ptr<uint8_t[]> OutBuffer;
-    uint8_t* InEnd = nullptr;
-    uint8_t* InPos = nullptr;
-    uint8_t* OutEnd = nullptr;
-    uint8_t* OutPos = nullptr;
-    vcl::TStream* Source = nullptr;
-    vcl::TStream* Dest = nullptr;
-    uint32_t InputChecksum = 0;   // sum of bytes taken, before unscrambling
-    uint32_t OutputChecksum = 0;  // sum of bytes stored, after scrambling
-    int32_t InputRemaining = 0;
-    int32_t ReadChunk = 0;
-    int32_t InputDone = 0;
-    int32_t OutputCount = 0;
-    bool DecryptInput = false;
-    bool EncryptOutput = false;
-    uint8_t KeyBytes[4] = {0, 0, 0, 0};
-    int16_t KeyIndex = 0;
-    int32_t OutputLimit = 0;
-    TShowProgressEvent Progress;
+    // ---- the run (the component's side) ----
+    // Binds the streams and takes fresh, empty buffers.
+    void Start(vcl::TStream& source, vcl::TStream& dest, const TCodingRun& run);
+    // Writes what the output buffer still holds.
+    void Finish();
+    // Lets the buffers and streams go; the sums and counts stay readable.
+    void Release() noexcept;
+    bool Running() const { return FInBuffer != nullptr; }
+    uint32_t InputChecksum() const { return FInputChecksum; }    // bytes taken, before unscrambling
+    uint32_t OutputChecksum() const { return FOutputChecksum; }  // bytes stored, after scrambling
+    int32_t OutputCount() const { return FOutputCount; }
     // Set by an expander that gave up because its coded input ended long before the
     // expected size was reached; the caller reports the data as damaged.
-    bool InputTruncated = false;
-    // Coarse clock reading at the last yield of the time slice.
-    int64_t LastYield = 0;
+    bool InputTruncated() const { return FInputTruncated; }
 
-    // Next input byte; 0 with EndOfInput set when none can be delivered.
+    // ---- input (the coders' side) ----
+    // Next input byte; 0 with EndOfInput() set when none can be delivered.
     inline uint8_t GetChar() {
-        if (InPos == InEnd && !RefillInput()) return 0;
-        uint8_t b = *InPos++;
-        InputChecksum += b;
-        if (DecryptInput) b = Encrypt(b);
+        if (FInPos == FInEnd && !RefillInput()) return 0;
+        uint8_t b = *FInPos++;
+        FInputChecksum += b;
+        if (FDecryptInput) b = Encrypt(b);
         return b;
     }
+    // True once a read found no more data (or the progress handler cancelled).
+    bool EndOfInput() const { return FEndOfInput; }
+    // Up to `max` bytes of input as GetChar would deliver them, taken at once: the rest
+    // of the current block, read first when the block is used up. Valid until the next
+    // call to the engine; empty at the end of the input.
+    std::span<const uint8_t> TakeBlock(size_t max = SIZE_MAX);
+    // Gives back the last n bytes taken (read ahead and not used), all from the current
+    // block: they count as never taken, for the sum and the key position too.
+    void ReturnBytes(size_t n);
+    void MarkInputTruncated() { FInputTruncated = true; }
 
+    // ---- output (the coders' side) ----
     // Appends one byte to the output; raises EUnableToCompress once the limit is used up.
     inline void PutChar(uint8_t b) {
-        if (OutputLimit <= 0) RaiseUnableToCompress();
-        --OutputLimit;
-        if (OutPos == OutEnd) FlushOutput();
-        if (EncryptOutput) b = Encrypt(b);
-        *OutPos++ = b;
-        OutputChecksum += b;
-        ++OutputCount;
+        if (FOutputLimit <= 0) RaiseUnableToCompress();
+        --FOutputLimit;
+        if (FOutPos == FOutEnd) FlushOutput();
+        if (FEncryptOutput) b = Encrypt(b);
+        *FOutPos++ = b;
+        FOutputChecksum += b;
+        ++FOutputCount;
     }
-
     // The same as PutChar for each of n bytes, in blocks.
     void PutBlock(const uint8_t* data, size_t n);
-
     // PutBlock with a fast path for short spans that fit the output buffer as they are.
     inline void PutBytes(const uint8_t* data, size_t n) {
-        if (!EncryptOutput && n <= static_cast<size_t>(OutEnd - OutPos) && static_cast<int64_t>(n) <= OutputLimit) {
-            std::memcpy(OutPos, data, n);
-            OutputChecksum += ByteSum(OutPos, n);
-            OutPos += n;
-            OutputLimit -= static_cast<int32_t>(n);
-            OutputCount += static_cast<int32_t>(n);
+        if (!FEncryptOutput && n <= static_cast<size_t>(FOutEnd - FOutPos) &&
+            static_cast<int64_t>(n) <= FOutputLimit) {
+            std::memcpy(FOutPos, data, n);
+            FOutputChecksum += ByteSum(FOutPos, n);
+            FOutPos += n;
+            FOutputLimit -= static_cast<int32_t>(n);
+            FOutputCount += static_cast<int32_t>(n);
             return;
         }
         PutBlock(data, n);
     }
 
+    // The store coder (both directions): the rest of the input goes to the output as it is.
+    void CopyWithCRC();
+
+private:
     // XOR with the next key byte; scrambles and unscrambles alike.
     inline uint8_t Encrypt(uint8_t b) {
-        const uint8_t r = static_cast<uint8_t>(b ^ KeyBytes[KeyIndex]);
-        KeyIndex = static_cast<int16_t>((KeyIndex + 1) & 3);
+        const uint8_t r = static_cast<uint8_t>(b ^ FKeyBytes[FKeyIndex]);
+        FKeyIndex = static_cast<int16_t>((FKeyIndex + 1) & 3);
         return r;
     }
-
     // Encrypt applied to n bytes from src into dst (which may be src).
     void ScrambleCopy(uint8_t* dst, const uint8_t* src, size_t n);
     // ScrambleCopy that also adds the byte sums before and after scrambling.
     void ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_t n, uint32_t& sumBefore, uint32_t& sumAfter);
-
-    // Binds the run's streams and takes fresh, empty buffers; `count` bytes may be read.
-    void BindStreams(vcl::TStream& source, vcl::TStream& dest, int32_t count);
-
-    // The store coder (both directions): the rest of the input goes to the output as it is.
-    void CopyWithCRC();
-
-    // ---- slow paths of GetChar and PutChar ----
+    // Takes n bytes of the current block in place: adds them to the input sum and, when
+    // `scramble`, applies the key. Returns the sum of the bytes as they now stand.
+    uint32_t TakeInPlace(uint8_t* p, size_t n, bool scramble);
     // Loads the next input block; false (EndOfInput left set) when none came or the
     // progress handler cancelled.
     bool RefillInput();
     // Writes the full output buffer to Dest.
     void FlushOutput();
     [[noreturn]] static void RaiseUnableToCompress();
+
+    std::unique_ptr<uint8_t[]> FInBuffer;
+    std::unique_ptr<uint8_t[]> FOutBuffer;
+    uint8_t* FInEnd = nullptr;
+    uint8_t* FInPos = nullptr;
+    uint8_t* FOutEnd = nullptr;
+    uint8_t* FOutPos = nullptr;
+    vcl::TStream* FSource = nullptr;
+    vcl::TStream* FDest = nullptr;
+    bool FEndOfInput = false;
+    bool FDecryptInput = false;
+    bool FEncryptOutput = false;
+    bool FInputTruncated = false;
+    uint32_t FInputChecksum = 0;
+    uint32_t FOutputChecksum = 0;
+    int32_t FInputRemaining = 0;
+    int32_t FReadChunk = 0;
+    int32_t FInputDone = 0;
+    int32_t FOutputCount = 0;
+    int32_t FOutputLimit = 0;
+    uint8_t FKeyBytes[4] = {0, 0, 0, 0};
+    int16_t FKeyIndex = 0;
+    TShowProgressEvent FProgress;
+    // Coarse clock reading at the last yield of the time slice.
+    int64_t FLastYield = 0;
 };
 
 }  // namespace brevix

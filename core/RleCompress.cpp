@@ -3,7 +3,6 @@
 //
 // It works on whole input blocks: spans of plain literals leave in one PutBlock, runs are
 // counted by scanning. The output is the one a byte-at-a-time coder gives.
-#include "core/ByteSum.h"
 #include "core/Engine.h"
 #include "core/Rle.h"
 #include "core/RleScan.h"
@@ -38,14 +37,13 @@ void CompressRLE(TCodingEngine& engine) { RleState{engine}.Compress(); }
 void RleState::Compress() {
     TCodingEngine& e = engine;
     for (;;) {
-        if (e.InPos == e.InEnd && !e.RefillInput()) {
+        const std::span<const uint8_t> block = e.TakeBlock();
+        if (block.empty()) {
             if (InRun) emit(RunCount, LastByte);
             return;
         }
-        const uint8_t* p = e.InPos;
-        const uint8_t* const end = e.InEnd;
-        e.InputChecksum += ByteSum(p, static_cast<size_t>(end - p));
-        e.InPos = e.InEnd;  // the whole block is taken
+        const uint8_t* p = block.data();
+        const uint8_t* const end = p + block.size();
 
         while (p < end) {
             if (InRun) {

@@ -3,7 +3,6 @@
 // It works on whole input blocks: literal spans between markers leave in one PutBlock.
 #include <cstring>
 
-#include "core/ByteSum.h"
 #include "core/Engine.h"
 #include "core/Rle.h"
 
@@ -13,16 +12,13 @@ void ExpandRLE(TCodingEngine& e, int32_t) {
     uint8_t repeat[255];
     uint8_t LastByte = 0;
     for (;;) {
-        // A cancelled refill leaves its block in place with EndOfInput set: that ends the input.
-        if (e.EndOfInput || (e.InPos == e.InEnd && !e.RefillInput())) return;
-        uint8_t* p = e.InPos;
-        uint8_t* const end = e.InEnd;
-        e.InputChecksum += ByteSum(p, static_cast<size_t>(end - p));
-        if (e.DecryptInput) e.ScrambleCopy(p, p, static_cast<size_t>(end - p));
-        e.InPos = e.InEnd;  // the whole block is taken
+        const std::span<const uint8_t> block = e.TakeBlock();
+        if (block.empty()) return;
+        const uint8_t* p = block.data();
+        const uint8_t* const end = p + block.size();
 
         while (p < end) {
-            auto* marker = static_cast<uint8_t*>(std::memchr(p, kRLEMarker, static_cast<size_t>(end - p)));
+            auto* marker = static_cast<const uint8_t*>(std::memchr(p, kRLEMarker, static_cast<size_t>(end - p)));
             if (marker == nullptr) marker = end;
             if (marker > p) {
                 e.PutBytes(p, static_cast<size_t>(marker - p));

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "core/Engine.h"
 #include "lz/LzCoders.h"
@@ -63,7 +64,8 @@ private:
     // are there between steps. The engine's input is refilled only when fewer would
     // remain, which is exactly when a 16-bit look-ahead needs the next byte.
     inline void TopUp(uint64_t& bb, int& bc);
-    uint8_t NextByteAtRefill();
+    // Takes the engine's next block of coded bytes; false at the end of the input.
+    bool TakeNextBlock();
     void fillbuf(int n) {
         bit_count -= n;
         TopUp(bit_buf, bit_count);
@@ -96,6 +98,9 @@ private:
 
     TCodingEngine& e_;
     int zero_bytes_ = 0;
+    // Coded bytes taken from the engine and not yet in the look-ahead.
+    const uint8_t* in_ = nullptr;
+    const uint8_t* in_end_ = nullptr;
 
     // The window, with room for a match written past its end before it wraps.
     std::array<uint8_t, LH5_DICSIZ + LH5_MAXMATCH> slide_text;
@@ -114,62 +119,44 @@ private:
     unsigned flushed_ = 0;  // window index of the first byte not yet given to the engine
 };
 
-// Brings the look-ahead to at least 16 bits. While the engine's buffer holds bytes they
-// are taken several at a time (with the engine's checksum and unscrambling); the byte
-// that needs a refill is taken alone, when it is needed.
+// Brings the look-ahead to at least 16 bits, several bytes at a time from the block taken
+// from the engine. The next block is taken only when a byte of it is needed.
 inline void Lh5Decoder::TopUp(uint64_t& bb, int& bc) {
     while (bc < 16) {
-        TCodingEngine& e = e_;
-        const size_t avail = static_cast<size_t>(e.InEnd - e.InPos);
-        if (avail == 0 || e.EndOfInput) {
+        if (in_ == in_end_) {
             bit_buf = bb;
             bit_count = bc;
-            const uint8_t b = NextByteAtRefill();
-            bb = (bb << 8) | b;
-            bc += 8;
-            continue;
-        }
-        const size_t n = std::min(avail, static_cast<size_t>((56 - bc) >> 3));
-        const uint8_t* p = e.InPos;
-        uint32_t sum = 0;
-        if (!e.DecryptInput) {
-            for (size_t i = 0; i < n; ++i) {
-                sum += p[i];
-                bb = (bb << 8) | p[i];
-            }
-        } else {
-            for (size_t i = 0; i < n; ++i) {
-                sum += p[i];
-                bb = (bb << 8) | e.Encrypt(p[i]);
+            if (!TakeNextBlock()) {
+                // Past the end the stream reads as zero bits, within a small allowance.
+                if (++zero_bytes_ > kZeroBytesAllowedPastEnd) throw CodedDataExhausted{};
+                bb <<= 8;
+                bc += 8;
+                continue;
             }
         }
-        e.InputChecksum += sum;
-        e.InPos += n;
+        const size_t n = std::min(static_cast<size_t>(in_end_ - in_), static_cast<size_t>((56 - bc) >> 3));
+        for (size_t i = 0; i < n; ++i) bb = (bb << 8) | in_[i];
+        in_ += n;
         bc += static_cast<int>(n) * 8;
     }
 }
 
-// The next byte when the engine's buffer is used up (or the input has ended): pending
-// output goes first, as it would have gone before the refill byte by byte.
-uint8_t Lh5Decoder::NextByteAtRefill() {
-    if (!e_.EndOfInput) {
-        FlushOutput();
-        const uint8_t b = e_.GetChar();
-        if (!e_.EndOfInput) return b;
-    }
-    // Past the end the stream reads as zero bits, within a small allowance.
-    if (++zero_bytes_ > kZeroBytesAllowedPastEnd) throw CodedDataExhausted{};
-    return 0;
+// Pending output goes first, as it would have gone before the refill byte by byte.
+bool Lh5Decoder::TakeNextBlock() {
+    if (e_.EndOfInput()) return false;
+    FlushOutput();
+    const std::span<const uint8_t> block = e_.TakeBlock();
+    in_ = block.data();
+    in_end_ = in_ + block.size();
+    return !block.empty();
 }
 
 void Lh5Decoder::ReturnUnusedInput() {
     // Bytes beyond the 16 to 23 bits a byte-wise reader would hold all come from the
-    // engine's current buffer (nothing is read ahead across a refill or after the end).
-    const int extra = (bit_count - 16) >> 3;
-    if (extra <= 0) return;
-    e_.InPos -= extra;
-    for (int i = 0; i < extra; ++i) e_.InputChecksum -= e_.InPos[i];
-    if (e_.DecryptInput) e_.KeyIndex = static_cast<int16_t>((e_.KeyIndex - extra) & 3);
+    // current block (nothing is read ahead across a refill or after the end).
+    const int extra = std::max(0, (bit_count - 16) >> 3);
+    e_.ReturnBytes(static_cast<size_t>(in_end_ - in_) + static_cast<size_t>(extra));
+    in_ = in_end_;
     bit_count -= extra * 8;
 }
 
@@ -468,9 +455,9 @@ void ExpandLZH5(TCodingEngine& engine, int32_t expectedSize) {
     auto decoder = std::make_unique<Lh5Decoder>(engine);
     try {
         decoder->Expand(expectedSize);
-        if (decoder->ConsumedPastEnd()) engine.InputTruncated = true;
+        if (decoder->ConsumedPastEnd()) engine.MarkInputTruncated();
     } catch (const CodedDataExhausted&) {
-        engine.InputTruncated = true;
+        engine.MarkInputTruncated();
     }
     decoder->ReturnUnusedInput();
 }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
-#include "core/ByteSum.h"
 #include "lz/Lh5Encoder.h"
 
 namespace brevix::lh5 {
@@ -218,60 +218,34 @@ __attribute__((always_inline)) inline void Lh5Encoder::delete_node() {
     lh5_avail = r;
 }
 
-// Copies up to n bytes that the engine already holds, exactly as that many GetChar
-// calls would hand them out (sum and unscrambling included); none when a call would
-// refill the buffer or the input has ended.
-size_t Lh5Encoder::TakeBufferedInput(uint8_t* to, size_t n) {
-    TCodingEngine& e = engine_;
-    if (e.EndOfInput) return 0;
-    n = std::min(n, static_cast<size_t>(e.InEnd - e.InPos));
-    if (e.DecryptInput) {
-        uint32_t scrambledSum = 0;
-        e.ScrambleCopyWithSums(to, e.InPos, n, e.InputChecksum, scrambledSum);
-    } else {
-        std::memcpy(to, e.InPos, n);
-        e.InputChecksum += ByteSum(to, n);
-    }
-    e.InPos += n;
-    return n;
-}
-
-// Fills the look-ahead at the start with 8,192 reads; places read after the end of the
+// Fills the look-ahead at the start with up to 8,192 bytes; places after the end of the
 // input hold spaces.
 int Lh5Encoder::ReadInitialText() {
     uint8_t* const text = &slide_text[kFirstPosition];
     int n = 0;
-    for (int i = 0; i < LH5_DICSIZ;) {
-        if (const size_t got = TakeBufferedInput(text + i, static_cast<size_t>(LH5_DICSIZ - i)); got > 0) {
-            i += static_cast<int>(got);
-            n += static_cast<int>(got);
-            continue;
-        }
-        const uint8_t c = engine_.GetChar();
-        if (engine_.EndOfInput) {
-            text[i] = 0x20;
-        } else {
-            text[i] = c;
-            ++n;
-        }
-        ++i;
+    while (n < LH5_DICSIZ) {
+        const std::span<const uint8_t> block = engine_.TakeBlock(static_cast<size_t>(LH5_DICSIZ - n));
+        if (block.empty()) break;
+        std::memcpy(text + n, block.data(), block.size());
+        n += static_cast<int>(block.size());
     }
+    std::fill(text + n, text + LH5_DICSIZ, 0x20);
     return n;
 }
 
-// Reads the next 8,192 bytes behind the moved text; returns how many came. The read
-// that meets the end of the input stores its result too.
+// Reads the next 8,192 bytes behind the moved text; returns how many came. Meeting the
+// end of the input leaves a zero behind the last byte.
 int Lh5Encoder::RefillText() {
     uint8_t* const text = &slide_text[kFirstPosition];
     int n = 0;
     while (n < LH5_DICSIZ) {
-        if (const size_t got = TakeBufferedInput(text + n, static_cast<size_t>(LH5_DICSIZ - n)); got > 0) {
-            n += static_cast<int>(got);
-            continue;
+        const std::span<const uint8_t> block = engine_.TakeBlock(static_cast<size_t>(LH5_DICSIZ - n));
+        if (block.empty()) {
+            text[n] = 0;
+            break;
         }
-        text[n] = engine_.GetChar();
-        if (engine_.EndOfInput) break;
-        ++n;
+        std::memcpy(text + n, block.data(), block.size());
+        n += static_cast<int>(block.size());
     }
     return n;
 }

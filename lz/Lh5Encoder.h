@@ -50,7 +50,6 @@ private:
     void get_next_match();
     int ReadInitialText();
     int RefillText();
-    size_t TakeBufferedInput(uint8_t* to, size_t n);
 
     // ---- tokens and blocks (Lh5Encode.cpp) ----
     void OutputCodes(unsigned s, unsigned p);

@@ -79,7 +79,7 @@ void LzhState::Expand(int32_t expectedSize) {
     int32_t produced = 0;
     while (produced < expectedSize) {
         if (zeros_substituted > kZeroBytesTolerated) {
-            engine.InputTruncated = true;
+            engine.MarkInputTruncated();
             return;
         }
         const int c = DecodeChar();
@@ -107,7 +107,7 @@ void LzhState::Expand(int32_t expectedSize) {
     }
     // The zero bytes stand last in the bit buffer: unless all of their bits are still
     // unread, a symbol came from bits the coded data does not hold.
-    if (zeros_substituted * 8 > static_cast<int32_t>(get_count)) engine.InputTruncated = true;
+    if (zeros_substituted * 8 > static_cast<int32_t>(get_count)) engine.MarkInputTruncated();
 }
 
 }  // namespace lzh

@@ -182,7 +182,7 @@ void LzhState::Compress() {
     int len = 0;
     while (len < LZH_MAX_MATCH) {
         const uint8_t c = engine.GetChar();
-        if (engine.EndOfInput) break;
+        if (engine.EndOfInput()) break;
         text[r + len] = c;
         ++len;
     }
@@ -205,7 +205,7 @@ void LzhState::Compress() {
         int i = 0;
         for (; i < last; ++i) {
             const uint8_t c = engine.GetChar();
-            if (engine.EndOfInput) break;
+            if (engine.EndOfInput()) break;
             DeleteNode(s);
             text[s] = c;
             if (s < LZH_MAX_MATCH - 1) text[s + LZH_WINDOW] = c;

@@ -227,7 +227,7 @@ inline void LzhState::Putcode(int count, unsigned bits) {
 // The next coded byte; past the end of the input it reads as zero.
 inline uint8_t LzhState::NextCodedByte() {
     const uint8_t b = engine.GetChar();
-    if (!engine.EndOfInput) return b;
+    if (!engine.EndOfInput()) return b;
     ++zeros_substituted;
     return 0;
 }

@@ -155,9 +155,7 @@ TEST(Engine, FallbackToStoringWhenTheCoderCannotShrink) {
 TEST(Engine, BuffersExistOnlyDuringARun) {
     TBrevix c;
     Process(c, std::string(100, 'b'), coRLE, cmCompress);
-    EXPECT_EQ(c.Engine().InBuffer, nullptr);
-    EXPECT_EQ(c.Engine().OutBuffer, nullptr);
+    EXPECT_FALSE(c.Engine().Running());
     EXPECT_THROW(Process(c, std::string(100, '\x94'), coRLE, cmCompress), EUnableToCompress);
-    EXPECT_EQ(c.Engine().InBuffer, nullptr);
-    EXPECT_EQ(c.Engine().Source, nullptr);
+    EXPECT_FALSE(c.Engine().Running());
 }

@@ -37,7 +37,7 @@ inline std::string Lh5ExpandRaw(const std::string& coded, int32_t size, bool* tr
     Fill(source, coded);
     int32_t sum = 0;
     c.ProcessStreams(dest, source, static_cast<int32_t>(coded.size()), size, coLZH5, sum, cmExpand, false);
-    if (truncated != nullptr) *truncated = c.Engine().InputTruncated;
+    if (truncated != nullptr) *truncated = c.Engine().InputTruncated();
     return Contents(dest);
 }
 

@@ -26,15 +26,17 @@ struct BoundEngine {
     vcl::TMemoryStream in;
     vcl::TMemoryStream out;
 
-    explicit BoundEngine(const std::string& input = {}) {
+    explicit BoundEngine(const std::string& input = {}, int32_t key = 0) {
         Fill(in, input);
-        engine.BindStreams(in, out, static_cast<int32_t>(input.size()));
-        engine.OutputLimit = INT32_MAX;
+        TCodingRun run;
+        run.InputCount = static_cast<int32_t>(input.size());
+        run.EncryptOutput = key != 0;
+        run.Key = key;
+        engine.Start(in, out, run);
     }
 
     std::string Output() {
-        out.WriteBuffer(engine.OutBuffer.get(), engine.OutPos - engine.OutBuffer.get());
-        engine.OutPos = engine.OutBuffer.get();
+        engine.Finish();
         return Contents(out);
     }
 };
@@ -42,9 +44,7 @@ struct BoundEngine {
 // The coded data alone (no header), scrambled under `key`. Unlike DoCompress this has
 // no output limit, so data that does not shrink is coded too.
 inline std::string Code(const std::string& input, int32_t key = 0) {
-    BoundEngine bound(input);
-    bound.engine.EncryptOutput = key != 0;
-    for (int i = 0; i < 4; ++i) bound.engine.KeyBytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(key) >> (8 * i));
+    BoundEngine bound(input, key);
     CompressLZH(bound.engine);
     return bound.Output();
 }
