@@ -122,14 +122,6 @@ void Lh5Encoder::encode_position(unsigned p) {
     if (j > 1) putbits(j - 1, p & ((1u << (j - 1)) - 1));
 }
 
-// Writes every whole byte of the pending bits.
-void Lh5Encoder::FlushBits() {
-    while (bit_fill >= 8) {
-        bit_fill -= 8;
-        engine_.PutChar(static_cast<uint8_t>(bit_buffer >> bit_fill));
-    }
-}
-
 // Sends the buffered tokens as one block: its size, the three code-length sections,
 // then the tokens.
 void Lh5Encoder::send_block() {

@@ -295,8 +295,7 @@ void Lh5Encoder::Compress() {
         }
     }
     send_block();
-    putbits(7, 0);  // completes the last byte
-    FlushBits();
+    writer_.Finish();
 }
 
 }  // namespace brevix::lh5

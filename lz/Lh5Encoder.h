@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/Engine.h"
+#include "lz/BitWriter.h"
 #include "lz/Lh5Format.h"
 
 namespace brevix::lh5 {
@@ -30,7 +31,7 @@ constexpr int kCodeBufferThreshold = kCodeBufferSize - 3 * 8;    // room for one
 // Hidden: calls between its parts stay direct and can be inlined.
 class __attribute__((visibility("hidden"))) Lh5Encoder {
 public:
-    explicit Lh5Encoder(TCodingEngine& engine) : engine_(engine) {}
+    explicit Lh5Encoder(TCodingEngine& engine) : engine_(engine), writer_(engine) {}
 
     void Compress();
 
@@ -59,15 +60,9 @@ private:
     void write_charLen();
     void encode_char(unsigned s) { putcode5(char_len[s], char_code[s]); }
     void encode_position(unsigned p);
-    // Appends the top n bits of the left-aligned 16-bit code, first bit first. Whole
-    // bytes go out four at a time; the bits of an unfinished last byte never do.
-    void putcode5(int n, unsigned code) {
-        bit_buffer = (bit_buffer << n) | (code >> (16 - n));
-        bit_fill += n;
-        if (bit_fill >= 32) FlushBits();
-    }
-    void putbits(int n, unsigned value) { putcode5(n, value << (16 - n)); }
-    void FlushBits();
+    // Appends the top n bits of the left-aligned 16-bit code.
+    void putcode5(int n, unsigned code) { writer_.PutBits(n, code >> (16 - n)); }
+    void putbits(int n, unsigned value) { writer_.PutBits(n, value); }
 
     // ---- code construction (Lh5EncodeTree.cpp) ----
     int buildtree(int n, uint16_t* freq, uint8_t* len, uint16_t* code);
@@ -144,9 +139,7 @@ private:
     unsigned flag_mask = 0;
     unsigned flag_pos = 0;
 
-    // Bit writer: bits not yet written, the last one lowest, and their number.
-    uint64_t bit_buffer = 0;
-    int bit_fill = 0;
+    TBitWriter writer_;
 };
 
 }  // namespace brevix::lh5

@@ -23,13 +23,8 @@ void LzhState::EncodeChar(int symbol) {
     } while (k != LZH_ROOT);
     path[length] = LZH_ROOT;
     path[length + 1] = 0;
-    if (length > 16) {
-        // Codes grow past 16 bits on skewed data; they are written whole.
-        Putcode(16, code >> 16);
-        Putcode(length - 16, code & 0xFFFF);
-    } else {
-        Putcode(length, code >> 16);
-    }
+    // Codes grow past 16 bits on skewed data; they are written whole.
+    writer.PutBits(length, code >> (32 - length));
     updateAlong(symbol, path);
 }
 
@@ -40,7 +35,7 @@ void LzhState::EncodePosition(unsigned position) {
 }
 
 void LzhState::EncodeEnd() {
-    if (put_count != 0) engine.PutChar(static_cast<uint8_t>(put_buffer >> 8));
+    writer.Finish();
 }
 
 }  // namespace lzh

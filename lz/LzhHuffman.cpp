@@ -66,8 +66,6 @@ void LzhState::StartHuff() {
     freq[LZH_TREE_SIZE] = 0xFFFF;
     prnt[LZH_ROOT] = 0;
     BuildPairs();
-    put_buffer = 0;
-    put_count = 0;
     get_buffer = 0;
     get_count = 0;
 }

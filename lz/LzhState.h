@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/Engine.h"
+#include "lz/BitWriter.h"
 
 namespace brevix::lzh {
 
@@ -51,7 +52,7 @@ extern const std::array<uint8_t, 256> POS_DECODE;
 extern const std::array<uint8_t, 256> POS_DECODE_LEN;
 
 struct LzhState {
-    explicit LzhState(TCodingEngine& engine) : engine(engine) {}
+    explicit LzhState(TCodingEngine& engine) : engine(engine), writer(engine) {}
     ~LzhState() { EndHuff(); }
     LzhState(const LzhState&) = delete;
     LzhState& operator=(const LzhState&) = delete;
@@ -68,8 +69,7 @@ struct LzhState {
     // by each two-bit continuation, or (kPairOneBit set) the leaf its first bit reaches.
     // Kept only while decoding; exchange and reconst keep it current.
     std::unique_ptr<uint16_t[]> huff_pairs;
-    uint16_t put_buffer = 0;
-    uint8_t put_count = 0;
+    TBitWriter writer;
     uint16_t get_buffer = 0;
     uint8_t get_count = 0;
     uint16_t match_pos = 0;
@@ -98,7 +98,8 @@ struct LzhState {
     void DeleteNode(int p);
 
     // ---- bit writer (compressor) ----
-    inline void Putcode(int count, unsigned bits);
+    // Appends the top `count` bits (1..16) of the 16-bit value `bits`.
+    void Putcode(int count, unsigned bits) { writer.PutBits(count, bits >> (16 - count)); }
     void EncodeChar(int symbol);
     void EncodePosition(unsigned position);
     void EncodeEnd();
@@ -203,25 +204,6 @@ inline void LzhState::updateAlong(int symbol, const int16_t* path) {
         if (f > freq[k + 1]) k = exchange(k, f);
         k = prnt[k];
     }
-}
-
-// Appends the top `count` bits (1..16) of the 16-bit value `bits`.
-inline void LzhState::Putcode(int count, unsigned bits) {
-    put_buffer = static_cast<uint16_t>(put_buffer | (bits >> put_count));
-    const int total = put_count + count;
-    if (total < 8) {
-        put_count = static_cast<uint8_t>(total);
-        return;
-    }
-    engine.PutChar(static_cast<uint8_t>(put_buffer >> 8));
-    if (total - 8 < 8) {
-        put_buffer = static_cast<uint16_t>(put_buffer << 8);
-        put_count = static_cast<uint8_t>(total - 8);
-        return;
-    }
-    engine.PutChar(static_cast<uint8_t>(put_buffer));
-    put_buffer = static_cast<uint16_t>(bits << (16 - put_count));
-    put_count = static_cast<uint8_t>(total - 16);
 }
 
 // The next coded byte; past the end of the input it reads as zero.

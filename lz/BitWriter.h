@@ -1,0 +1,41 @@
+// Bits into the engine's output in the order both LZ formats use: first bit first, each
+// byte filled from its most significant bit.
+#pragma once
+
+#include <cstdint>
+
+#include "core/Engine.h"
+
+namespace brevix {
+
+class TBitWriter {
+public:
+    explicit TBitWriter(TCodingEngine& engine) : engine_(engine) {}
+
+    // Appends the low n bits of value (n up to 32; value has no bits above them). Whole
+    // bytes go out four at a time.
+    void PutBits(int n, uint32_t value) {
+        buffer_ = (buffer_ << n) | value;
+        fill_ += n;
+        if (fill_ >= 32) FlushBytes();
+    }
+    // Writes every whole byte of the pending bits.
+    void FlushBytes() {
+        while (fill_ >= 8) {
+            fill_ -= 8;
+            engine_.PutChar(static_cast<uint8_t>(buffer_ >> fill_));
+        }
+    }
+    // Ends the coded data: an unfinished last byte goes out with zero bits after the data.
+    void Finish() {
+        if ((fill_ & 7) != 0) PutBits(8 - (fill_ & 7), 0);
+        FlushBytes();
+    }
+
+private:
+    TCodingEngine& engine_;
+    uint64_t buffer_ = 0;  // pending bits, the last one lowest
+    int fill_ = 0;         // number of pending bits
+};
+
+}  // namespace brevix
