@@ -8,14 +8,15 @@
 
 #include "core/Engine.h"
 #include "core/Errors.h"
+#include "core/Export.h"
 #include "core/Types.h"
 #include "vcl/Component.h"
-#include "vcl/StringList.h"
 #include "vcl/Streams.h"
+#include "vcl/StringList.h"
 
 namespace brevix {
 
-class TBrevix : public vcl::TComponent {
+class BREVIX_API TBrevix : public vcl::TComponent {
 public:
     VCL_CLASS_INFO  // published properties and events: core/BrevixProperties.cpp
 

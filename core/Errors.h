@@ -3,21 +3,22 @@
 
 #include <string>
 
+#include "core/Export.h"
 #include "vcl/Exceptions.h"
 
 namespace brevix {
 
-class ELZHBadDecodeTable : public vcl::Exception {
+class BREVIX_API ELZHBadDecodeTable : public vcl::Exception {
 public:
     ELZHBadDecodeTable() : Exception("Bad decode table in archive!") {}
 };
 
-class EUnableToCompress : public vcl::Exception {
+class BREVIX_API EUnableToCompress : public vcl::Exception {
 public:
     EUnableToCompress() : Exception("Could not compress data, will store instead") {}
 };
 
-class EInsufficientDiskSpace : public vcl::Exception {
+class BREVIX_API EInsufficientDiskSpace : public vcl::Exception {
 public:
     using Exception::Exception;
 };
@@ -25,30 +26,30 @@ inline const char* const kDiskProtectedOrFull = "Disk protected or full during c
 inline const char* const kDiskFullOrWriteError = "Disk full or write error during compression";
 inline const char* const kNotEnoughSpaceToExpand = "Not enough disk space to expand ";
 
-class EUnrecognizedCompressionMethod : public vcl::Exception {
+class BREVIX_API EUnrecognizedCompressionMethod : public vcl::Exception {
 public:
     explicit EUnrecognizedCompressionMethod(const std::string& id)
         : Exception("Unrecognized compression method: \"" + id + "\" in header") {}
 };
 
-class EInvalidHeaderArchiveType : public vcl::Exception {
+class BREVIX_API EInvalidHeaderArchiveType : public vcl::Exception {
 public:
     using Exception::Exception;
 };
 inline const char* const kExpandCantHandleMulti = "Expand can't handle caMulti archive type in compressed header";
 inline const char* const kArchiveTypeMustBeMulti = "Archive type must be caMulti";
 
-class EInvalidHeader : public vcl::Exception {
+class BREVIX_API EInvalidHeader : public vcl::Exception {
 public:
     EInvalidHeader() : Exception("Can't recognize compressed file header") {}
 };
 
-class EBadChecksum : public vcl::Exception {
+class BREVIX_API EBadChecksum : public vcl::Exception {
 public:
     EBadChecksum() : Exception("Bad checksum during expansion -- data may be invalid") {}
 };
 
-class EInvalidKey : public vcl::Exception {
+class BREVIX_API EInvalidKey : public vcl::Exception {
 public:
     EInvalidKey() : Exception("File locked -- valid key required") {}
 };
@@ -56,19 +57,19 @@ public:
 // An archive whose entries do not line up with its header: the file ends inside an entry
 // or before the entries add up to the header's total, an entry field is negative, or the
 // entries pass the total.
-class EDamagedArchive : public vcl::Exception {
+class BREVIX_API EDamagedArchive : public vcl::Exception {
 public:
     explicit EDamagedArchive(const std::string& where) : Exception("Damaged archive: " + where) {}
 };
 
 // The stored sizes are signed 32-bit: data of 2 GB or more cannot be described.
-class ESourceTooLarge : public vcl::Exception {
+class BREVIX_API ESourceTooLarge : public vcl::Exception {
 public:
     ESourceTooLarge() : Exception("Source too large -- data of 2 GB or more can't be compressed") {}
 };
 
 // An entry name's length is stored in 16 signed bits.
-class EEntryNameTooLong : public vcl::Exception {
+class BREVIX_API EEntryNameTooLong : public vcl::Exception {
 public:
     EEntryNameTooLong() : Exception("Entry name too long -- names of 32768 bytes or more can't be stored") {}
 };

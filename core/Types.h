@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/Export.h"
 #include "vcl/Exceptions.h"
 #include "vcl/Streams.h"
 
@@ -19,7 +20,7 @@ enum TCodingMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom = 3, c
 constexpr int kMethodCount = 5;
 
 // Three-letter identifiers of the methods, indexed by the method's value.
-extern const char* const MethodIDs[kMethodCount];
+extern BREVIX_API const char* const MethodIDs[kMethodCount];
 
 enum TBrevixArchiveType : uint8_t { caSingle = 0, caMulti = 1 };
 
@@ -32,7 +33,7 @@ constexpr int32_t kLockedFlag = 2;
 
 #pragma pack(push, 1)
 // Header of a compressed single stream and of an archive.
-struct TBrevixHeader {
+struct BREVIX_API TBrevixHeader {
     char Signature[5];
     char CompressID[3];
     int32_t OriginalSize;
@@ -42,7 +43,7 @@ struct TBrevixHeader {
 };
 
 // Header of one archive entry; the entry name follows it.
-struct TArchiveEntryHeader {
+struct BREVIX_API TArchiveEntryHeader {
     int16_t NameLength;
     uint32_t FileDate;
     uint16_t Attributes;
@@ -58,7 +59,7 @@ static_assert(sizeof(TBrevixHeader) == 21, "stream header is 21 bytes");
 static_assert(sizeof(TArchiveEntryHeader) == 25, "entry header is 25 bytes");
 
 // One entry of an archive as a scan lists it.
-class TArchiveEntryInfo : public vcl::TObject {
+class BREVIX_API TArchiveEntryInfo : public vcl::TObject {
 public:
     uint32_t FileDate = 0;
     uint16_t Attributes = 0;
@@ -80,6 +81,6 @@ using TShowProgressEvent = std::function<void(int32_t& PercentageDone)>;
 using TFilenameCheckEvent = std::function<void(std::string& filepath, TCProcessMode mode)>;
 
 // part as a percentage of whole, in the exact integer steps of the stored formats.
-int32_t PercentOf(int32_t part, int32_t whole);
+BREVIX_API int32_t PercentOf(int32_t part, int32_t whole);
 
 }  // namespace brevix

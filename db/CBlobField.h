@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Types.h"
+#include "db/Export.h"
 #include "vcldb/BlobField.h"
 
 namespace vcl {
@@ -17,7 +18,7 @@ namespace brevix {
 
 class TBrevix;
 
-class TCBlobField : public vcl::TBlobField {
+class BREVIXDB_API TCBlobField : public vcl::TBlobField {
 public:
     VCL_CLASS_INFO
     explicit TCBlobField(vcl::TComponent* owner);
@@ -65,13 +66,13 @@ private:
     TCodingMethod FCompressionMethod = coNone;
 };
 
-class TCMemoField : public TCBlobField {
+class BREVIXDB_API TCMemoField : public TCBlobField {
 public:
     VCL_CLASS_INFO
     explicit TCMemoField(vcl::TComponent* owner);
 };
 
-class TCGraphicField : public TCBlobField {
+class BREVIXDB_API TCGraphicField : public TCBlobField {
 public:
     VCL_CLASS_INFO
     explicit TCGraphicField(vcl::TComponent* owner);

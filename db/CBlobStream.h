@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "db/Export.h"
 #include "vcl/Streams.h"
 #include "vcldb/BlobStream.h"
 #include "vcldb/DBTypes.h"
@@ -14,7 +15,7 @@ namespace brevix {
 
 class TCBlobField;
 
-class TCBlobStream : public vcl::TStream {
+class BREVIXDB_API TCBlobStream : public vcl::TStream {
 public:
     // bmRead and bmReadWrite start with the expanded value, bmWrite with an empty one.
     // Raises what Expand raises for a stored value it cannot expand, and the data-access

@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include "db/Export.h"
 
 namespace brevix {
 
 #pragma pack(push, 1)
-struct TGraphicBlobHeader {
+struct BREVIXDB_API TGraphicBlobHeader {
     uint16_t Count;
     uint16_t Kind;
     int32_t ImageBytes;  // bitmap bytes after the header

@@ -5,29 +5,30 @@
 #include <string>
 #include <vector>
 
+#include "vcl/Export.h"
 #include "vcl/Properties.h"
 
 namespace vcl {
 
 // Makes a class known by its name (ignoring case). Registering the same class again is
 // harmless; another class under a taken name raises EFilerError.
-void RegisterClass(const TClassInfo& cls);
-void RegisterClasses(std::initializer_list<const TClassInfo*> classes);
+VCL_API void RegisterClass(const TClassInfo& cls);
+VCL_API void RegisterClasses(std::initializer_list<const TClassInfo*> classes);
 template <class... C>
 void RegisterClasses() {
     (RegisterClass(C::StaticClassInfo()), ...);
 }
-void UnRegisterClass(const TClassInfo& cls);
+VCL_API void UnRegisterClass(const TClassInfo& cls);
 
 // The registered class of that name, or nullptr.
-const TClassInfo* GetClass(const std::string& name);
+VCL_API const TClassInfo* GetClass(const std::string& name);
 // The registered class of that name; EClassNotFound "Class TX not found" when none.
-const TClassInfo& FindClass(const std::string& name);
+VCL_API const TClassInfo& FindClass(const std::string& name);
 
 // Keeps classes registered while it lives: a static one in a library registers them for
 // as long as the library is loaded. A name already taken by another class is left to
 // that class (a static object must not throw).
-class TClassRegistration {
+class VCL_API TClassRegistration {
 public:
     TClassRegistration(std::initializer_list<const TClassInfo*> classes);
     ~TClassRegistration();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Export.h"
 #include "vcl/Persistent.h"
 
 namespace vcl {
@@ -28,7 +29,7 @@ enum TComponentStateFlag : uint32_t {
 class TComponent;
 using TGetChildProc = std::function<void(TComponent* child)>;
 
-class TComponent : public TPersistent {
+class VCL_API TComponent : public TPersistent {
 public:
     VCL_CLASS_INFO
 

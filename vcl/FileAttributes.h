@@ -8,30 +8,31 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include "vcl/Export.h"
 
 namespace vcl {
 
 // The attribute word of a path, or -1 when it does not exist.
-int FileGetAttr(const std::string& FileName);
+VCL_API int FileGetAttr(const std::string& FileName);
 // Applies the read-only bit (0x01 removes every write bit, its absence gives the owner
 // write access back); other bits have no meaning here. 0 on success, else an errno value.
-int FileSetAttr(const std::string& FileName, int Attr);
+VCL_API int FileSetAttr(const std::string& FileName, int Attr);
 // Last-write time of an open file as a packed DOS date (local time), or -1.
-int32_t FileGetDate(int Handle);
+VCL_API int32_t FileGetDate(int Handle);
 // Sets the last-write (and access) time of an open file from a packed DOS date.
 // 0 on success; nonzero for a date that is not a valid DOS date (0 included) or when
 // the system refuses.
-int FileSetDate(int Handle, int32_t Age);
+VCL_API int FileSetDate(int Handle, int32_t Age);
 
 // Converts between time_t and packed DOS dates in local time. Times outside the DOS
 // range 1980-2107 are clamped to its ends. DosDateToTime returns false for a date whose
 // fields are out of range.
-int32_t TimeToDosDate(std::time_t t);
-bool DosDateToTime(int32_t Age, std::time_t& t);
+VCL_API int32_t TimeToDosDate(std::time_t t);
+VCL_API bool DosDateToTime(int32_t Age, std::time_t& t);
 
 // True when the path exists and is a directory (links followed).
-bool DirectoryExists(const std::string& Dir);
+VCL_API bool DirectoryExists(const std::string& Dir);
 // Creates one directory; raises EInOutError when that fails.
-void MkDir(const std::string& Dir);
+VCL_API void MkDir(const std::string& Dir);
 
 }  // namespace vcl

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include "vcl/Export.h"
 
 namespace vcl {
 
@@ -16,7 +17,7 @@ constexpr int faDirectory = 0x10;
 constexpr int faArchive = 0x20;
 constexpr int faAnyFile = 0x3F;
 
-struct TSearchRec {
+struct VCL_API TSearchRec {
     std::string Name;  // entry name, without its directory
     int Attr = 0;      // attribute word of the entry
     int64_t Size = 0;
@@ -31,10 +32,10 @@ struct TSearchRec {
 // every name). Entries carrying hidden, system, volume or directory bits are delivered
 // only when Attr admits those bits. Returns 0 with F describing the first entry, or a
 // nonzero error code (ENOENT when nothing matches).
-int FindFirst(const std::string& Path, int Attr, TSearchRec& F);
+VCL_API int FindFirst(const std::string& Path, int Attr, TSearchRec& F);
 // The next entry of the search: 0, or nonzero when there is none.
-int FindNext(TSearchRec& F);
+VCL_API int FindNext(TSearchRec& F);
 // Ends the search.
-void FindClose(TSearchRec& F);
+VCL_API void FindClose(TSearchRec& F);
 
 }  // namespace vcl

@@ -22,13 +22,14 @@
 #include <vector>
 
 #include "vcl/Component.h"
+#include "vcl/Export.h"
 #include "vcl/Streams.h"
 
 namespace vcl {
 
 // Writes a root, its properties and the components stored under it (those owned by the
 // root), with every property that differs from its default or is always stored.
-class TWriter {
+class VCL_API TWriter {
 public:
     explicit TWriter(TStream& stream) : FStream(stream) {}
     // EWriteError when a value cannot be stored (a float that is not finite) or the
@@ -49,7 +50,7 @@ private:
 // naming the line and what was expected. Every component the reader created is then
 // freed; the root keeps the properties already set on it, and its csLoading is cleared
 // without calling its Loaded.
-class TReader {
+class VCL_API TReader {
 public:
     explicit TReader(TStream& stream) : FStream(stream) {}
     void ReadRootComponent(TComponent& root);
@@ -58,20 +59,20 @@ private:
     TStream& FStream;
 };
 
-void ReadFormStream(TStream& stream, TComponent& root);
-void WriteFormStream(TStream& stream, TComponent& root);
-void ReadFormFile(const std::string& path, TComponent& root);
+VCL_API void ReadFormStream(TStream& stream, TComponent& root);
+VCL_API void WriteFormStream(TStream& stream, TComponent& root);
+VCL_API void ReadFormFile(const std::string& path, TComponent& root);
 // Writes the whole text to path.$$$ and renames it over path, so a failed write never
 // destroys the previous file.
-void WriteFormFile(const std::string& path, TComponent& root);
+VCL_API void WriteFormFile(const std::string& path, TComponent& root);
 // The same over text.
-std::string FormToText(TComponent& root);
-void FormFromText(const std::string& text, TComponent& root);
+VCL_API std::string FormToText(TComponent& root);
+VCL_API void FormFromText(const std::string& text, TComponent& root);
 
 // Binds an event of component (by property name, dotted for nested objects) to the
 // handler registered under handlerName with root, and records the name so a writer
 // stores it. EReadError when there is no such handler or it does not fit the event.
-void BindEventHandler(TComponent& component, const std::string& event, TComponent& root,
+VCL_API void BindEventHandler(TComponent& component, const std::string& event, TComponent& root,
                       const std::string& handlerName);
 
 }  // namespace vcl

@@ -3,12 +3,13 @@
 
 #include <cstdint>
 #include <string>
+#include "vcl/Export.h"
 
 namespace vcl {
 
 enum TFormTokenKind { ftEnd, ftSymbol, ftIdentifier, ftInteger, ftFloat, ftString };
 
-struct TFormToken {
+struct VCL_API TFormToken {
     TFormTokenKind Kind = ftEnd;
     std::string Text;  // identifier (dotted names included), symbol, or the decoded string
     int64_t Integer = 0;
@@ -18,7 +19,7 @@ struct TFormToken {
 
 // Splits form-file text into tokens. Line breaks separate tokens like other white space.
 // Errors raise EReadError naming the line.
-class TFormLexer {
+class VCL_API TFormLexer {
 public:
     explicit TFormLexer(std::string text);
     const TFormToken& Current() const { return FToken; }
@@ -42,6 +43,6 @@ private:
 
 // A byte string in the quoted form: 'It''s', control characters as #13 outside quotes,
 // '' when empty.
-std::string QuoteFormString(const std::string& value);
+VCL_API std::string QuoteFormString(const std::string& value);
 
 }  // namespace vcl

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include "vcl/Export.h"
 
 namespace vcl {
 
@@ -10,21 +11,21 @@ using HMODULE = void*;
 
 // Loads a shared object by the usual search of the dynamic loader (a name with a '/' is a
 // path). Returns nullptr when it cannot be loaded. Each successful call takes one reference.
-HMODULE LoadLibraryA(const std::string& ModuleName);
+VCL_API HMODULE LoadLibraryA(const std::string& ModuleName);
 
 // Gives back a reference taken by LoadLibraryA; the module is unloaded with its last one.
-bool FreeLibrary(HMODULE Module);
+VCL_API bool FreeLibrary(HMODULE Module);
 
 // The module that holds the code or data at Address, or nullptr when no loaded module does.
 // Takes no reference: the module stays loaded while its code is in use.
-HMODULE GetModuleHandleFromAddress(const void* Address);
+VCL_API HMODULE GetModuleHandleFromAddress(const void* Address);
 
 // Takes one more reference on a module that is loaded already (to be given back with
 // FreeLibrary). Returns nullptr when that is not possible.
-HMODULE AcquireModule(HMODULE Module);
+VCL_API HMODULE AcquireModule(HMODULE Module);
 
 // The address of the symbol Name when the module itself defines it; nullptr when it does
 // not, even if one of the libraries it depends on does.
-void* GetProcAddress(HMODULE Module, const std::string& Name);
+VCL_API void* GetProcAddress(HMODULE Module, const std::string& Name);
 
 }  // namespace vcl

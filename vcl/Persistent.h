@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Export.h"
 
 namespace vcl {
 
@@ -17,7 +18,7 @@ class TClassInfo;
     static const ::vcl::TClassInfo& StaticClassInfo(); \
     const ::vcl::TClassInfo& ClassInfo() const override { return StaticClassInfo(); }
 
-class TPersistent : public TObject {
+class VCL_API TPersistent : public TObject {
 public:
     // The description of the object's own class: name, parent class and published
     // properties (see vcl/Properties.h).

@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "vcl/Export.h"
 #include "vcl/Persistent.h"
 
 namespace vcl {
@@ -51,7 +52,7 @@ enum TPropKind {
 };
 
 // One published property. The accessors of its kind are set; the others stay empty.
-struct TPropInfo {
+struct VCL_API TPropInfo {
     std::string Name;
     TPropKind Kind = pkInteger;
 
@@ -121,7 +122,7 @@ TComponent* ComponentFactory(TComponent* owner) {
 
 // The description of one class. Created once per class (a function-local static), so
 // descriptions are ready whenever a class is first used.
-class TClassInfo {
+class VCL_API TClassInfo {
 public:
     TClassInfo(std::string name, const TClassInfo* parent, TPropertyTable properties,
                TComponentFactory factory = nullptr);

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Export.h"
 
 namespace vcl {
 
 enum TSeekOrigin : int { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 
-class TStream : public TObject {
+class VCL_API TStream : public TObject {
 public:
     // Reads up to n bytes; fewer at the end, 0 when nothing is left.
     virtual int64_t Read(void* buffer, int64_t n) = 0;
@@ -40,7 +41,7 @@ public:
 };
 
 // A stream over memory it does not grow: the base of memory and resource streams.
-class TCustomMemoryStream : public TStream {
+class VCL_API TCustomMemoryStream : public TStream {
 public:
     int64_t Read(void* buffer, int64_t n) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -55,7 +56,7 @@ protected:
 };
 
 // A growable stream held in memory.
-class TMemoryStream : public TCustomMemoryStream {
+class VCL_API TMemoryStream : public TCustomMemoryStream {
 public:
     TMemoryStream() = default;
     int64_t Write(const void* buffer, int64_t n) override;
@@ -84,7 +85,7 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 constexpr uint16_t fmCreate = 0xFF00;
 
 // A stream over an open file descriptor.
-class THandleStream : public TStream {
+class VCL_API THandleStream : public TStream {
 public:
     explicit THandleStream(int handle) : FHandle(handle) {}
     int64_t Read(void* buffer, int64_t n) override;
@@ -101,7 +102,7 @@ protected:
 // A named file. Sharing modes are advisory locks: exclusive sharing takes an exclusive
 // lock, deny-none a shared one; a refused lock is EFOpenError. fmCreate creates or
 // empties the file and holds it exclusively.
-class TFileStream : public THandleStream {
+class VCL_API TFileStream : public THandleStream {
 public:
     TFileStream(const std::string& fileName, uint16_t mode);
     ~TFileStream() override;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "vcl/Exceptions.h"
+#include "vcl/Export.h"
 #include "vcl/Strings.h"
 
 namespace vcl {
 
-class TStringList : public TStrings {
+class VCL_API TStringList : public TStrings {
 public:
     VCL_CLASS_INFO
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/Export.h"
 #include "vcl/Persistent.h"
 
 namespace vcl {
@@ -12,7 +13,7 @@ namespace vcl {
 class TStream;
 
 // Stored in form files as a nested object's Strings property: Lines.Strings = ( 'a' 'b' ).
-class TStrings : public TPersistent {
+class VCL_API TStrings : public TPersistent {
 public:
     VCL_CLASS_INFO
 

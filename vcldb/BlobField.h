@@ -6,13 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "vcldb/Export.h"
 #include "vcldb/Field.h"
 
 namespace vcl {
 
 class TStream;
 
-class TBlobField : public TField {
+class VCLDB_API TBlobField : public TField {
 public:
     VCL_CLASS_INFO
     explicit TBlobField(TComponent* owner);
@@ -68,13 +69,13 @@ private:
     bool FTransliterate = false;
 };
 
-class TMemoField : public TBlobField {
+class VCLDB_API TMemoField : public TBlobField {
 public:
     VCL_CLASS_INFO
     explicit TMemoField(TComponent* owner);
 };
 
-class TGraphicField : public TBlobField {
+class VCLDB_API TGraphicField : public TBlobField {
 public:
     VCL_CLASS_INFO
     explicit TGraphicField(TComponent* owner);

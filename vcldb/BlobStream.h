@@ -8,12 +8,13 @@
 
 #include "vcl/Streams.h"
 #include "vcldb/DBTypes.h"
+#include "vcldb/Export.h"
 
 namespace vcl {
 
 class TField;
 
-class TBlobStream : public TStream {
+class VCLDB_API TBlobStream : public TStream {
 public:
     // bmWrite starts the value empty; bmRead and bmReadWrite start with the stored bytes.
     // Writing modes need the dataset in edit or insert state (EDatabaseError otherwise).

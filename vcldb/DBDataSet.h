@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "vcldb/DataSet.h"
+#include "vcldb/Export.h"
 
 namespace vcl {
 
 // One dataset's view of its table or query in a database engine.
-class TDBCursor {
+class VCLDB_API TDBCursor {
 public:
     virtual ~TDBCursor() = default;
     // The columns, in the order of the values of every record.
@@ -27,7 +28,7 @@ public:
     virtual void Delete(const TRecordBuffer& record) = 0;
 };
 
-class TDBDataSet : public TDataSet {
+class VCLDB_API TDBDataSet : public TDataSet {
 public:
     VCL_CLASS_INFO
     using TDataSet::TDataSet;

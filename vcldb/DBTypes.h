@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vcl/Exceptions.h"
+#include "vcldb/Export.h"
 
 namespace vcl {
 
@@ -19,11 +20,11 @@ enum TFieldType : int {
 constexpr int kFieldTypeCount = 22;
 
 // "ftMemo" for ftMemo; "" for a number outside the table.
-std::string FieldTypeName(TFieldType type);
+VCLDB_API std::string FieldTypeName(TFieldType type);
 // The type named "ftMemo" (exact spelling), or ftUnknown with found = false.
-TFieldType FieldTypeByName(const std::string& name, bool* found = nullptr);
+VCLDB_API TFieldType FieldTypeByName(const std::string& name, bool* found = nullptr);
 // The readable kind used in messages ("Memo", "Integer").
-std::string FieldTypeLabel(TFieldType type);
+VCLDB_API std::string FieldTypeLabel(TFieldType type);
 // ftBlob up to ftTypedBinary.
 inline bool IsBlobType(TFieldType type) { return type >= ftBlob && type <= ftTypedBinary; }
 
@@ -32,7 +33,7 @@ enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum TBlobStreamMode { bmRead = 0, bmWrite = 1, bmReadWrite = 2 };
 
 // Every failure of the data-access layer: a refused operation or the database's own error.
-class EDatabaseError : public Exception {
+class VCLDB_API EDatabaseError : public Exception {
 public:
     using Exception::Exception;
 };

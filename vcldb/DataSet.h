@@ -12,6 +12,7 @@
 #include "vcl/Component.h"
 #include "vcl/Streams.h"
 #include "vcldb/DBTypes.h"
+#include "vcldb/Export.h"
 #include "vcldb/FieldDefs.h"
 #include "vcldb/RecordBuffer.h"
 
@@ -33,7 +34,7 @@ enum TDataEvent {
     deCheckBrowseMode, // the dataset is about to leave the record
 };
 
-class TFields {
+class VCLDB_API TFields {
 public:
     int Count() const { return static_cast<int>(FList.size()); }
     TField* Fields(int index) const;
@@ -49,7 +50,7 @@ private:
 
 using TDataSetNotifyEvent = std::function<void(TDataSet& dataSet)>;
 
-class TDataSet : public TComponent {
+class VCLDB_API TDataSet : public TComponent {
 public:
     VCL_CLASS_INFO
     explicit TDataSet(TComponent* owner);

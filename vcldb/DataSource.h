@@ -7,6 +7,7 @@
 
 #include "vcl/Component.h"
 #include "vcldb/DataSet.h"
+#include "vcldb/Export.h"
 
 namespace vcl {
 
@@ -17,7 +18,7 @@ using TNotifyEvent = std::function<void(TObject* sender)>;
 using TDataChangeEvent = std::function<void(TObject* sender, TField* field)>;
 
 // Connects a dataset to any number of data links.
-class TDataSource : public TComponent {
+class VCLDB_API TDataSource : public TComponent {
 public:
     VCL_CLASS_INFO
     explicit TDataSource(TComponent* owner);
@@ -58,7 +59,7 @@ private:
 
 // Follows a data source: active while its dataset is open, editing while it is in edit
 // or insert state. Derived links react through the virtual handlers.
-class TDataLink : public TObject {
+class VCLDB_API TDataLink : public TObject {
 public:
     TDataLink() = default;
     ~TDataLink() override;
@@ -97,7 +98,7 @@ private:
 };
 
 // A link to one field of the dataset, for a data-aware control.
-class TFieldDataLink : public TDataLink {
+class VCLDB_API TFieldDataLink : public TDataLink {
 public:
     const std::string& FieldName() const { return FFieldName; }
     void SetFieldName(const std::string& name);

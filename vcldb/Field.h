@@ -6,6 +6,7 @@
 
 #include "vcl/Component.h"
 #include "vcldb/DBTypes.h"
+#include "vcldb/Export.h"
 #include "vcldb/RecordBuffer.h"
 #include "vcldb/Variant.h"
 
@@ -13,7 +14,7 @@ namespace vcl {
 
 class TDataSet;
 
-class TField : public TComponent {
+class VCLDB_API TField : public TComponent {
 public:
     VCL_CLASS_INFO
     explicit TField(TComponent* owner);
@@ -107,7 +108,7 @@ private:
     bool FModified = false;
 };
 
-class TStringField : public TField {
+class VCLDB_API TStringField : public TField {
 public:
     VCL_CLASS_INFO
     explicit TStringField(TComponent* owner);
@@ -124,7 +125,7 @@ private:
     bool FTransliterate = true;
 };
 
-class TIntegerField : public TField {
+class VCLDB_API TIntegerField : public TField {
 public:
     VCL_CLASS_INFO
     explicit TIntegerField(TComponent* owner);
@@ -141,7 +142,7 @@ protected:
     void SetVarValue(const TVariant& value) override;
 };
 
-class TFloatField : public TField {
+class VCLDB_API TFloatField : public TField {
 public:
     VCL_CLASS_INFO
     explicit TFloatField(TComponent* owner);

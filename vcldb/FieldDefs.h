@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "vcldb/DBTypes.h"
+#include "vcldb/Export.h"
 
 namespace vcl {
 
 class TDataSet;
 
-class TFieldDef {
+class VCLDB_API TFieldDef {
 public:
     TFieldDef(std::string name, TFieldType dataType, int size)
         : FName(std::move(name)), FDataType(dataType), FSize(size) {}
@@ -25,7 +26,7 @@ private:
     int FSize;
 };
 
-class TFieldDefs {
+class VCLDB_API TFieldDefs {
 public:
     explicit TFieldDefs(TDataSet& dataSet) : FDataSet(dataSet) {}
     int Count() const { return static_cast<int>(FItems.size()); }

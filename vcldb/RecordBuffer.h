@@ -5,10 +5,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "vcldb/Export.h"
 
 namespace vcl {
 
-struct TFieldValue {
+struct VCLDB_API TFieldValue {
     enum TKind : uint8_t { fvNull, fvInteger, fvFloat, fvBytes };
     TKind Kind = fvNull;
     // A blob whose bytes stay in the database until a stream asks for them; Kind still
@@ -30,7 +31,7 @@ struct TFieldValue {
     }
 };
 
-struct TRecordBuffer {
+struct VCLDB_API TRecordBuffer {
     // The back end's key of the record (SQLite: rowid); 0 for a record not yet stored.
     int64_t Key = 0;
     std::vector<TFieldValue> Values;

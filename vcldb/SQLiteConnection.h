@@ -6,6 +6,7 @@
 
 #include "vcl/Component.h"
 #include "vcldb/DBTypes.h"
+#include "vcldb/Export.h"
 
 struct sqlite3;
 
@@ -13,7 +14,7 @@ namespace vcl {
 
 class TSQLiteDataSet;
 
-class TSQLiteConnection : public TComponent {
+class VCLDB_API TSQLiteConnection : public TComponent {
 public:
     VCL_CLASS_INFO
     explicit TSQLiteConnection(TComponent* owner);

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "vcldb/DBDataSet.h"
+#include "vcldb/Export.h"
 #include "vcldb/Variant.h"
 
 namespace vcl {
 
 class TSQLiteConnection;
 
-class TSQLiteDataSet : public TDBDataSet {
+class VCLDB_API TSQLiteDataSet : public TDBDataSet {
 public:
     VCL_CLASS_INFO
     explicit TSQLiteDataSet(TComponent* owner);
@@ -35,7 +36,7 @@ private:
     TSQLiteConnection* FConnection = nullptr;
 };
 
-class TSQLiteTable : public TSQLiteDataSet {
+class VCLDB_API TSQLiteTable : public TSQLiteDataSet {
 public:
     VCL_CLASS_INFO
     using TSQLiteDataSet::TSQLiteDataSet;
@@ -50,7 +51,7 @@ private:
     std::string FTableName;
 };
 
-class TParam {
+class VCLDB_API TParam {
 public:
     const TVariant& Value() const { return FValue; }
     void SetValue(const TVariant& value) { FValue = value; FBound = true; }
@@ -66,7 +67,7 @@ private:
     bool FBound = false;
 };
 
-class TSQLiteQuery : public TSQLiteDataSet {
+class VCLDB_API TSQLiteQuery : public TSQLiteDataSet {
 public:
     VCL_CLASS_INFO
     using TSQLiteDataSet::TSQLiteDataSet;

@@ -6,12 +6,13 @@
 #include <string>
 
 #include "vcldb/DBTypes.h"
+#include "vcldb/Export.h"
 
 namespace vcl {
 
 class TSQLiteConnection;
 
-class TSQLiteStatement {
+class VCLDB_API TSQLiteStatement {
 public:
     TSQLiteStatement(const TSQLiteConnection& connection, const std::string& sql);
     ~TSQLiteStatement();
@@ -32,6 +33,6 @@ private:
 };
 
 // "name" with embedded quotes doubled; a name holding a NUL byte is refused.
-std::string QuoteIdentifier(const std::string& name);
+VCLDB_API std::string QuoteIdentifier(const std::string& name);
 
 }  // namespace vcl

@@ -6,18 +6,19 @@
 #include <variant>
 
 #include "vcl/Exceptions.h"
+#include "vcldb/Export.h"
 
 namespace vcl {
 
 // A variant that cannot be turned into the type asked for.
-class EVariantError : public Exception {
+class VCLDB_API EVariantError : public Exception {
 public:
     using Exception::Exception;
 };
 
 enum TVarType { varNull, varInteger, varDouble, varString };
 
-class TVariant {
+class VCLDB_API TVariant {
 public:
     TVariant() = default;
     TVariant(int value) : FValue(static_cast<int64_t>(value)) {}
@@ -41,8 +42,8 @@ private:
 };
 
 // Parsing shared by variants and fields: the whole text must be the number.
-bool TryStrToInt64(const std::string& text, int64_t& value);
-bool TryStrToFloat(const std::string& text, double& value);
-std::string FloatToStr(double value);
+VCLDB_API bool TryStrToInt64(const std::string& text, int64_t& value);
+VCLDB_API bool TryStrToFloat(const std::string& text, double& value);
+VCLDB_API std::string FloatToStr(double value);
 
 }  // namespace vcl

@@ -10,11 +10,12 @@
 #include "vcl/Modules.h"
 #include "vclui/BitmapFormat.h"
 #include "vclui/Canvas.h"
+#include "vclui/Export.h"
 #include "vclui/Graphics.h"
 
 namespace vcl {
 
-class TBitmap : public TGraphic {
+class VCLUI_API TBitmap : public TGraphic {
 public:
     TBitmap();
     ~TBitmap() override;

@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include "vcl/Streams.h"
+#include "vclui/Export.h"
 #include "vclui/Graphics.h"
 
 namespace vcl {
@@ -25,11 +26,11 @@ namespace vcl {
 enum TPixelFormat : uint8_t { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
 
 // Bits per pixel a format is stored with; pfDevice and pfCustom are stored as 24.
-int BitsPerPixel(TPixelFormat Format);
+VCLUI_API int BitsPerPixel(TPixelFormat Format);
 inline bool IsIndexed(TPixelFormat Format) { return Format == pf1bit || Format == pf4bit || Format == pf8bit; }
 
 // A decoded bitmap with the header values that a faithful rewrite needs.
-struct TDibData {
+struct VCLUI_API TDibData {
     QImage Pixels;                        // null for an empty bitmap
     TPixelFormat PixelFormat = pfDevice;
     std::vector<TPaletteEntry> Colors;    // the stored colour table (indexed formats)
@@ -48,9 +49,9 @@ inline constexpr int64_t kDefaultMaxBitmapPixels = int64_t{1} << 26;
 // info header (the form of BITMAP resources). No bytes left reads as an empty bitmap.
 // Raises EInvalidGraphic for data it cannot read, never reading or allocating beyond
 // what the stream holds and MaxPixels allows. Leaves the stream after the bitmap.
-TDibData ReadDib(TStream& Stream, bool FileHeader, int64_t MaxPixels = kDefaultMaxBitmapPixels);
+VCLUI_API TDibData ReadDib(TStream& Stream, bool FileHeader, int64_t MaxPixels = kDefaultMaxBitmapPixels);
 
 // Writes Dib at the stream's position; an empty bitmap writes nothing.
-void WriteDib(TStream& Stream, const TDibData& Dib, bool FileHeader = true);
+VCLUI_API void WriteDib(TStream& Stream, const TDibData& Dib, bool FileHeader = true);
 
 }  // namespace vcl

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "vclui/DrawingTools.h"
+#include "vclui/Export.h"
 #include "vclui/Graphics.h"
 #include "vclui/GraphicsTypes.h"
 
@@ -36,7 +37,7 @@ using HRGN = std::shared_ptr<const TRegion>;
 // Results of the clipping calls.
 enum TRegionKind : int { RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3 };
 
-class TCanvas : public TObject {
+class VCLUI_API TCanvas : public TObject {
 public:
     TCanvas();
     ~TCanvas() override;
@@ -136,7 +137,7 @@ private:
 };
 
 // A region for SelectClipRgn.
-class TRegion {
+class VCLUI_API TRegion {
 public:
     explicit TRegion(const TRect& Rect) : FRect(Rect) {}
     const TRect& Bounds() const { return FRect; }
@@ -145,7 +146,7 @@ private:
     TRect FRect;
 };
 
-HRGN CreateRectRgn(int Left, int Top, int Right, int Bottom);
+VCLUI_API HRGN CreateRectRgn(int Left, int Top, int Right, int Bottom);
 
 // The window system's calls on a device context, for code written against them.
 inline TRegionKind ExcludeClipRect(HDC DC, int Left, int Top, int Right, int Bottom) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "vcl/Persistent.h"
+#include "vclui/Export.h"
 
 namespace vcl {
 
@@ -18,7 +19,7 @@ inline constexpr unsigned CF_PALETTE = 9;
 inline constexpr unsigned CF_UNICODETEXT = 13;
 inline constexpr unsigned CF_PICTURE = 0xC000;  // any picture class the registry knows
 
-class TClipboard : public TPersistent {
+class VCLUI_API TClipboard : public TPersistent {
 public:
     VCL_CLASS_INFO
 
@@ -42,6 +43,6 @@ protected:
 
 // The application's clipboard. Needs a running QGuiApplication (or QApplication);
 // raises EInvalidGraphicOperation without one.
-TClipboard* Clipboard();
+VCLUI_API TClipboard* Clipboard();
 
 }  // namespace vcl

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QObject>
+#include "vclui/Export.h"
 
 namespace vcl {
 
@@ -10,7 +11,7 @@ class TWinControl;
 // Installed on a control's widget (and on the parts of it that receive input). Every
 // event goes through TWinControl::QtEvent; an exception from a handler is handed to
 // Application->HandleException and never reaches Qt.
-class TControlWidgetBridge : public QObject {
+class VCLUI_API TControlWidgetBridge : public QObject {
 public:
     explicit TControlWidgetBridge(TWinControl* Control) : FControl(Control) {}
 

@@ -8,13 +8,14 @@
 #include <functional>
 
 #include "vclui/Controls.h"
+#include "vclui/Export.h"
 
 namespace vcl {
 
 class TControlGrid;
 
 // The live panel: the controls of one record are placed on it.
-class TControlGridPanel : public TWinControl {
+class VCLUI_API TControlGridPanel : public TWinControl {
 public:
     VCL_CLASS_INFO
     explicit TControlGridPanel(TControlGrid* Grid);
@@ -29,7 +30,7 @@ private:
 
 using TRecordEvent = std::function<void(TObject* Sender, int Record)>;
 
-class TControlGrid : public TCustomControl {
+class VCLUI_API TControlGrid : public TCustomControl {
 public:
     VCL_CLASS_INFO
     explicit TControlGrid(TComponent* AOwner);

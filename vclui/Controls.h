@@ -18,6 +18,7 @@
 
 #include "vcl/Component.h"
 #include "vclui/DrawingTools.h"
+#include "vclui/Export.h"
 #include "vclui/Graphics.h"
 #include "vclui/GraphicsTypes.h"
 #include "vclui/Keys.h"
@@ -40,13 +41,13 @@ class TControlWidgetBridge;
 inline constexpr const char* kControlProperty = "vclControl";
 
 // A control or request that makes no sense in the present state.
-class EInvalidOperation : public Exception {
+class VCLUI_API EInvalidOperation : public Exception {
 public:
     using Exception::Exception;
 };
 
 // A window that cannot take what it is given (an editor and a document too large for it).
-class EOutOfResources : public Exception {
+class VCLUI_API EOutOfResources : public Exception {
 public:
     using Exception::Exception;
 };
@@ -98,7 +99,7 @@ enum TControlStateFlag : uint32_t {
 using TControlState = uint32_t;
 
 // Whether the platform draws controls in the new style (3-D client edges). Always so here.
-bool NewStyleControls();
+VCLUI_API bool NewStyleControls();
 
 using TKeyEvent = std::function<void(TObject* Sender, TKeyCode& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, TKeyChar& Key)>;
@@ -110,7 +111,7 @@ using TDragOverEvent =
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 using TStartDragEvent = std::function<void(TObject* Sender, TObject*& DragObject)>;
 
-class TControl : public TComponent {
+class VCLUI_API TControl : public TComponent {
 public:
     VCL_CLASS_INFO
     explicit TControl(TComponent* AOwner);
@@ -276,7 +277,7 @@ private:
 };
 
 // What a windowed control asks of the window system when its window is created.
-struct TCreateParams {
+struct VCLUI_API TCreateParams {
     std::string Caption;
     uint32_t Style = 0;
     uint32_t ExStyle = 0;
@@ -286,7 +287,7 @@ struct TCreateParams {
     uint32_t WindowClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
 };
 
-class TWinControl : public TControl {
+class VCLUI_API TWinControl : public TControl {
 public:
     VCL_CLASS_INFO
     explicit TWinControl(TComponent* AOwner);
@@ -449,7 +450,7 @@ private:
 };
 
 // A windowed control that paints itself on its canvas.
-class TCustomControl : public TWinControl {
+class VCLUI_API TCustomControl : public TWinControl {
 public:
     VCL_CLASS_INFO
     explicit TCustomControl(TComponent* AOwner);
@@ -469,9 +470,9 @@ private:
 };
 
 // The form that holds a control, or nullptr.
-TCustomForm* GetParentForm(TControl* Control);
+VCLUI_API TCustomForm* GetParentForm(TControl* Control);
 
 // The control whose window is Widget or holds it, or nullptr.
-TWinControl* FindControl(HWND Widget);
+VCLUI_API TWinControl* FindControl(HWND Widget);
 
 }  // namespace vcl

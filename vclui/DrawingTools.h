@@ -7,6 +7,7 @@
 
 #include "vcl/Exceptions.h"
 #include "vcl/Persistent.h"
+#include "vclui/Export.h"
 #include "vclui/GraphicsTypes.h"
 
 namespace vcl {
@@ -23,7 +24,7 @@ enum TBrushStyle : uint8_t {
 // same on every display.
 inline constexpr int kPixelsPerInch = 96;
 
-class TGraphicsObject : public TPersistent {
+class VCLUI_API TGraphicsObject : public TPersistent {
 public:
     TNotifyEvent OnChange;
 
@@ -33,7 +34,7 @@ protected:
     }
 };
 
-class TFont : public TGraphicsObject {
+class VCLUI_API TFont : public TGraphicsObject {
 public:
     VCL_CLASS_INFO
     void Assign(const TPersistent& Source) override;
@@ -58,7 +59,7 @@ private:
     TFontStyles FStyle = 0;
 };
 
-class TPen : public TGraphicsObject {
+class VCLUI_API TPen : public TGraphicsObject {
 public:
     VCL_CLASS_INFO
     void Assign(const TPersistent& Source) override;
@@ -76,7 +77,7 @@ private:
     TPenStyle FStyle = psSolid;
 };
 
-class TBrush : public TGraphicsObject {
+class VCLUI_API TBrush : public TGraphicsObject {
 public:
     VCL_CLASS_INFO
     void Assign(const TPersistent& Source) override;

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "vclui/Controls.h"
+#include "vclui/Export.h"
 
 class QObject;
 
 namespace vcl {
 
-class TCustomForm : public TWinControl {
+class VCLUI_API TCustomForm : public TWinControl {
 public:
     VCL_CLASS_INFO
     explicit TCustomForm(TComponent* AOwner);
@@ -55,7 +56,7 @@ private:
     std::unique_ptr<QObject> FReleaseToken;  // a pending Release is dropped with it
 };
 
-class TForm : public TCustomForm {
+class VCLUI_API TForm : public TCustomForm {
 public:
     VCL_CLASS_INFO
     using TCustomForm::TCustomForm;
@@ -63,7 +64,7 @@ public:
 
 using TExceptionEvent = std::function<void(TObject* Sender, const Exception& E)>;
 
-class TApplication : public TObject {
+class VCLUI_API TApplication : public TObject {
 public:
     TApplication();
     ~TApplication() override;
@@ -90,7 +91,7 @@ private:
     QObject* FConnection = nullptr;  // owned by Qt's application object
 };
 
-class TScreen : public TObject {
+class VCLUI_API TScreen : public TObject {
 public:
     // The form that holds the focus, and the control in it that has it (the one that
     // was last sent CM_ENTER).
@@ -115,10 +116,10 @@ private:
     bool FKeepFocus = false;
 };
 
-extern TApplication* Application;
-extern TScreen* Screen;
+extern VCLUI_API TApplication* Application;
+extern VCLUI_API TScreen* Screen;
 
 // Hands the exception being handled (inside a catch block) to Application.
-void HandleCurrentException(TObject* Sender);
+VCLUI_API void HandleCurrentException(TObject* Sender);
 
 }  // namespace vcl

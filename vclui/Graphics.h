@@ -12,6 +12,7 @@
 #include "vcl/Exceptions.h"
 #include "vcl/Persistent.h"
 #include "vcl/Streams.h"
+#include "vclui/Export.h"
 #include "vclui/GraphicsTypes.h"
 
 namespace vcl {
@@ -19,20 +20,20 @@ namespace vcl {
 class TCanvas;
 
 // Image data that cannot be read: the message says what is wrong with it.
-class EInvalidGraphic : public Exception {
+class VCLUI_API EInvalidGraphic : public Exception {
 public:
     using Exception::Exception;
 };
 
 // An operation a graphic or canvas cannot do in its present state.
-class EInvalidGraphicOperation : public Exception {
+class VCLUI_API EInvalidGraphicOperation : public Exception {
 public:
     using Exception::Exception;
 };
 
 // A palette: the colours an indexed bitmap uses. Palettes are immutable and shared;
 // a null handle means "no palette".
-struct TPaletteEntry {
+struct VCLUI_API TPaletteEntry {
     uint8_t peRed = 0;
     uint8_t peGreen = 0;
     uint8_t peBlue = 0;
@@ -40,15 +41,15 @@ struct TPaletteEntry {
     friend bool operator==(const TPaletteEntry&, const TPaletteEntry&) = default;
 };
 
-struct TLogPalette {
+struct VCLUI_API TLogPalette {
     std::vector<TPaletteEntry> Entries;
 };
 
 using HPALETTE = std::shared_ptr<const TLogPalette>;
 
-HPALETTE CreatePalette(std::vector<TPaletteEntry> Entries);
+VCLUI_API HPALETTE CreatePalette(std::vector<TPaletteEntry> Entries);
 
-class TGraphic : public TPersistent {
+class VCLUI_API TGraphic : public TPersistent {
 public:
     VCL_CLASS_INFO
     ~TGraphic() override = default;

@@ -6,19 +6,20 @@
 #include <functional>
 
 #include "vcl/Exceptions.h"
+#include "vclui/Export.h"
 
 namespace vcl {
 
 // An event handler bound to an object; Sender is the object that raised it.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
-struct TPoint {
+struct VCLUI_API TPoint {
     int X = 0;
     int Y = 0;
     friend bool operator==(const TPoint&, const TPoint&) = default;
 };
 
-struct TSize {
+struct VCLUI_API TSize {
     int cx = 0;
     int cy = 0;
     friend bool operator==(const TSize&, const TSize&) = default;
@@ -26,7 +27,7 @@ struct TSize {
 
 // A rectangle whose right and bottom edges lie outside it: (0, 0, 10, 5) covers ten by
 // five pixels.
-struct TRect {
+struct VCLUI_API TRect {
     int Left = 0;
     int Top = 0;
     int Right = 0;
@@ -104,7 +105,7 @@ inline constexpr TColor clDefault = 0x20000000;
 
 // The explicit colour (0x00BBGGRR) of a colour; system colours come from a fixed
 // classic scheme, so drawings do not depend on the desktop's theme.
-TColor ColorToRGB(TColor Color);
+VCLUI_API TColor ColorToRGB(TColor Color);
 
 inline constexpr uint8_t GetRValue(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
 inline constexpr uint8_t GetGValue(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }

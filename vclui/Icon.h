@@ -6,11 +6,12 @@
 
 #include <QImage>
 
+#include "vclui/Export.h"
 #include "vclui/Graphics.h"
 
 namespace vcl {
 
-class TIcon : public TGraphic {
+class VCLUI_API TIcon : public TGraphic {
 public:
     VCL_CLASS_INFO
     std::unique_ptr<TGraphic> NewInstance() const override { return std::make_unique<TIcon>(); }

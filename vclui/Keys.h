@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include "vclui/Export.h"
 
 namespace vcl {
 
@@ -76,18 +77,18 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // The virtual-key code of a Qt key (Qt::Key value); keypad digits and operators get their
 // numeric-pad codes. Keys without a code give 0.
-TKeyCode VirtualKeyFromQt(int qtKey, bool keypad);
+VCLUI_API TKeyCode VirtualKeyFromQt(int qtKey, bool keypad);
 
 // The shift state of Qt keyboard modifiers and mouse buttons (Qt flag values).
-TShiftState ShiftStateFromQt(unsigned qtModifiers, unsigned qtButtons);
+VCLUI_API TShiftState ShiftStateFromQt(unsigned qtModifiers, unsigned qtButtons);
 
 // The character code a key press types: Backspace 8, Tab 9, Enter 13 (10 with Ctrl),
 // Escape 27, Ctrl+letter 1..26, otherwise the first character of the typed text; 0 when the
 // key types nothing.
-TKeyChar KeyCharFromQt(int qtKey, unsigned qtModifiers, const std::u32string& text);
+VCLUI_API TKeyChar KeyCharFromQt(int qtKey, unsigned qtModifiers, const std::u32string& text);
 
 // The current state of the modifier keys, as the control layer last saw it in an event.
-TShiftState KeyboardShiftState();
-void SetKeyboardShiftState(TShiftState state);
+VCLUI_API TShiftState KeyboardShiftState();
+VCLUI_API void SetKeyboardShiftState(TShiftState state);
 
 }  // namespace vcl

@@ -10,6 +10,7 @@
 
 #include "vcl/Strings.h"
 #include "vclui/Controls.h"
+#include "vclui/Export.h"
 
 class QPlainTextEdit;
 class QContextMenuEvent;
@@ -24,7 +25,7 @@ class TTextEditor;
 
 // The memo's text as a list of lines, read from and written to the editor (whose window is
 // created when the lines are first used).
-class TMemoLines : public TStrings {
+class VCLUI_API TMemoLines : public TStrings {
 public:
     explicit TMemoLines(TCustomMemo& Memo) : FMemo(Memo) {}
 
@@ -45,7 +46,7 @@ private:
     TCustomMemo& FMemo;
 };
 
-class TCustomMemo : public TWinControl {
+class VCLUI_API TCustomMemo : public TWinControl {
 public:
     VCL_CLASS_INFO
     // What the editor holds at most, in characters: a larger text is refused.
@@ -152,13 +153,13 @@ private:
     bool FSettingText = false;
 };
 
-class TMemo : public TCustomMemo {
+class VCLUI_API TMemo : public TCustomMemo {
 public:
     VCL_CLASS_INFO
     using TCustomMemo::TCustomMemo;
 };
 
 // Line breaks made uniform: every CR, LF or CR LF becomes CR LF.
-std::string AdjustLineBreaks(const std::string& S);
+VCLUI_API std::string AdjustLineBreaks(const std::string& S);
 
 }  // namespace vcl

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include "vclui/Export.h"
 
 class QWidget;
 
@@ -28,7 +29,7 @@ inline LPARAM MakeLParam(int lo, int hi) {
 inline int LParamX(LPARAM l) { return static_cast<int16_t>(l & 0xFFFF); }
 inline int LParamY(LPARAM l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
 
-struct TMessage {
+struct VCLUI_API TMessage {
     UINT Msg = 0;
     WPARAM WParam = 0;
     LPARAM LParam = 0;

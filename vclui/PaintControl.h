@@ -5,6 +5,7 @@
 #include <string>
 
 #include "vcl/Exceptions.h"
+#include "vclui/Export.h"
 #include "vclui/Messages.h"
 
 class QPlainTextEdit;
@@ -18,7 +19,7 @@ class TEditWindowProcedure;
 // inside the owner's window but never shown. It answers WM_SETTEXT, WM_GETTEXT,
 // WM_ERASEBKGND and WM_PAINT; the last two draw into the device context in WParam.
 // The class "EDIT" is a multi-line editor that wraps its lines as the owner does.
-class TPaintControl : public TObject {
+class VCLUI_API TPaintControl : public TObject {
 public:
     TPaintControl(TWinControl* AOwner, const std::string& ClassName);
     ~TPaintControl() override;

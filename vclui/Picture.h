@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "vclui/Export.h"
 #include "vclui/Graphics.h"
 
 namespace vcl {
@@ -16,13 +17,13 @@ class TIcon;
 
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
 
-struct TGraphicFileFormat {
+struct VCLUI_API TGraphicFileFormat {
     std::string Extension;    // lower case, without the dot
     std::string Description;
     std::string ClassName;
 };
 
-class TPicture : public TPersistent {
+class VCLUI_API TPicture : public TPersistent {
 public:
     VCL_CLASS_INFO
     TPicture();

@@ -6,6 +6,7 @@
 #include <QRect>
 
 #include "vclui/DrawingTools.h"
+#include "vclui/Export.h"
 #include "vclui/GraphicsTypes.h"
 
 namespace vcl {
@@ -26,6 +27,6 @@ inline TRect FromQRect(const QRect& R) { return Bounds(R.x(), R.y(), R.width(), 
 
 // A font with the same face, pixel height and styles. A negative Height is the character
 // height; Qt's pixel size is the same measure.
-QFont ToQFont(const TFont& Font);
+VCLUI_API QFont ToQFont(const TFont& Font);
 
 }  // namespace vcl

@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include "vcl/Strings.h"
+#include "vclui/Export.h"
 #include "vclui/Memo.h"
 
 class QMimeData;
@@ -23,7 +24,7 @@ namespace vcl {
 
 class TCustomRichEdit;
 
-class TRichEditStrings : public TStrings {
+class VCLUI_API TRichEditStrings : public TStrings {
 public:
     explicit TRichEditStrings(TCustomRichEdit& Edit) : FEdit(Edit) {}
 
@@ -56,7 +57,7 @@ using TRichEditResizeEvent = std::function<void(TObject* Sender, TRect Rect)>;
 using TRichEditSaveClipboard =
     std::function<void(TObject* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
 
-class TCustomRichEdit : public TCustomMemo {
+class VCLUI_API TCustomRichEdit : public TCustomMemo {
 public:
     VCL_CLASS_INFO
     explicit TCustomRichEdit(TComponent* AOwner);
@@ -127,7 +128,7 @@ private:
     QPointer<const QMimeData> FClipboardData;  // what this editor last cut or copied
 };
 
-class TRichEdit : public TCustomRichEdit {
+class VCLUI_API TRichEdit : public TCustomRichEdit {
 public:
     VCL_CLASS_INFO
     using TCustomRichEdit::TCustomRichEdit;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "vcl/CodePages.h"
+#include "vclui/Export.h"
 #include "vclui/RtfReader.h"
 
 class QTextDocument;
@@ -17,12 +18,12 @@ namespace vcl {
 // and plainText is false; otherwise plain text in the code page (65001: UTF-8) with
 // CR LF, LF or CR line breaks, where a break at the end closes the last line. Raises
 // EOutOfResources past the limits, leaving the document unchanged.
-void LoadDocumentText(QTextDocument& document, std::string_view bytes, bool plainText,
-                      int codePage = kDefaultCodePage, const TRtfLimits& limits = {});
+VCLUI_API void LoadDocumentText(QTextDocument& document, std::string_view bytes, bool plainText,
+                                int codePage = kDefaultCodePage, const TRtfLimits& limits = {});
 
 // The document as stored bytes: rich text (WriteRtf), or, when plainText, each
 // paragraph and line in the code page followed by CR LF. A character the code page
 // cannot hold raises EConvertError naming it; nothing is replaced silently.
-std::string SaveDocumentText(const QTextDocument& document, bool plainText, int codePage = kDefaultCodePage);
+VCLUI_API std::string SaveDocumentText(const QTextDocument& document, bool plainText, int codePage = kDefaultCodePage);
 
 }  // namespace vcl

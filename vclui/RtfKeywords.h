@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include "vclui/Export.h"
 
 namespace vcl::rtf {
 
@@ -24,12 +25,12 @@ enum class TKeyword {
     TabRight, TabCenter, TabDecimal,
 };
 
-struct TKeywordInfo {
+struct VCLUI_API TKeywordInfo {
     TKeyword Keyword;
     char16_t Character;  // the character of a Character keyword (\emdash, \bullet, ...)
 };
 
 // The keyword's meaning, or nullptr for a control word the reader ignores.
-const TKeywordInfo* FindKeyword(std::string_view name);
+VCLUI_API const TKeywordInfo* FindKeyword(std::string_view name);
 
 }  // namespace vcl::rtf

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string_view>
+#include "vclui/Export.h"
 
 class QTextDocument;
 
@@ -19,17 +20,17 @@ namespace vcl {
 // before such text is changed. QTextFormat::UserProperty + 1.
 inline constexpr int kProtectedTextProperty = 0x100000 + 1;
 
-struct TRtfLimits {
+struct VCLUI_API TRtfLimits {
     int MaxGroupDepth = 512;          // nested groups
     int MaxCharacters = 16 << 20;     // UTF-16 units of text
     int MaxParagraphs = 1 << 20;
 };
 
 // True when the bytes begin as rich text does: "{\rtf".
-bool IsRichText(std::string_view bytes);
+VCLUI_API bool IsRichText(std::string_view bytes);
 
 // Replaces the document's contents with the rich text. Raises EOutOfResources when the
 // text is past the limits; the document is then left unchanged.
-void ReadRtf(std::string_view rtf, QTextDocument& document, const TRtfLimits& limits = {});
+VCLUI_API void ReadRtf(std::string_view rtf, QTextDocument& document, const TRtfLimits& limits = {});
 
 }  // namespace vcl

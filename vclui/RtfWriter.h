@@ -11,12 +11,13 @@
 #include <string>
 
 #include "vcl/CodePages.h"
+#include "vclui/Export.h"
 
 class QTextDocument;
 
 namespace vcl {
 
 // A code page without a table here is written as 1252.
-std::string WriteRtf(const QTextDocument& document, int codePage = kDefaultCodePage);
+VCLUI_API std::string WriteRtf(const QTextDocument& document, int codePage = kDefaultCodePage);
 
 }  // namespace vcl

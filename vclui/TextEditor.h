@@ -12,10 +12,11 @@
 #include <QTextEdit>
 
 #include <functional>
+#include "vclui/Export.h"
 
 namespace vcl {
 
-class TTextEditor {
+class VCLUI_API TTextEditor {
 public:
     virtual ~TTextEditor() = default;
 

@@ -4,6 +4,11 @@
 
 #include "core/Brevix.h"
 
+// Only the public headers are installed: the coders' and the archive code's stay behind.
+#if __has_include("lz/LzhState.h") || __has_include("archive/FileLists.h") || __has_include("core/Rle.h")
+#error "internal headers are installed"
+#endif
+
 int main() {
     brevix::TBrevix component;
     std::string text;
@@ -12,6 +17,15 @@ int main() {
     if (packed.size() >= text.size() || component.ExpandString(packed) != text) {
         std::puts("round trip failed");
         return 1;
+    }
+    // The library's own exception class, raised inside it, is caught here by that class.
+    std::string damaged = packed;
+    damaged[13] ^= 0x55;  // the stored checksum
+    try {
+        component.ExpandString(damaged);
+        std::puts("damaged data expanded");
+        return 1;
+    } catch (const brevix::EBadChecksum&) {
     }
     auto resource = component.LoadExpandedResource("GREETING", DATA_MODULE);
     const std::string greeting(static_cast<const char*>(resource->Memory()), static_cast<size_t>(resource->Size()));

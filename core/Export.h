@@ -1,0 +1,5 @@
+// Marks what the shared library offers to applications: it is built with hidden
+// visibility, so everything else stays inside it.
+#pragma once
+
+#define BREVIX_API __attribute__((visibility("default")))
