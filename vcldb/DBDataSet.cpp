@@ -1,8 +1,64 @@
 #include "vcldb/DBDataSet.h"
 
+#include "vcldb/DBConnection.h"
+
 namespace vcl {
 
-TDBDataSet::~TDBDataSet() = default;
+TDBDataSet::~TDBDataSet() {
+    // Statements must go before the connection may close the database.
+    ReleaseCursor();
+    if (FConnection != nullptr) {
+        FConnection->RemoveDataSet(this);
+        RemoveFreeNotification(FConnection);
+    }
+}
+
+void TDBDataSet::SetDBConnection(TDBConnection* connection) {
+    if (connection == FConnection) return;
+    CheckInactive();
+    ReleaseCursor();
+    if (FConnection != nullptr) {
+        FConnection->RemoveDataSet(this);
+        RemoveFreeNotification(FConnection);
+    }
+    FConnection = connection;
+    if (FConnection != nullptr) {
+        FConnection->AddDataSet(this);
+        FreeNotification(FConnection);
+    }
+}
+
+int TDBDataSet::CodePage() const { return FConnection != nullptr ? FConnection->CodePage() : TDataSet::CodePage(); }
+
+void TDBDataSet::Notification(TComponent* component, TOperation operation) {
+    TDataSet::Notification(component, operation);
+    if (operation == opRemove && component == FConnection) ConnectionGone();
+}
+
+void TDBDataSet::ConnectionGone() {
+    ConnectionClosing();
+    if (FConnection != nullptr) {
+        FConnection->RemoveDataSet(this);
+        RemoveFreeNotification(FConnection);
+    }
+    FConnection = nullptr;
+}
+
+void TDBDataSet::ConnectionClosing() {
+    try {
+        Close();
+    } catch (...) {
+        // Closing drops the records; an event handler's error must not keep the
+        // connection's statements alive.
+    }
+    ReleaseCursor();
+}
+
+TDBConnection& TDBDataSet::CheckedConnection() const {
+    if (FConnection == nullptr) throw EDatabaseError((Name().empty() ? std::string() : Name() + ": ") + "No connection");
+    FConnection->Open();
+    return *FConnection;
+}
 
 TDBCursor& TDBDataSet::Cursor() {
     if (!FCursor) FCursor = CreateCursor();

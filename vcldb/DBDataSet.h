@@ -28,11 +28,16 @@ public:
     virtual void Delete(const TRecordBuffer& record) = 0;
 };
 
+class TDBConnection;
+
 class VCLDB_API TDBDataSet : public TDataSet {
 public:
     VCL_CLASS_INFO
     using TDataSet::TDataSet;
     ~TDBDataSet() override;
+
+    TDBConnection* DBConnection() const { return FConnection; }
+    int CodePage() const override;
 
     // On (the default): a blob's bytes, once read, are kept with the records until they
     // are read again from the database (Refresh, reopening), the most recently read
@@ -44,6 +49,12 @@ public:
     bool CanModify() const override;
 
 protected:
+    // Refused while open. Opening the dataset connects the connection when needed.
+    void SetDBConnection(TDBConnection* connection);
+    // The connection, connected; raises when there is none.
+    TDBConnection& CheckedConnection() const;
+    void Notification(TComponent* component, TOperation operation) override;
+
     // The back end's cursor for the dataset's current settings; raises when it cannot be made.
     virtual std::unique_ptr<TDBCursor> CreateCursor() = 0;
     // Forgets the cursor (the connection closes, say).
@@ -58,7 +69,11 @@ protected:
     bool KeepsReadBlobs() const override { return FCacheBlobs; }
 
 private:
+    friend class TDBConnection;
+    void ConnectionClosing();
+    void ConnectionGone();
     TDBCursor& Cursor();
+    TDBConnection* FConnection = nullptr;
     std::unique_ptr<TDBCursor> FCursor;
     bool FCacheBlobs = true;
 };

@@ -4,6 +4,8 @@
 #include "vcl/Properties.h"
 #include "vcldb/BlobField.h"
 #include "vcldb/DataSource.h"
+#include "vcldb/PgConnection.h"
+#include "vcldb/PgDataSet.h"
 #include "vcldb/SQLiteConnection.h"
 #include "vcldb/SQLiteDataSet.h"
 
@@ -22,16 +24,32 @@ const std::vector<std::string>& FieldTypeNames() {
 
 }  // namespace
 
+const TClassInfo& TDBConnection::StaticClassInfo() {
+    static const TClassInfo info("TDBConnection", &TComponent::StaticClassInfo(), {});
+    return info;
+}
+
 const TClassInfo& TSQLiteConnection::StaticClassInfo() {
     // Connected comes last: a reader applies it in Loaded anyway, after the others.
-    static const TClassInfo info("TSQLiteConnection", &TComponent::StaticClassInfo(), {
+    static const TClassInfo info("TSQLiteConnection", &TDBConnection::StaticClassInfo(), {
         StringProperty<TSQLiteConnection>("DatabaseName", &TSQLiteConnection::DatabaseName, &TSQLiteConnection::SetDatabaseName),
         BooleanProperty<TSQLiteConnection>("ReadOnly", &TSQLiteConnection::ReadOnly, &TSQLiteConnection::SetReadOnly, false),
         BooleanProperty<TSQLiteConnection>("WALMode", &TSQLiteConnection::WALMode, &TSQLiteConnection::SetWALMode, true),
         IntegerProperty<TSQLiteConnection>("BusyTimeout", &TSQLiteConnection::BusyTimeout, &TSQLiteConnection::SetBusyTimeout, 5000),
         IntegerProperty<TSQLiteConnection>("CodePage", &TSQLiteConnection::CodePage, &TSQLiteConnection::SetCodePage, 1252),
+        IntegerProperty<TSQLiteConnection>("MaxValueSize", &TSQLiteConnection::MaxValueSize, &TSQLiteConnection::SetMaxValueSize, int64_t{256} << 20),
         BooleanProperty<TSQLiteConnection>("Connected", &TSQLiteConnection::Connected, &TSQLiteConnection::SetConnected, false),
     }, ComponentFactory<TSQLiteConnection>);
+    return info;
+}
+
+const TClassInfo& TPgConnection::StaticClassInfo() {
+    // A password stays out of form files (see StoredConnectionString).
+    static const TClassInfo info("TPgConnection", &TDBConnection::StaticClassInfo(), {
+        StringProperty<TPgConnection>("ConnectionString", &TPgConnection::StoredConnectionString, &TPgConnection::SetConnectionString),
+        IntegerProperty<TPgConnection>("CodePage", &TPgConnection::CodePage, &TPgConnection::SetCodePage, 1252),
+        BooleanProperty<TPgConnection>("Connected", &TPgConnection::Connected, &TPgConnection::SetConnected, false),
+    }, ComponentFactory<TPgConnection>);
     return info;
 }
 
@@ -83,6 +101,27 @@ const TClassInfo& TSQLiteQuery::StaticClassInfo() {
     static const TClassInfo info("TSQLiteQuery", &TSQLiteDataSet::StaticClassInfo(), {
         StringProperty<TSQLiteQuery>("SQL", &TSQLiteQuery::SQL, &TSQLiteQuery::SetSQL),
     }, ComponentFactory<TSQLiteQuery>);
+    return info;
+}
+
+const TClassInfo& TPgDataSet::StaticClassInfo() {
+    static const TClassInfo info("TPgDataSet", &TDBDataSet::StaticClassInfo(), {
+        ComponentProperty<TPgDataSet>("Connection", &TPgDataSet::Connection, &TPgDataSet::SetConnection),
+    });
+    return info;
+}
+
+const TClassInfo& TPgTable::StaticClassInfo() {
+    static const TClassInfo info("TPgTable", &TPgDataSet::StaticClassInfo(), {
+        StringProperty<TPgTable>("TableName", &TPgTable::TableName, &TPgTable::SetTableName),
+    }, ComponentFactory<TPgTable>);
+    return info;
+}
+
+const TClassInfo& TPgQuery::StaticClassInfo() {
+    static const TClassInfo info("TPgQuery", &TPgDataSet::StaticClassInfo(), {
+        StringProperty<TPgQuery>("SQL", &TPgQuery::SQL, &TPgQuery::SetSQL),
+    }, ComponentFactory<TPgQuery>);
     return info;
 }
 
@@ -147,6 +186,7 @@ const TClassInfo& TDataSource::StaticClassInfo() {
 namespace {
 const TClassRegistration registration{
     &TSQLiteConnection::StaticClassInfo(), &TSQLiteTable::StaticClassInfo(), &TSQLiteQuery::StaticClassInfo(),
+    &TPgConnection::StaticClassInfo(),     &TPgTable::StaticClassInfo(),     &TPgQuery::StaticClassInfo(),
     &TDataSource::StaticClassInfo(),       &TStringField::StaticClassInfo(), &TIntegerField::StaticClassInfo(),
     &TFloatField::StaticClassInfo(),       &TBlobField::StaticClassInfo(),   &TMemoField::StaticClassInfo(),
     &TGraphicField::StaticClassInfo(),

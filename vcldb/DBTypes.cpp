@@ -1,5 +1,7 @@
 #include "vcldb/DBTypes.h"
 
+#include "vcl/FileRoutines.h"
+
 namespace vcl {
 
 namespace {
@@ -37,6 +39,17 @@ TFieldType FieldTypeByName(const std::string& name, bool* found) {
         }
     }
     if (found != nullptr) *found = false;
+    return ftUnknown;
+}
+
+TFieldType DeclaredBlobType(const std::string& typeName) {
+    static const struct {
+        const char* Name;
+        TFieldType Type;
+    } kNames[] = {{"MEMO", ftMemo}, {"FMTMEMO", ftFmtMemo}, {"GRAPHIC", ftGraphic},
+                  {"TYPEDBINARY", ftTypedBinary}, {"BLOB", ftBlob}, {"CLOB", ftMemo}};
+    for (const auto& n : kNames)
+        if (CompareText(typeName, n.Name) == 0) return n.Type;
     return ftUnknown;
 }
 

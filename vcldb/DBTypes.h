@@ -28,6 +28,10 @@ VCLDB_API std::string FieldTypeLabel(TFieldType type);
 // ftBlob up to ftTypedBinary.
 inline bool IsBlobType(TFieldType type) { return type >= ftBlob && type <= ftTypedBinary; }
 
+// The kind of blob a column's declared type names (MEMO, FMTMEMO, GRAPHIC, TYPEDBINARY,
+// BLOB, CLOB; any letter case), or ftUnknown for any other name.
+VCLDB_API TFieldType DeclaredBlobType(const std::string& typeName);
+
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
 enum TBlobStreamMode { bmRead = 0, bmWrite = 1, bmReadWrite = 2 };

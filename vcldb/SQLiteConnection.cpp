@@ -4,22 +4,16 @@
 
 #include <algorithm>
 
-#include "vcl/CodePages.h"
 #include "vcldb/SQLiteDataSet.h"
 #include "vcldb/SQLiteStatement.h"
 
 namespace vcl {
 
-TSQLiteConnection::TSQLiteConnection(TComponent* owner) : TComponent(owner) {}
+TSQLiteConnection::TSQLiteConnection(TComponent* owner) : TDBConnection(owner) {}
 
 TSQLiteConnection::~TSQLiteConnection() {
-    for (TSQLiteDataSet* dataSet : std::vector<TSQLiteDataSet*>(FDataSets)) dataSet->ConnectionGone();
-    FDataSets.clear();
+    DetachDataSets();
     sqlite3_close_v2(FHandle);
-}
-
-void TSQLiteConnection::CheckConnected() const {
-    if (FHandle == nullptr) throw EDatabaseError("The database connection is not open");
 }
 
 void TSQLiteConnection::RaiseError(const std::string& context) const {
@@ -48,33 +42,12 @@ void TSQLiteConnection::SetBusyTimeout(int milliseconds) {
     if (FHandle != nullptr) sqlite3_busy_timeout(FHandle, FBusyTimeout);
 }
 
-void TSQLiteConnection::SetCodePage(int codePage) {
-    if (!IsSupportedCodePage(codePage))
-        throw EDatabaseError("Code page " + std::to_string(codePage) + " is not supported (1252 or 65001)");
-    for (const TSQLiteDataSet* dataSet : FDataSets)
-        if (dataSet->Active()) throw EDatabaseError("Cannot change the code page while a dataset of the connection is open");
-    FCodePage = codePage;
+void TSQLiteConnection::SetMaxValueSize(int64_t bytes) {
+    if (Connected()) throw EDatabaseError("Cannot change the value size limit of an open connection");
+    FMaxValueSize = std::max<int64_t>(0, bytes);
 }
 
-void TSQLiteConnection::SetConnected(bool value) {
-    if (HasState(csLoading)) {
-        FStreamedConnected = value;
-        return;
-    }
-    if (value == Connected()) return;
-    if (value) Connect();
-    else Disconnect();
-}
-
-void TSQLiteConnection::Loaded() {
-    TComponent::Loaded();
-    if (FStreamedConnected) {
-        FStreamedConnected = false;
-        Open();
-    }
-}
-
-void TSQLiteConnection::Connect() {
+void TSQLiteConnection::DoConnect() {
     if (FDatabaseName.empty()) throw EDatabaseError("No database file given (DatabaseName is empty)");
     const std::string context = "Cannot open database '" + FDatabaseName + "'";
     const auto failed = [&](const std::string& message) {
@@ -92,6 +65,8 @@ void TSQLiteConnection::Connect() {
     }
     FHandle = db;
     sqlite3_extended_result_codes(db, 0);
+    // A record is read whole; a damaged file must not make it claim gigabytes.
+    if (FMaxValueSize > 0) sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<int64_t>(FMaxValueSize, INT32_MAX)));
     sqlite3_busy_timeout(db, FBusyTimeout);
     // SQLite reads the file lazily: look at the schema now so that a file that is not a
     // database fails here, with its name, and not at some later statement.
@@ -101,16 +76,9 @@ void TSQLiteConnection::Connect() {
         failed(sqlite3_errmsg(db));
 }
 
-void TSQLiteConnection::Disconnect() {
-    for (TSQLiteDataSet* dataSet : std::vector<TSQLiteDataSet*>(FDataSets)) dataSet->ConnectionClosing();
+void TSQLiteConnection::DoDisconnect() {
     sqlite3_close_v2(FHandle);
     FHandle = nullptr;
-}
-
-void TSQLiteConnection::AddDataSet(TSQLiteDataSet* dataSet) { FDataSets.push_back(dataSet); }
-
-void TSQLiteConnection::RemoveDataSet(TSQLiteDataSet* dataSet) {
-    FDataSets.erase(std::remove(FDataSets.begin(), FDataSets.end(), dataSet), FDataSets.end());
 }
 
 void TSQLiteConnection::ExecSQL(const std::string& sql) {

@@ -4,17 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "vcl/Component.h"
-#include "vcldb/DBTypes.h"
+#include "vcldb/DBConnection.h"
 #include "vcldb/Export.h"
 
 struct sqlite3;
 
 namespace vcl {
 
-class TSQLiteDataSet;
-
-class VCLDB_API TSQLiteConnection : public TComponent {
+class VCLDB_API TSQLiteConnection : public TDBConnection {
 public:
     VCL_CLASS_INFO
     explicit TSQLiteConnection(TComponent* owner);
@@ -23,12 +20,7 @@ public:
     // The database file's path (created when missing, unless ReadOnly).
     const std::string& DatabaseName() const { return FDatabaseName; }
     void SetDatabaseName(const std::string& name);
-    bool Connected() const { return FHandle != nullptr; }
-    // While a form file is read, connecting waits for Loaded (after every other property).
-    void SetConnected(bool value);
-    void Open() { SetConnected(true); }
-    // Closes every dataset of the connection first.
-    void Close() { SetConnected(false); }
+    bool Connected() const override { return FHandle != nullptr; }
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value);
@@ -38,42 +30,34 @@ public:
     // Milliseconds to wait for another connection's lock before a statement fails.
     int BusyTimeout() const { return FBusyTimeout; }
     void SetBusyTimeout(int milliseconds);
-    // Code page of text in the database: 1252 (default) or 65001 (UTF-8).
-    int CodePage() const { return FCodePage; }
-    void SetCodePage(int codePage);
+    // The most memory, in bytes, that one text or blob value may take (and so what a
+    // damaged file claiming a huge record can make a read allocate); 0 is SQLite's own
+    // limit.
+    int64_t MaxValueSize() const { return FMaxValueSize; }
+    void SetMaxValueSize(int64_t bytes);
 
-    void StartTransaction();
-    void Commit();
-    void Rollback();
-    bool InTransaction() const;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
 
-    // Runs the application's own SQL (schema set-up, say); values belong in parameters
-    // of a query, never in this text.
-    void ExecSQL(const std::string& sql);
+    void ExecSQL(const std::string& sql) override;
 
     sqlite3* Handle() const { return FHandle; }
     // Raises EDatabaseError with the database's message for a failed call.
     [[noreturn]] void RaiseError(const std::string& context) const;
-    void CheckConnected() const;
 
 protected:
-    void Loaded() override;
+    void DoConnect() override;
+    void DoDisconnect() override;
 
 private:
-    friend class TSQLiteDataSet;
-    void AddDataSet(TSQLiteDataSet* dataSet);
-    void RemoveDataSet(TSQLiteDataSet* dataSet);
-    void Connect();
-    void Disconnect();
-
     sqlite3* FHandle = nullptr;
     std::string FDatabaseName;
-    std::vector<TSQLiteDataSet*> FDataSets;
     bool FReadOnly = false;
     bool FWALMode = true;
     int FBusyTimeout = 5000;
-    int FCodePage = 1252;
-    bool FStreamedConnected = false;
+    int64_t FMaxValueSize = int64_t{256} << 20;
 };
 
 }  // namespace vcl

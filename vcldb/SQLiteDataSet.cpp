@@ -26,11 +26,7 @@ TFieldType TypeOfDeclaration(const char* declared, int& size) {
     const auto open = decl.find('(');
     if (open != std::string::npos) size = std::max(0, std::atoi(decl.c_str() + open + 1));
     const auto has = [&](const char* word) { return base.find(word) != std::string::npos; };
-    if (base == "MEMO") return ftMemo;
-    if (base == "FMTMEMO") return ftFmtMemo;
-    if (base == "GRAPHIC") return ftGraphic;
-    if (base == "TYPEDBINARY") return ftTypedBinary;
-    if (base == "CLOB") return ftMemo;
+    if (const TFieldType blob = DeclaredBlobType(base); blob != ftUnknown) return blob;
     if (has("INT")) return ftInteger;
     if (has("CHAR") || has("TEXT")) return ftString;
     if (has("BLOB")) return ftBlob;
@@ -138,6 +134,10 @@ public:
         const TColumn& c = FColumns.at(static_cast<size_t>(column));
         sqlite3_blob* blob = nullptr;
         if (sqlite3_blob_open(FConnection.Handle(), "main", FTable.c_str(), c.Name.c_str(), record.Key, 0, &blob) == SQLITE_OK) {
+            if (FConnection.MaxValueSize() > 0 && sqlite3_blob_bytes(blob) > FConnection.MaxValueSize()) {
+                sqlite3_blob_close(blob);
+                throw EDatabaseError("Cannot read field '" + c.Name + "': string or blob too big");
+            }
             std::string bytes(static_cast<size_t>(sqlite3_blob_bytes(blob)), '\0');
             const int rc = bytes.empty() ? SQLITE_OK : sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()), 0);
             sqlite3_blob_close(blob);
@@ -264,7 +264,7 @@ private:
 
 class TQueryCursor : public TDBCursor {
 public:
-    TQueryCursor(TSQLiteConnection& connection, const std::string& sql, std::map<std::string, TParam>& params)
+    TQueryCursor(TSQLiteConnection& connection, const std::string& sql, const TParams& params)
         : FConnection(connection), FStmt(connection, sql) {
         for (const char c : FStmt.Tail())
             if (!std::isspace(static_cast<unsigned char>(c)) && c != ';')
@@ -274,10 +274,7 @@ public:
         for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
             const char* raw = sqlite3_bind_parameter_name(s, i);
             if (raw == nullptr) throw EDatabaseError("Query parameters must be named (:name)");
-            const std::string name = raw + 1;
-            const auto it = params.find(name);
-            if (it == params.end() || !it->second.Bound()) throw EDatabaseError("No value for parameter '" + name + "'");
-            BindVariant(FConnection, s, i, it->second.Value());
+            BindVariant(FConnection, s, i, params.ValueOf(raw + 1));
         }
         // Typed by the declarations, or by the first row for expressions.
         const bool hasRow = FStmt.Step("Cannot run the query");
@@ -330,59 +327,12 @@ private:
 
 // ---- TSQLiteDataSet ----
 
-TSQLiteDataSet::TSQLiteDataSet(TComponent* owner) : TDBDataSet(owner) {}
+TSQLiteConnection* TSQLiteDataSet::Connection() const { return static_cast<TSQLiteConnection*>(DBConnection()); }
 
-TSQLiteDataSet::~TSQLiteDataSet() {
-    // Statements must go before the connection may close the database.
-    ReleaseCursor();
-    if (FConnection != nullptr) {
-        FConnection->RemoveDataSet(this);
-        RemoveFreeNotification(FConnection);
-    }
-}
-
-void TSQLiteDataSet::SetConnection(TSQLiteConnection* connection) {
-    if (connection == FConnection) return;
-    CheckInactive();
-    ReleaseCursor();
-    if (FConnection != nullptr) {
-        FConnection->RemoveDataSet(this);
-        RemoveFreeNotification(FConnection);
-    }
-    FConnection = connection;
-    if (FConnection != nullptr) {
-        FConnection->AddDataSet(this);
-        FreeNotification(FConnection);
-    }
-}
-
-int TSQLiteDataSet::CodePage() const { return FConnection != nullptr ? FConnection->CodePage() : TDataSet::CodePage(); }
-
-void TSQLiteDataSet::Notification(TComponent* component, TOperation operation) {
-    TDBDataSet::Notification(component, operation);
-    if (operation == opRemove && component == FConnection) ConnectionGone();
-}
-
-void TSQLiteDataSet::ConnectionGone() {
-    ConnectionClosing();
-    if (FConnection != nullptr) RemoveFreeNotification(FConnection);
-    FConnection = nullptr;
-}
-
-void TSQLiteDataSet::ConnectionClosing() {
-    try {
-        Close();
-    } catch (...) {
-        // Closing drops the records; an event handler's error must not keep the
-        // connection's statements alive.
-    }
-    ReleaseCursor();
-}
+void TSQLiteDataSet::SetConnection(TSQLiteConnection* connection) { SetDBConnection(connection); }
 
 TSQLiteConnection& TSQLiteDataSet::CheckedConnection() const {
-    if (FConnection == nullptr) throw EDatabaseError((Name().empty() ? std::string() : Name() + ": ") + "No connection");
-    FConnection->Open();
-    return *FConnection;
+    return static_cast<TSQLiteConnection&>(TDBDataSet::CheckedConnection());
 }
 
 // ---- TSQLiteTable ----
@@ -407,10 +357,6 @@ std::unique_ptr<TDBCursor> TSQLiteTable::CreateCursor() {
 void TSQLiteQuery::SetSQL(const std::string& sql) {
     CheckInactive();
     FSQL = sql;
-}
-
-TParam& TSQLiteQuery::ParamByName(const std::string& name) {
-    return FParams[!name.empty() && name[0] == ':' ? name.substr(1) : name];
 }
 
 std::unique_ptr<TDBCursor> TSQLiteQuery::CreateCursor() {

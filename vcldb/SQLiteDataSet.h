@@ -2,13 +2,12 @@
 // named parameters.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 
 #include "vcldb/DBDataSet.h"
 #include "vcldb/Export.h"
-#include "vcldb/Variant.h"
+#include "vcldb/Params.h"
 
 namespace vcl {
 
@@ -17,23 +16,14 @@ class TSQLiteConnection;
 class VCLDB_API TSQLiteDataSet : public TDBDataSet {
 public:
     VCL_CLASS_INFO
-    explicit TSQLiteDataSet(TComponent* owner);
-    ~TSQLiteDataSet() override;
+    using TDBDataSet::TDBDataSet;
 
-    TSQLiteConnection* Connection() const { return FConnection; }
+    TSQLiteConnection* Connection() const;
     // Refused while open. Opening the dataset connects the connection when needed.
     void SetConnection(TSQLiteConnection* connection);
-    int CodePage() const override;
 
 protected:
-    void Notification(TComponent* component, TOperation operation) override;
     TSQLiteConnection& CheckedConnection() const;
-
-private:
-    friend class TSQLiteConnection;
-    void ConnectionClosing();
-    void ConnectionGone();
-    TSQLiteConnection* FConnection = nullptr;
 };
 
 class VCLDB_API TSQLiteTable : public TSQLiteDataSet {
@@ -51,22 +41,6 @@ private:
     std::string FTableName;
 };
 
-class VCLDB_API TParam {
-public:
-    const TVariant& Value() const { return FValue; }
-    void SetValue(const TVariant& value) { FValue = value; FBound = true; }
-    void SetAsString(const std::string& value) { SetValue(TVariant(value)); }
-    void SetAsInteger(int64_t value) { SetValue(TVariant(value)); }
-    void SetAsFloat(double value) { SetValue(TVariant(value)); }
-    // NULL, but set.
-    void Clear() { SetValue(TVariant()); }
-    bool Bound() const { return FBound; }
-
-private:
-    TVariant FValue;
-    bool FBound = false;
-};
-
 class VCLDB_API TSQLiteQuery : public TSQLiteDataSet {
 public:
     VCL_CLASS_INFO
@@ -75,7 +49,7 @@ public:
     const std::string& SQL() const { return FSQL; }
     void SetSQL(const std::string& sql);
     // The parameter of that name (without the colon), made on first use.
-    TParam& ParamByName(const std::string& name);
+    TParam& ParamByName(const std::string& name) { return FParams.ParamByName(name); }
     bool CanModify() const override { return false; }
 
 protected:
@@ -83,7 +57,7 @@ protected:
 
 private:
     std::string FSQL;
-    std::map<std::string, TParam> FParams;
+    TParams FParams;
 };
 
 }  // namespace vcl

@@ -7,6 +7,7 @@
 
 #include "vcldb/DBTypes.h"
 #include "vcldb/Export.h"
+#include "vcldb/SqlNames.h"
 
 namespace vcl {
 
@@ -31,8 +32,5 @@ private:
     sqlite3_stmt* FStmt = nullptr;
     std::string FTail;
 };
-
-// "name" with embedded quotes doubled; a name holding a NUL byte is refused.
-VCLDB_API std::string QuoteIdentifier(const std::string& name);
 
 }  // namespace vcl
