@@ -100,9 +100,9 @@ const std::string& PgServerConnInfo(std::string* reason) {
     return Server().ConnInfo;
 }
 
-TestDatabase::TestDatabase(Backend backend, const TempDir& dir) : FBackend(backend) {
+TestDatabase::TestDatabase(Backend backend, const TempDir& dir, const std::string& file) : FBackend(backend) {
     if (backend == Backend::SQLite) {
-        FPath = dir.File("test.db");
+        FPath = dir.Path() + file;
         return;
     }
     FSchema = "test_" + std::to_string(getpid()) + "_" + std::to_string(Counter());

@@ -42,7 +42,8 @@ bool InCI();
 // One test's database.
 class TestDatabase {
 public:
-    TestDatabase(Backend backend, const TempDir& dir);
+    // file: the SQLite file's name in dir.
+    TestDatabase(Backend backend, const TempDir& dir, const std::string& file = "test.db");
     ~TestDatabase();
     Backend Kind() const { return FBackend; }
     bool IsPg() const { return FBackend == Backend::Pg; }

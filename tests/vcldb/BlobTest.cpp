@@ -1,7 +1,7 @@
 // Blob streams in every mode, with blobs cached and not, and the blob field's transfers.
 #include <gtest/gtest.h>
 
-#include "DbTestSupport.h"
+#include "Backends.h"
 #include "support/MemoryIo.h"
 #include "vcl/StringList.h"
 
@@ -10,21 +10,25 @@ using namespace vcldb_test;
 
 namespace {
 
-class BlobModes : public ::testing::TestWithParam<bool> {
+// On each back end, with blobs cached and not.
+class BlobModes : public ::testing::TestWithParam<std::tuple<Backend, bool>> {
 protected:
-    BlobModes() : db(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, b BLOB, m MEMO);"
-                          "INSERT INTO t VALUES (1, x'00010203', 'memo text'), (2, NULL, NULL);") {
-        db.Table.SetCacheBlobs(GetParam());
-        db.Table.Open();
-        b = db.Table.FieldByName("b");
+    void SetUp() override {
+        REQUIRE_BACKEND(std::get<0>(GetParam()));
+        db = std::make_unique<AnyDb>(std::get<0>(GetParam()), dir, "CREATE TABLE t (id {key}, b BLOB, m MEMO);");
+        db->Exec("INSERT INTO t (b, m) VALUES (" + db->Database.Hex("00010203") + ", 'memo text'), (NULL, NULL);");
+        db->Table().SetCacheBlobs(std::get<1>(GetParam()));
+        db->Table().Open();
+        b = db->Table().FieldByName("b");
     }
+    void TearDown() override { db.reset(); }
     std::string Read() {
         TBlobStream s(b, bmRead);
         return ReadAll(s);
     }
     TempDir dir;
-    Db db;
-    TField* b;
+    std::unique_ptr<AnyDb> db;
+    TField* b = nullptr;
 };
 
 }  // namespace
@@ -40,7 +44,7 @@ TEST_P(BlobModes, ReadWriteAndReadWrite) {
     EXPECT_THROW(TBlobStream(b, bmWrite), EDatabaseError);
     EXPECT_THROW(TBlobStream(b, bmReadWrite), EDatabaseError);
 
-    db.Table.Edit();
+    db->Table().Edit();
     {
         TBlobStream s(b, bmReadWrite);  // starts with the stored bytes
         EXPECT_EQ(s.Size(), 4);
@@ -64,51 +68,54 @@ TEST_P(BlobModes, ReadWriteAndReadWrite) {
         s.WriteBuffer("new", 3);
         s.Close();
     }
-    db.Table.Post();
+    db->Table().Post();
     EXPECT_FALSE(b->Modified());
     EXPECT_EQ(Read(), "new");
-    EXPECT_EQ(RawValue(db.Path, "SELECT b FROM t WHERE id = 1"), "new");
+    EXPECT_EQ(db->Value("SELECT b FROM t WHERE id = 1"), "new");
 }
 
 TEST_P(BlobModes, AStreamDroppedWithoutCloseStoresNothing) {
-    db.Table.Edit();
+    db->Table().Edit();
     {
         TBlobStream s(b, bmWrite);
         s.WriteBuffer("partial", 7);
     }
     EXPECT_FALSE(b->Modified());
     EXPECT_EQ(Read(), std::string("\0\1\2\3", 4));
-    db.Table.Cancel();
+    db->Table().Cancel();
 }
 
 TEST_P(BlobModes, EmptyBlobIsNullBeforeAndAfterPost) {
     EXPECT_FALSE(b->IsNull());
-    db.Table.Edit();
+    db->Table().Edit();
     b->SetAsString("");
     EXPECT_TRUE(b->IsNull());
-    db.Table.Post();
+    db->Table().Post();
     EXPECT_TRUE(b->IsNull());
-    EXPECT_EQ(RawValue(db.Path, "SELECT b FROM t WHERE id = 1"), "<null>");
-    db.Table.Next();
+    EXPECT_EQ(db->Value("SELECT b FROM t WHERE id = 1"), "<null>");
+    db->Table().Next();
     EXPECT_TRUE(b->IsNull());
     EXPECT_EQ(Read(), "");
-    db.Table.Edit();
+    db->Table().Edit();
     b->Clear();
     EXPECT_TRUE(b->Modified());  // emptying is a change too
-    db.Table.Cancel();
+    db->Table().Cancel();
 }
 
 TEST_P(BlobModes, CachedBlobsWaitForRefreshUncachedOnesDoNot) {
     EXPECT_EQ(Read(), std::string("\0\1\2\3", 4));
-    RawExec(db.Path, "UPDATE t SET b = x'FF' WHERE id = 1");
-    const bool cached = GetParam();
+    db->Exec("UPDATE t SET b = " + db->Database.Hex("FF") + " WHERE id = 1");
+    const bool cached = std::get<1>(GetParam());
     EXPECT_EQ(Read(), cached ? std::string("\0\1\2\3", 4) : std::string("\xFF"));
-    db.Table.Refresh();
+    db->Table().Refresh();
     EXPECT_EQ(Read(), "\xFF");
 }
 
-INSTANTIATE_TEST_SUITE_P(CacheBlobs, BlobModes, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Cached" : "Uncached"; });
+INSTANTIATE_TEST_SUITE_P(CacheBlobs, BlobModes,
+                         ::testing::Combine(::testing::Values(Backend::SQLite, Backend::Pg), ::testing::Bool()),
+                         [](const auto& info) {
+                             return BackendName({std::get<0>(info.param), 0}) + (std::get<1>(info.param) ? "Cached" : "Uncached");
+                         });
 
 TEST(BlobField, ValuesKeepTheirBytesWhateverTheDeclaredAffinity) {
     TempDir dir;

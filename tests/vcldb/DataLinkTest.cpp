@@ -1,7 +1,7 @@
 // Data sources and field data links: which callback comes when, and removal of either side.
 #include <gtest/gtest.h>
 
-#include "DbTestSupport.h"
+#include "Backends.h"
 
 using namespace vcl;
 using namespace vcldb_test;
@@ -36,45 +36,46 @@ struct FakeControl {
     TFieldDataLink Link;
 };
 
-const char* kRows = "CREATE TABLE t (a TEXT, b TEXT, m MEMO);"
-                    "INSERT INTO t VALUES ('a1', 'b1', 'm1'), ('a2', 'b2', 'm2');";
+const char* kRows = "CREATE TABLE t (id {key}, a TEXT, b TEXT, m MEMO);"
+                    "INSERT INTO t (a, b, m) VALUES ('a1', 'b1', 'm1'), ('a2', 'b2', 'm2');";
+
+using DataLink = BackendTest;
 
 }  // namespace
 
-TEST(DataLink, CallbacksInOrderAndOnlyModifiedControlsWrite) {
-    TempDir dir;
-    Db db(dir, kRows);
+TEST_P(DataLink, CallbacksInOrderAndOnlyModifiedControlsWrite) {
+    AnyDb db(GetParam(), dir, kRows);
     TDataSource source(nullptr);
-    source.SetDataSet(&db.Table);
+    source.SetDataSet(&db.Table());
     std::string log;
     FakeControl a(&source, "a", log, "A");
     FakeControl b(&source, "b", log, "B");
     EXPECT_EQ(a.Link.Field(), nullptr);
 
-    db.Table.Open();
+    db.Table().Open();
     EXPECT_EQ(log, "A:data B:data ");
     EXPECT_EQ(a.Text, "a1");
 
     log.clear();
     a.Type("typed");  // puts the dataset into edit state through the link
-    EXPECT_EQ(db.Table.State(), dsEdit);
+    EXPECT_EQ(db.Table().State(), dsEdit);
     EXPECT_EQ(log, "A:editing B:editing A:data B:data ");
 
     log.clear();
-    db.Table.Post();
+    db.Table().Post();
     // Only A was modified, so only A writes; B's field stays untouched.
     EXPECT_EQ(log, "A:update A:browsing B:browsing A:data B:data ");
-    EXPECT_EQ(RawValue(db.Path, "SELECT a || b FROM t LIMIT 1"), "typedb1");
+    EXPECT_EQ(db.Value("SELECT a || b FROM t WHERE id = 1"), "typedb1");
 
     log.clear();
-    db.Table.Next();
+    db.Table().Next();
     EXPECT_EQ(log, "A:data B:data ");
     EXPECT_EQ(b.Text, "b2");
 
     // A change of one field reaches that field's link only.
-    db.Table.Edit();
+    db.Table().Edit();
     log.clear();
-    db.Table.FieldByName("b")->SetAsString("changed");
+    db.Table().FieldByName("b")->SetAsString("changed");
     EXPECT_EQ(log, "B:data ");
     EXPECT_EQ(b.Text, "changed");
 
@@ -83,22 +84,21 @@ TEST(DataLink, CallbacksInOrderAndOnlyModifiedControlsWrite) {
     a.Link.Reset();
     EXPECT_EQ(a.Text, "a2");
     log.clear();
-    db.Table.Post();
+    db.Table().Post();
     EXPECT_EQ(log.find("A:update"), std::string::npos);
-    EXPECT_EQ(RawValue(db.Path, "SELECT a || b FROM t WHERE rowid = 2"), "a2changed");
+    EXPECT_EQ(db.Value("SELECT a || b FROM t WHERE id = 2"), "a2changed");
 }
 
-TEST(DataLink, BlobStreamCloseReportsTheFieldChange) {
-    TempDir dir;
-    Db db(dir, kRows);
+TEST_P(DataLink, BlobStreamCloseReportsTheFieldChange) {
+    AnyDb db(GetParam(), dir, kRows);
     TDataSource source(nullptr);
-    source.SetDataSet(&db.Table);
+    source.SetDataSet(&db.Table());
     std::string log;
     FakeControl memo(&source, "m", log, "M");
-    db.Table.Open();
-    db.Table.Edit();
+    db.Table().Open();
+    db.Table().Edit();
     log.clear();
-    TBlobStream s(db.Table.FieldByName("m"), bmWrite);
+    TBlobStream s(db.Table().FieldByName("m"), bmWrite);
     s.WriteBuffer("streamed", 8);
     EXPECT_EQ(log, "");
     s.Close();
@@ -106,22 +106,21 @@ TEST(DataLink, BlobStreamCloseReportsTheFieldChange) {
     EXPECT_EQ(memo.Text, "streamed");
 }
 
-TEST(DataLink, ReadOnlyLinksAndFieldsRefuseEditing) {
-    TempDir dir;
-    Db db(dir, kRows);
+TEST_P(DataLink, ReadOnlyLinksAndFieldsRefuseEditing) {
+    AnyDb db(GetParam(), dir, kRows);
     TDataSource source(nullptr);
-    source.SetDataSet(&db.Table);
+    source.SetDataSet(&db.Table());
     std::string log;
     FakeControl a(&source, "a", log, "A");
-    db.Table.Open();
+    db.Table().Open();
     a.Link.SetReadOnly(true);
     EXPECT_FALSE(a.Link.CanModify());
     EXPECT_FALSE(a.Link.Edit());
-    EXPECT_EQ(db.Table.State(), dsBrowse);
+    EXPECT_EQ(db.Table().State(), dsBrowse);
     a.Link.SetReadOnly(false);
-    db.Table.FieldByName("a")->SetReadOnly(true);
+    db.Table().FieldByName("a")->SetReadOnly(true);
     EXPECT_FALSE(a.Link.Edit());
-    db.Table.FieldByName("a")->SetReadOnly(false);
+    db.Table().FieldByName("a")->SetReadOnly(false);
 
     // With the source disabled, links hear nothing; with AutoEdit off, Edit does not edit.
     source.SetAutoEdit(false);
@@ -131,18 +130,17 @@ TEST(DataLink, ReadOnlyLinksAndFieldsRefuseEditing) {
     EXPECT_EQ(a.Link.Field(), nullptr);
 }
 
-TEST(DataLink, FreeingAnySideLeavesNoDanglingReference) {
-    TempDir dir;
+TEST_P(DataLink, FreeingAnySideLeavesNoDanglingReference) {
     std::string log;
-    auto db = std::make_unique<Db>(dir, kRows);
+    auto db = std::make_unique<AnyDb>(GetParam(), dir, kRows);
     auto source = std::make_unique<TDataSource>(nullptr);
-    source->SetDataSet(&db->Table);
+    source->SetDataSet(&db->Table());
     FakeControl a(source.get(), "a", log, "A");
-    db->Table.Open();
+    db->Table().Open();
     ASSERT_NE(a.Link.Field(), nullptr);
 
     // A field freed while a link holds it: the link lets go.
-    delete db->Table.FindField("a");
+    delete db->Table().FindField("a");
     EXPECT_EQ(a.Link.Field(), nullptr);
 
     // The dataset freed: the source forgets it, the link goes inactive.
@@ -155,16 +153,16 @@ TEST(DataLink, FreeingAnySideLeavesNoDanglingReference) {
     EXPECT_EQ(a.Link.DataSource(), nullptr);
 
     // The connection freed under an open table: the table closes.
-    Db other(dir, "", "t", "test.db");
-    auto connection = std::make_unique<TSQLiteConnection>(nullptr);
-    connection->SetDatabaseName(other.Path);
-    TSQLiteTable table(nullptr);
-    table.SetConnection(connection.get());
-    table.SetTableName("t");
+    TestDatabase other(GetParam(), dir, "other.db");
+    other.Exec(kRows);
+    auto connection = other.NewConnection();
+    auto table = TestDatabase::NewTable(*connection, "t");
     connection->Open();
-    table.Open();
+    table->Open();
     connection.reset();
-    EXPECT_FALSE(table.Active());
-    EXPECT_EQ(table.Connection(), nullptr);
-    EXPECT_THROW(table.Open(), EDatabaseError);
+    EXPECT_FALSE(table->Active());
+    EXPECT_EQ(table->DBConnection(), nullptr);
+    EXPECT_THROW(table->Open(), EDatabaseError);
 }
+
+INSTANTIATE_FOR_BACKENDS(DataLink);

@@ -1,9 +1,10 @@
 // Refused posts lose nothing, damaged files fail cleanly, hostile text stays data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
-#include "DbTestSupport.h"
+#include "Backends.h"
 
 using namespace vcl;
 using namespace vcldb_test;
@@ -21,33 +22,37 @@ void ExpectMessageHas(const std::function<void()>& action, const std::string& pa
 
 }  // namespace
 
-TEST(FailedPost, ConstraintKeepsTheRecordInItsStateUntilFixed) {
-    TempDir dir;
-    Db db(dir, "CREATE TABLE t (code TEXT UNIQUE NOT NULL, memo MEMO, n INTEGER CHECK (n < 10));"
-               "INSERT INTO t VALUES ('taken', NULL, 1);");
-    db.Table.Open();
-    TField* code = db.Table.FieldByName("code");
-    TField* memo = db.Table.FieldByName("memo");
-    TField* n = db.Table.FieldByName("n");
-    db.Table.Append();
+using FailedPost = BackendTest;
+using HostileText = BackendTest;
+
+TEST_P(FailedPost, ConstraintKeepsTheRecordInItsStateUntilFixed) {
+    AnyDb db(GetParam(), dir, "CREATE TABLE t (id {key}, code TEXT UNIQUE NOT NULL, memo MEMO, n INTEGER CHECK (n < 10));"
+                              "INSERT INTO t (code, memo, n) VALUES ('taken', NULL, 1);");
+    // Each database words its refusals its own way.
+    const bool pg = IsPg();
+    db.Table().Open();
+    TField* code = db.Table().FieldByName("code");
+    TField* memo = db.Table().FieldByName("memo");
+    TField* n = db.Table().FieldByName("n");
+    db.Table().Append();
     code->SetAsString("taken");
     memo->SetAsString("a long note the user typed");
     n->SetAsInteger(5);
-    ExpectMessageHas([&] { db.Table.Post(); }, "UNIQUE constraint failed");
-    EXPECT_EQ(db.Table.State(), dsInsert);
+    ExpectMessageHas([&] { db.Table().Post(); }, pg ? "violates unique constraint" : "UNIQUE constraint failed");
+    EXPECT_EQ(db.Table().State(), dsInsert);
     EXPECT_EQ(memo->AsString(), "a long note the user typed");
     n->SetAsInteger(50);
     code->SetAsString("free");
-    ExpectMessageHas([&] { db.Table.Post(); }, "CHECK constraint failed");
+    ExpectMessageHas([&] { db.Table().Post(); }, pg ? "violates check constraint" : "CHECK constraint failed");
     n->SetAsInteger(6);
-    db.Table.Post();
-    EXPECT_EQ(RawValue(db.Path, "SELECT memo FROM t WHERE code = 'free'"), "a long note the user typed");
+    db.Table().Post();
+    EXPECT_EQ(db.Value("SELECT memo FROM t WHERE code = 'free'"), "a long note the user typed");
 
-    db.Table.Edit();
+    db.Table().Edit();
     code->Clear();
-    ExpectMessageHas([&] { db.Table.Post(); }, "NOT NULL constraint failed");
-    EXPECT_EQ(db.Table.State(), dsEdit);
-    db.Table.Cancel();
+    ExpectMessageHas([&] { db.Table().Post(); }, pg ? "violates not-null constraint" : "NOT NULL constraint failed");
+    EXPECT_EQ(db.Table().State(), dsEdit);
+    db.Table().Cancel();
     EXPECT_EQ(code->AsString(), "free");
 }
 
@@ -153,50 +158,58 @@ TEST(DamagedFile, FailsOpenWithADatabaseError) {
     EXPECT_FALSE(connection.Connected());
 }
 
-TEST(HostileText, QuotesNulsAndLongValuesStayData) {
-    TempDir dir;
+TEST_P(HostileText, QuotesNulsAndLongValuesStayData) {
     const std::string table = "we\"ird 'table\"; DROP TABLE x; --";
     const std::string column = "col\"umn";
-    RawExec((dir.Path() + "test.db"), "CREATE TABLE x (keep INTEGER);"
-                                 "CREATE TABLE \"we\"\"ird 'table\"\"; DROP TABLE x; --\" (\"col\"\"umn\" TEXT, b BLOB);");
-    Db db(dir, "", table);
-    db.Connection.SetCodePage(65001);
-    db.Table.Open();
-    TField* text = db.Table.FieldByName(column);
-    TField* blob = db.Table.FieldByName("b");
-    const std::vector<std::string> values = {
-        "it's", "\"quoted\"", "'); DROP TABLE x; --", std::string("nul\0inside", 10), std::string(1 << 20, 'L'),
-    };
+    AnyDb db(GetParam(), dir,
+             "CREATE TABLE x (keep INTEGER);"
+             "CREATE TABLE \"we\"\"ird 'table\"\"; DROP TABLE x; --\" (id {key}, \"col\"\"umn\" TEXT, b BLOB);",
+             table);
+    db.Connection().SetCodePage(65001);
+    db.Table().Open();
+    TField* text = db.Table().FieldByName(column);
+    TField* blob = db.Table().FieldByName("b");
+    const std::string nul("nul\0inside", 10);
+    std::vector<std::string> values = {"it's", "\"quoted\"", "'); DROP TABLE x; --", nul, std::string(1 << 20, 'L')};
     for (const std::string& v : values) {
-        db.Table.Append();
+        db.Table().Append();
         text->SetAsString(v);
         blob->SetAsString(v + std::string("\0\xFF", 2));
-        db.Table.Post();
+        if (IsPg() && v == nul) {
+            // A PostgreSQL text column cannot hold a NUL: refused whole, never cut short.
+            ExpectMessageHas([&] { db.Table().Post(); }, "NUL character");
+            db.Table().Cancel();
+            continue;
+        }
+        db.Table().Post();
     }
-    db.Table.Close();
-    db.Table.Open();  // new default fields
-    text = db.Table.FieldByName(column);
-    blob = db.Table.FieldByName("b");
-    ASSERT_EQ(db.Table.RecordCount(), static_cast<int>(values.size()));
+    if (IsPg()) values.erase(std::find(values.begin(), values.end(), nul));
+    db.Table().Close();
+    db.Table().Open();  // new default fields
+    text = db.Table().FieldByName(column);
+    blob = db.Table().FieldByName("b");
+    ASSERT_EQ(db.Table().RecordCount(), static_cast<int>(values.size()));
     for (const std::string& v : values) {
         EXPECT_EQ(text->AsString(), v);
         EXPECT_EQ(blob->AsString(), v + std::string("\0\xFF", 2));
-        db.Table.Next();
+        db.Table().Next();
     }
-    EXPECT_EQ(RawValue(db.Path, "SELECT count(*) FROM x"), "0");  // still there
+    EXPECT_EQ(db.Value("SELECT count(*) FROM x"), "0");  // still there
 
     // A query finds a hostile value through a parameter.
-    TSQLiteQuery query(nullptr);
-    query.SetConnection(&db.Connection);
-    query.SetSQL("SELECT count(*) AS n FROM \"we\"\"ird 'table\"\"; DROP TABLE x; --\" WHERE \"col\"\"umn\" = :v");
-    query.ParamByName("v").SetAsString("'); DROP TABLE x; --");
-    query.Open();
-    EXPECT_EQ(query.FieldByName("n")->AsInteger(), 1);
+    auto query = TestDatabase::NewQuery(
+        db.Connection(), "SELECT count(*) AS n FROM \"we\"\"ird 'table\"\"; DROP TABLE x; --\" WHERE \"col\"\"umn\" = :v");
+    TestDatabase::Param(*query, "v").SetAsString("'); DROP TABLE x; --");
+    query->Open();
+    EXPECT_EQ(query->FieldByName("n")->AsInteger(), 1);
 
     // Names that cannot be quoted safely are refused.
-    db.Table.Close();
-    db.Table.SetTableName(std::string("t\0x", 3));
-    EXPECT_THROW(db.Table.Open(), EDatabaseError);
-    db.Table.SetTableName("no such table");
-    ExpectMessageHas([&] { db.Table.Open(); }, "no such table");
+    db.Table().Close();
+    TestDatabase::SetTableName(db.Table(), std::string("t\0x", 3));
+    EXPECT_THROW(db.Table().Open(), EDatabaseError);
+    TestDatabase::SetTableName(db.Table(), "no such table");
+    ExpectMessageHas([&] { db.Table().Open(); }, IsPg() ? "\"no such table\" does not exist" : "no such table");
 }
+
+INSTANTIATE_FOR_BACKENDS(FailedPost);
+INSTANTIATE_FOR_BACKENDS(HostileText);
