@@ -23,7 +23,6 @@ struct TPgColumn {
     TFieldType Type = ftString;
     int Size = 0;
     bool Bytea = false;
-    bool PrimaryKey = false;
 };
 
 // typeName is the declared type (a domain's own name), baseName what it stores.
@@ -101,7 +100,7 @@ std::string Placeholder(size_t n) { return "$" + std::to_string(n); }
 const char* const kColumnsSql =
     "SELECT a.attname, t.typname, COALESCE(b.typname, t.typname),"
     " CASE WHEN t.typtype = 'd' THEN t.typtypmod ELSE a.atttypmod END,"
-    " EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary AND a.attnum = ANY (i.indkey)),"
+    " (SELECT array_position(i.indkey::int2[], a.attnum) FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary),"
     " c.relkind IN ('r', 'p')"
     " FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid JOIN pg_type t ON t.oid = a.atttypid"
     " LEFT JOIN pg_type b ON b.oid = t.typbasetype AND t.typtype = 'd'"
@@ -113,15 +112,16 @@ public:
         : FConnection(connection), FTable(std::move(table)), FQuotedTable(QuoteIdentifier(FTable)) {
         const TPgResult r = FConnection.Exec(kColumnsSql, {TPgValue::Text(FQuotedTable)}, "Cannot read the columns");
         bool isTable = false;
+        std::map<int, size_t> keyColumns;  // by place in the key
         for (int row = 0; row < r.Rows(); ++row) {
             TPgColumn c;
             c.Name = r.Text(row, 0);
             SetType(c, r.Text(row, 1), r.Text(row, 2), std::atoi(r.Text(row, 3).c_str()));
-            c.PrimaryKey = r.Text(row, 4) == "t";
             isTable = r.Text(row, 5) == "t";
-            if (c.PrimaryKey) FKeyColumns.push_back(FColumns.size());
+            if (!r.IsNull(row, 4)) keyColumns[std::atoi(r.Text(row, 4).c_str())] = FColumns.size();
             FColumns.push_back(std::move(c));
         }
+        for (const auto& [place, column] : keyColumns) FKeyColumns.push_back(column);
         // Without a primary key a record cannot be found again: such a table (or a view)
         // is read only, and its blobs are read with the rows.
         FKeyed = isTable && !FKeyColumns.empty();
