@@ -213,3 +213,38 @@ TEST_P(HostileText, QuotesNulsAndLongValuesStayData) {
 
 INSTANTIATE_FOR_BACKENDS(FailedPost);
 INSTANTIATE_FOR_BACKENDS(HostileText);
+
+TEST(DamagedFile, ValuesLargerThanTheConnectionAllowsAreRefusedNotRead) {
+    TempDir dir;
+    Db db(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT, b BLOB);"
+               "INSERT INTO t VALUES (1, 'small', x'00'), (2, 'small', zeroblob(3 << 20)), (3, printf('%.*c', 3 << 20, 'x'), NULL);");
+    db.Connection.Close();
+    EXPECT_EQ(db.Connection.MaxValueSize(), int64_t{256} << 20);
+    db.Connection.SetMaxValueSize(1 << 20);
+    db.Connection.Open();
+    EXPECT_THROW(db.Connection.SetMaxValueSize(0), EDatabaseError);
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached);
+        db.Table.SetCacheBlobs(cached);
+        // The long text is read with the records.
+        ExpectMessageHas([&] { db.Table.Open(); }, "too big");
+        EXPECT_FALSE(db.Table.Active());
+    }
+    RawExec(db.Path, "DELETE FROM t WHERE id = 3");
+    for (const bool cached : {true, false}) {
+        SCOPED_TRACE(cached);
+        db.Table.SetCacheBlobs(cached);
+        db.Table.Open();
+        TField* b = db.Table.FieldByName("b");
+        EXPECT_EQ(b->AsString(), std::string(1, '\0'));
+        db.Table.Next();
+        ExpectMessageHas([&] { (void)b->AsString(); }, "too big");
+        db.Table.Close();
+    }
+    // Without the limit the same values read whole.
+    db.Connection.Close();
+    db.Connection.SetMaxValueSize(0);
+    db.Table.Open();
+    db.Table.Last();
+    EXPECT_EQ(db.Table.FieldByName("b")->AsString().size(), size_t{3} << 20);
+}
