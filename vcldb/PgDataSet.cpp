@@ -214,8 +214,10 @@ public:
         for (size_t k = 0; k < columns.size(); ++k)
             sets += (k ? ", " : "") + QuoteIdentifier(FColumns[columns[k]].Name) + " = " + Placeholder(k + 1);
         std::string where = KeyMatch(record.Key, params);
-        params.push_back(TPgValue::Text(FKeys.at(static_cast<size_t>(record.Key - 1)).Version));
-        where += " AND xmin::text = " + Placeholder(params.size());
+        std::string versions;
+        for (const std::string& v : FKeys.at(static_cast<size_t>(record.Key - 1)).Versions) versions += (versions.empty() ? "{" : ",") + v;
+        params.push_back(TPgValue::Text(versions + "}"));
+        where += " AND xmin::text = ANY (" + Placeholder(params.size()) + "::text[])";
         const TPgResult r = FConnection.Exec("UPDATE " + FQuotedTable + " SET " + sets + " WHERE " + where + " RETURNING " + KeyList(),
                                              params, context);
         if (r.Rows() == 0) {
@@ -239,8 +241,12 @@ public:
 private:
     struct TKey {
         std::vector<std::string> Values;  // the primary key, in the server's text form
-        std::string Version;              // the row version read with it
+        // Row versions (transaction numbers, never reused) this cursor read or wrote since it
+        // last read the row. The row still at any of them means nobody else changed it: a
+        // version of ours whose transaction was rolled back leaves the row at the one before.
+        std::vector<std::string> Versions;
     };
+    static constexpr size_t kVersionsKept = 16;
 
     // The key columns and the row version: the head of every row read or returned.
     std::string KeyList() const {
@@ -281,10 +287,10 @@ private:
         std::string version = r.Text(row, column + static_cast<int>(FKeyColumns.size()));
         const auto it = FKeyIds.find(values);
         if (it != FKeyIds.end()) {
-            FKeys[static_cast<size_t>(it->second - 1)].Version = std::move(version);
+            FKeys[static_cast<size_t>(it->second - 1)].Versions = {std::move(version)};
             return it->second;
         }
-        FKeys.push_back({values, std::move(version)});
+        FKeys.push_back({values, {std::move(version)}});
         const auto id = static_cast<int64_t>(FKeys.size());
         FKeyIds.emplace(std::move(values), id);
         return id;
@@ -298,7 +304,8 @@ private:
             FKeyIds[values] = key;
             k.Values = std::move(values);
         }
-        k.Version = r.Text(row, column + static_cast<int>(FKeyColumns.size()));
+        if (k.Versions.size() >= kVersionsKept) k.Versions.erase(k.Versions.begin() + 1);  // the one read stays
+        k.Versions.push_back(r.Text(row, column + static_cast<int>(FKeyColumns.size())));
     }
 
     TPgConnection& FConnection;

@@ -20,32 +20,6 @@ std::string ReadFile(const std::string& path) {
     return text;
 }
 
-// A server of this process's own, when the test runner started none: stopped by its
-// watcher when the process ends, however it ends.
-class OwnServer {
-public:
-    OwnServer() {
-        char pattern[] = "/tmp/brevix-pgstate-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            FReason = "cannot make a temporary directory";
-            return;
-        }
-        FState = pattern;
-        const std::string command = "bash '" BREVIX_SOURCE_DIR "/tests/vcldb/pg-server.sh' start '" + FState + "' " +
-                                    std::to_string(getpid()) + " 2>/dev/null";
-        if (std::system(command.c_str()) != 0) FReason = "pg-server.sh failed";
-    }
-    ~OwnServer() {
-        if (FState.empty()) return;
-        const std::string command = "bash '" BREVIX_SOURCE_DIR "/tests/vcldb/pg-server.sh' stop '" + FState + "' >/dev/null 2>&1";
-        (void)std::system(command.c_str());
-        std::error_code ec;
-        std::filesystem::remove_all(FState, ec);
-    }
-    std::string FState;
-    std::string FReason;
-};
-
 struct ServerInfo {
     std::string ConnInfo;
     std::string Reason;
@@ -54,18 +28,15 @@ struct ServerInfo {
 const ServerInfo& Server() {
     static const ServerInfo info = [] {
         ServerInfo i;
-        std::string state;
-        static std::unique_ptr<OwnServer> own;
-        if (const char* dir = std::getenv("BREVIX_PG_STATE"); dir != nullptr && *dir != '\0') {
-            state = dir;  // the test runner's server
+        static std::unique_ptr<PrivatePgServer> own;
+        if (const char* state = std::getenv("BREVIX_PG_STATE"); state != nullptr && *state != '\0') {
+            // The test runner's server.
+            i.ConnInfo = ReadFile(std::string(state) + "/conninfo");
+            if (i.ConnInfo.empty()) i.Reason = ReadFile(std::string(state) + "/error");
         } else {
-            own = std::make_unique<OwnServer>();
-            state = own->FState;
-            i.Reason = own->FReason;
-        }
-        if (!state.empty()) {
-            i.ConnInfo = ReadFile(state + "/conninfo");
-            if (i.ConnInfo.empty()) i.Reason = ReadFile(state + "/error");
+            own = std::make_unique<PrivatePgServer>();
+            i.ConnInfo = own->ConnInfo();
+            i.Reason = own->Reason();
         }
         if (i.ConnInfo.empty() && i.Reason.empty()) i.Reason = "no server was started";
         return i;
@@ -85,6 +56,36 @@ int Counter() {
 }
 
 }  // namespace
+
+PrivatePgServer::PrivatePgServer() {
+    char pattern[] = "/tmp/brevix-pgstate-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        FReason = "cannot make a temporary directory";
+        return;
+    }
+    FState = pattern;
+    Script("start", std::to_string(getpid()));
+    FConnInfo = ReadFile(FState + "/conninfo");
+    if (FConnInfo.empty()) FReason = ReadFile(FState + "/error");
+    if (FConnInfo.empty() && FReason.empty()) FReason = "pg-server.sh failed";
+}
+
+PrivatePgServer::~PrivatePgServer() {
+    if (FState.empty()) return;
+    Script("stop");
+    std::error_code ec;
+    std::filesystem::remove_all(FState, ec);
+}
+
+void PrivatePgServer::Script(const std::string& command, const std::string& extra) const {
+    // The script's own exit status is reported through its files.
+    const std::string line = "CI= bash '" BREVIX_SOURCE_DIR "/tests/vcldb/pg-server.sh' " + command + " '" + FState + "' " + extra +
+                             " >/dev/null 2>&1";
+    (void)std::system(line.c_str());
+}
+
+void PrivatePgServer::Pause() { Script("pause"); }
+void PrivatePgServer::Resume() { Script("resume"); }
 
 bool InCI() {
     const char* ci = std::getenv("CI");

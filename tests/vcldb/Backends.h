@@ -39,6 +39,29 @@ const std::string& PgServerConnInfo(std::string* reason = nullptr);
 
 bool InCI();
 
+// A server of its own (for a test that stops it, or a run without the test runner's):
+// started by the constructor, stopped by the destructor, and by a watcher when the
+// process ends any other way.
+class PrivatePgServer {
+public:
+    PrivatePgServer();
+    ~PrivatePgServer();
+    PrivatePgServer(const PrivatePgServer&) = delete;
+    PrivatePgServer& operator=(const PrivatePgServer&) = delete;
+    // Empty when it did not start; Reason says why.
+    const std::string& ConnInfo() const { return FConnInfo; }
+    const std::string& Reason() const { return FReason; }
+    // Stops the server (its clients lose their connections) and starts it again.
+    void Pause();
+    void Resume();
+
+private:
+    void Script(const std::string& command, const std::string& extra = "") const;
+    std::string FState;
+    std::string FConnInfo;
+    std::string FReason;
+};
+
 // One test's database.
 class TestDatabase {
 public:

@@ -252,8 +252,17 @@ TEST_F(Pg, FailedStatementsLeaveTheTransactionUsable) {
     t->Append();
     t->FieldByName("id")->SetAsInteger(3);
     t->Post();
+    t->First();
+    t->Edit();
+    t->FieldByName("n")->SetAsInteger(7);
+    t->Post();
     c->Rollback();
     EXPECT_EQ(db.Value("SELECT count(*) FROM t"), "2");
+    // The rolled-back change is nobody else's: the record takes a new edit.
+    t->Edit();
+    t->FieldByName("n")->SetAsInteger(8);
+    t->Post();
+    EXPECT_EQ(db.Value("SELECT string_agg(n::text, ',' ORDER BY id) FROM t"), "8,2");
     c->StartTransaction();
     c->ExecSQL("INSERT INTO t VALUES (4, 4)");
     EXPECT_THROW(c->ExecSQL("INSERT INTO t VALUES (5, 50)"), EDatabaseError);
@@ -319,4 +328,63 @@ TEST(PgConnectionString, APasswordIsUsedButNotStored) {
     EXPECT_EQ(c.StoredConnectionString().find("s3cret"), std::string::npos);
     c.SetConnectionString("host=/tmp dbname=app");
     EXPECT_EQ(c.StoredConnectionString(), "host=/tmp dbname=app");  // nothing to hide: kept as written
+}
+
+TEST(PgServerStop, AStoppedServerIsAClearErrorAndNothingIsHalfWritten) {
+    PrivatePgServer server;  // this test stops it: a server of its own
+    if (server.ConnInfo().empty()) {
+        if (InCI()) FAIL() << "PostgreSQL test server unavailable: " << server.Reason();
+        GTEST_SKIP() << "PostgreSQL test server unavailable (" << server.Reason() << ")";
+    }
+    TPgConnection c(nullptr);
+    c.SetConnectionString(server.ConnInfo());
+    c.Open();
+    c.ExecSQL("CREATE DOMAIN memo AS bytea; CREATE TABLE t (id integer PRIMARY KEY, body memo);"
+              "INSERT INTO t VALUES (1, 'first');");
+    TPgTable t(nullptr);
+    t.SetConnection(&c);
+    t.SetTableName("t");
+    t.Open();
+    const auto message = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const EDatabaseError& e) {
+            return e.Message();
+        }
+        return std::string("<no error>");
+    };
+
+    // Work of a transaction the stop cut short is gone entirely.
+    c.StartTransaction();
+    t.Edit();
+    t.FieldByName("body")->SetAsString("changed in the transaction");
+    t.Post();
+    t.Append();
+    t.FieldByName("id")->SetAsInteger(2);
+    t.Post();
+    server.Pause();
+    EXPECT_NE(message([&] { c.Commit(); }).find("connection to the database server was lost"), std::string::npos);
+    EXPECT_FALSE(c.InTransaction());
+
+    // While it is down, posts fail clearly and keep the edit.
+    t.First();
+    t.Edit();
+    const std::string value(1 << 20, 'v');
+    t.FieldByName("body")->SetAsString(value);
+    EXPECT_NE(message([&] { t.Post(); }).find("Cannot reach the database server"), std::string::npos);
+    EXPECT_EQ(t.State(), dsEdit);
+    server.Resume();
+    TPgQuery q(nullptr);
+    q.SetConnection(&c);
+    q.SetSQL("SELECT count(*) AS n, max(body) AS body FROM t");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("n")->AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("body")->AsString(), "first");
+    q.Close();
+
+    // Back again: the kept edit is posted whole. The record's change in the lost
+    // transaction never stayed, so it is no other user's change either.
+    t.Post();
+    q.Open();
+    EXPECT_EQ(q.FieldByName("body")->AsString(), value);
 }

@@ -5,6 +5,7 @@
 #                                          or STATE/error why it could not start. With
 #                                          WATCH_PID the server stops when that process ends.
 #   pg-server.sh stop STATE                stop it and remove its files
+#   pg-server.sh pause|resume STATE        stop it keeping its files / start it again
 # Outside CI a server that cannot start is not an error (the tests skip); with CI=true it is.
 set -uo pipefail
 command=${1:?start or stop}
@@ -49,6 +50,15 @@ case $command in
     stop_server
     exit 0
     ;;
+  pause|resume)
+    dir=$(cat "$state/server")
+    if [ "$command" = pause ]; then
+      as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null
+    else
+      as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
+    fi
+    exit
+    ;;
   start)
     stop_server  # one left behind by an interrupted run
     rm -f "$state/error"
@@ -59,9 +69,14 @@ case $command in
     as_owner "$bindir/initdb" -D "$dir/data" -U brevix --auth=trust --no-sync -E UTF8 --locale=C \
       >"$dir/initdb.log" 2>&1 || fail "initdb failed: $(tail -n 3 "$dir/initdb.log")"
     # Durability is not what the tests are about: skip the disk flushes.
-    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-      -o "-k $dir -c listen_addresses= -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
-      start >/dev/null 2>&1 || fail "the server did not start: $(tail -n 3 "$dir/server.log" 2>/dev/null)"
+    cat >>"$dir/data/postgresql.conf" <<CONF
+unix_socket_directories = '$dir'
+listen_addresses = ''
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+CONF
+    as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null 2>&1 || fail "the server did not start: $(tail -n 3 "$dir/server.log" 2>/dev/null)"
     echo "host=$dir port=5432 user=brevix dbname=postgres" >"$state/conninfo"
     if [ -n "${3:-}" ]; then
       watched=$3
