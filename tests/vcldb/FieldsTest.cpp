@@ -1,7 +1,7 @@
 // Field definitions, default and persistent fields, conversions and ownership.
 #include <gtest/gtest.h>
 
-#include "DbTestSupport.h"
+#include "Backends.h"
 #include "vcl/StringList.h"
 #include "vcl/CodePages.h"
 
@@ -48,43 +48,46 @@ TEST(Fields, DeclaredTypesGiveFieldTypesAndClasses) {
     EXPECT_EQ(static_cast<int>(FieldTypeByName("ftMemo")), 16);
 }
 
-TEST(Fields, PersistentFieldIsUsedAndDefaultsFillTheRest) {
-    TempDir dir;
-    Db db(dir, "CREATE TABLE t (a INTEGER, notes MEMO); INSERT INTO t VALUES (1, 'hello');");
+using PersistentFields = BackendTest;
+
+TEST_P(PersistentFields, AreUsedAndDefaultsFillTheRest) {
+    AnyDb db(GetParam(), dir, "CREATE TABLE t (a INTEGER, notes MEMO); INSERT INTO t VALUES (1, 'hello');");
     TComponent form(nullptr);
     auto* notes = new TMemoField(&form);  // the form owns it, not the dataset
     notes->SetFieldName("Notes");
-    notes->SetDataSet(&db.Table);
-    db.Table.Open();
-    EXPECT_EQ(db.Table.FindField("notes"), notes);
+    notes->SetDataSet(&db.Table());
+    db.Table().Open();
+    EXPECT_EQ(db.Table().FindField("notes"), notes);
     EXPECT_EQ(notes->AsString(), "hello");
-    EXPECT_EQ(db.Table.Fields().Count(), 2);
-    TField* a = db.Table.FindField("a");
+    EXPECT_EQ(db.Table().Fields().Count(), 2);
+    TField* a = db.Table().FindField("a");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->Owner(), &db.Table);
+    EXPECT_EQ(a->Owner(), &db.Table());
 
     // Attaching or detaching while open is refused.
     TMemoField late(nullptr);
     late.SetFieldName("a");
-    EXPECT_THROW(late.SetDataSet(&db.Table), EDatabaseError);
+    EXPECT_THROW(late.SetDataSet(&db.Table()), EDatabaseError);
     EXPECT_THROW(notes->SetDataSet(nullptr), EDatabaseError);
 
     // Closing drops the default fields and keeps the persistent one.
-    db.Table.Close();
-    EXPECT_EQ(db.Table.FindField("a"), nullptr);
-    EXPECT_EQ(db.Table.FindField("notes"), notes);
+    db.Table().Close();
+    EXPECT_EQ(db.Table().FindField("a"), nullptr);
+    EXPECT_EQ(db.Table().FindField("notes"), notes);
 
     // A persistent field for a column the table lacks fails the open, cleanly.
     auto* ghost = new TStringField(&form);
     ghost->SetFieldName("ghost");
-    ghost->SetDataSet(&db.Table);
-    EXPECT_THROW(db.Table.Open(), EDatabaseError);
-    EXPECT_FALSE(db.Table.Active());
+    ghost->SetDataSet(&db.Table());
+    EXPECT_THROW(db.Table().Open(), EDatabaseError);
+    EXPECT_FALSE(db.Table().Active());
     delete ghost;  // freeing a field detaches it
-    EXPECT_EQ(db.Table.Fields().Count(), 1);
-    db.Table.Open();
+    EXPECT_EQ(db.Table().Fields().Count(), 1);
+    db.Table().Open();
     EXPECT_EQ(notes->AsString(), "hello");
 }
+
+INSTANTIATE_FOR_BACKENDS(PersistentFields);
 
 TEST(Fields, FreeingEitherSideDetaches) {
     TempDir dir;

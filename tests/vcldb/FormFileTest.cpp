@@ -2,7 +2,7 @@
 // read back with the dataset opened only once everything is in place.
 #include <gtest/gtest.h>
 
-#include "DbTestSupport.h"
+#include "Backends.h"
 #include "support/FormFixtures.h"
 #include "vcl/FormFiles.h"
 
@@ -61,4 +61,35 @@ TEST(FormFile, DataComponentsRoundTrip) {
     EXPECT_EQ(body2->DisplayLabel(), "Notes");
     EXPECT_EQ(body2->AsString(), "kept");
     EXPECT_EQ(FormToText(copy), text);
+}
+
+TEST(FormFile, PostgreSQLComponentsRoundTripWithoutThePassword) {
+    REQUIRE_BACKEND(vcldb_test::Backend::Pg);
+    brevix::test::RegisterFormFixtures();
+    TempDir dir;
+    vcldb_test::TestDatabase db(vcldb_test::Backend::Pg, dir);
+    db.Exec("CREATE TABLE notes (id integer PRIMARY KEY, body memo); INSERT INTO notes VALUES (1, 'kept');");
+
+    TTestForm form;
+    form.SetName("Form1");
+    auto* connection = new TPgConnection(&form);
+    connection->SetName("Db1");
+    // The server trusts the socket: the password only has to stay out of the file.
+    connection->SetConnectionString(db.ConnInfo() + " password=hush");
+    auto* table = new TPgTable(&form);
+    table->SetName("Table1");
+    table->SetConnection(connection);
+    table->SetTableName("notes");
+    table->Open();
+
+    const std::string text = FormToText(form);
+    EXPECT_NE(text.find("object Db1: TPgConnection"), std::string::npos) << text;
+    EXPECT_EQ(text.find("hush"), std::string::npos) << text;
+    TTestForm copy;
+    FormFromText(text, copy);
+    auto* table2 = dynamic_cast<TPgTable*>(copy.FindComponent("Table1"));
+    ASSERT_NE(table2, nullptr);
+    EXPECT_TRUE(table2->Active());
+    EXPECT_EQ(table2->FieldByName("body")->AsString(), "kept");
+    EXPECT_EQ(table2->FieldByName("body")->DataType(), ftMemo);
 }

@@ -376,7 +376,7 @@ TEST(PgServerStop, AStoppedServerIsAClearErrorAndNothingIsHalfWritten) {
     server.Resume();
     TPgQuery q(nullptr);
     q.SetConnection(&c);
-    q.SetSQL("SELECT count(*) AS n, max(body) AS body FROM t");
+    q.SetSQL("SELECT count(*) OVER () AS n, body FROM t");
     q.Open();
     EXPECT_EQ(q.FieldByName("n")->AsInteger(), 1);
     EXPECT_EQ(q.FieldByName("body")->AsString(), "first");
