@@ -175,7 +175,7 @@ TEST_F(Pg, PostsOverAnotherUsersChangeOrDeletionAreRefusedAndKept) {
 
 TEST_F(Pg, UnreachableServerAndDroppedConnectionsAreClearErrorsThatLoseNothing) {
     TPgConnection nowhere(nullptr);
-    nowhere.SetConnectionString("host=" + dir.File("no-server") + " port=1 dbname=x connect_timeout=5");
+    nowhere.SetConnectionString("host=" + dir.Path() + "no-server port=1 dbname=x connect_timeout=5");
     EXPECT_NE(ErrorOf([&] { nowhere.Open(); }).find("Cannot connect to the database server"), std::string::npos);
     EXPECT_FALSE(nowhere.Connected());
     TPgTable orphan(nullptr);
