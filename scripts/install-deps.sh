@@ -5,6 +5,7 @@ packages=(
   g++ cmake make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libsqlite3-dev                     # the data-access library's embedded database
+  libpq-dev postgresql               # the shared-server back end; tests start a private server
   lhasa jlha-utils libarchive-tools  # peers for the LZH and LH5 formats
   clang libclang-rt-14-dev           # libFuzzer and sanitizers for the fuzz targets
   qt6-base-dev fonts-dejavu-core     # graphics and controls (vclui), a font for the tests
