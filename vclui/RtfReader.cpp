@@ -487,8 +487,9 @@ private:
         if (!IsUnwanted(c)) AppendCharacter(c);
     }
 
+    // A ';' ends a font name in the table, so a name holding one could not be written back.
     void AppendFontName(char16_t c) {
-        if (c != u'\t' && !IsUnwanted(c)) FFonts[FFontNumber].Name.append(QChar(c));
+        if (c != u'\t' && c != u';' && !IsUnwanted(c)) FFonts[FFontNumber].Name.append(QChar(c));
     }
 
     // Text that a control word or symbol stands for (\tab, \line, \emdash, \~, ...).
