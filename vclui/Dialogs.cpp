@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
+#include <cstdlib>
 #include <optional>
 
 namespace vcl {
@@ -55,13 +56,26 @@ bool MessageBeep(UINT Type) {
 
 void SetBeepHook(TBeepHook Hook) { gBeepHook = std::move(Hook); }
 
+std::string LocaleNameFromEnvironment() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return value;
+    }
+    return std::string();
+}
+
 const TSysLocale& SysLocale() {
-    if (!gSysLocale) gSysLocale = LocaleFrom(QLocale::system());
+    if (!gSysLocale) {
+        const std::string name = LocaleNameFromEnvironment();
+        if (!name.empty()) SetSysLocale(name);
+        else gSysLocale = LocaleFrom(QLocale::system());
+    }
     return *gSysLocale;
 }
 
 void SetSysLocale(const std::string& LocaleName) {
-    const std::string name = LocaleName.substr(0, LocaleName.find('.'));
+    // "ja_JP.UTF-8@modifier": the language and territory only.
+    const std::string name = LocaleName.substr(0, LocaleName.find_first_of(".@"));
     gSysLocale = LocaleFrom(QLocale(QString::fromStdString(name)));
 }
 

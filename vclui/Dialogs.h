@@ -33,8 +33,11 @@ struct VCLUI_API TSysLocale {
     bool FarEast = false;
     bool MiddleEast = false;
 };
-// Read from the system locale (LANG and friends) on first use.
+// Read on first use from the locale that governs characters: LocaleNameFromEnvironment,
+// or Qt's system locale when the environment names none.
 VCLUI_API const TSysLocale& SysLocale();
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty ("ja_JP.UTF-8"), or "".
+VCLUI_API std::string LocaleNameFromEnvironment();
 // Sets the locale from a name such as "ja_JP.UTF-8" or "de"; tests and programs that
 // choose their language use it.
 VCLUI_API void SetSysLocale(const std::string& LocaleName);

@@ -1,4 +1,8 @@
 // Message boxes, the exception handler's default, and the locale.
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 
 #include "ControlTestSupport.h"
@@ -58,6 +62,30 @@ TEST(Dialogs, TheLocaleTellsFarEastLanguages) {
         EXPECT_EQ(SysLocale().FarEast, farEast);
     }
     SetSysLocale(saved);
+}
+
+TEST(Dialogs, TheLocaleNameComesFromLcAllThenLcCtypeThenLang) {
+    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* v : variables) {
+        const char* value = std::getenv(v);
+        saved.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    setenv("LANG", "de_DE.UTF-8", 1);
+    setenv("LC_CTYPE", "ja_JP.UTF-8", 1);
+    setenv("LC_ALL", "", 1);  // empty counts as unset
+    EXPECT_EQ(LocaleNameFromEnvironment(), "ja_JP.UTF-8");
+    setenv("LC_ALL", "ko_KR.UTF-8", 1);
+    EXPECT_EQ(LocaleNameFromEnvironment(), "ko_KR.UTF-8");
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    EXPECT_EQ(LocaleNameFromEnvironment(), "de_DE.UTF-8");
+    unsetenv("LANG");
+    EXPECT_EQ(LocaleNameFromEnvironment(), "");
+    for (const auto& [name, value] : saved) {
+        if (value) setenv(name.c_str(), value->c_str(), 1);
+        else unsetenv(name.c_str());
+    }
 }
 
 }  // namespace
