@@ -1,0 +1,247 @@
+#include "db/CDBRichEdit.h"
+
+#include "core/Brevix.h"
+#include "db/CBlobField.h"
+#include "vcldb/DataSource.h"
+#include "vcldb/Field.h"
+#include "vclui/Dialogs.h"
+#include "vclui/WindowCalls.h"
+
+namespace brevix {
+
+namespace {
+
+constexpr vcl::UINT kRedrawFlags = 0x405;  // RDW_INVALIDATE | RDW_ERASE | RDW_FRAME
+
+// Characters that type text: everything printable, so any script and what an input
+// method composes count, not only the single-byte ones.
+bool TypesText(vcl::TKeyChar Key) { return Key >= 32 && Key != 127 && !(Key >= 0x80 && Key < 0xA0); }
+
+bool IsBlobField(const vcl::TField* Field) { return Field != nullptr && Field->IsBlob(); }
+
+// "(" + Text + ")", built without a temporary (g++ 12 misreads the chained form).
+std::string Parenthesized(const std::string& Text) {
+    std::string result;
+    result.reserve(Text.size() + 2);
+    result.push_back('(');
+    result.append(Text);
+    result.push_back(')');
+    return result;
+}
+
+}  // namespace
+
+TCDBRichEdit::TCDBRichEdit(vcl::TComponent* AOwner) : vcl::TCustomRichEdit(AOwner) {
+    vcl::TCustomRichEdit::SetReadOnly(true);
+    FDataLink = std::make_unique<vcl::TFieldDataLink>();
+    FDataLink->SetControl(this);
+    FDataLink->OnDataChange = [this](vcl::TObject* Sender) { DataChange(Sender); };
+    FDataLink->OnEditingChange = [this](vcl::TObject* Sender) { EditingChange(Sender); };
+    FDataLink->OnUpdateData = [this](vcl::TObject* Sender) { UpdateData(Sender); };
+}
+
+TCDBRichEdit::~TCDBRichEdit() {
+    FCompressedField = nullptr;
+    FDataLink.reset();
+}
+
+vcl::TField* TCDBRichEdit::Field() const { return FDataLink->Field(); }
+
+vcl::TField* TCDBRichEdit::TheField() const {
+    if (FCompressedField != nullptr) return FCompressedField;
+    return FDataLink->Field();
+}
+
+std::string TCDBRichEdit::DataField() const { return FDataLink->FieldName(); }
+
+void TCDBRichEdit::SetDataField(const std::string& Value) {
+    FDataLink->SetFieldName(Value);
+    CheckCompressedField();
+}
+
+vcl::TDataSource* TCDBRichEdit::DataSource() const { return FDataLink->DataSource(); }
+
+void TCDBRichEdit::SetDataSource(vcl::TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    if (Value != nullptr) Value->FreeNotification(this);
+    CheckCompressedField();
+}
+
+bool TCDBRichEdit::ReadOnly() const { return FDataLink->ReadOnly(); }
+
+void TCDBRichEdit::SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+
+void TCDBRichEdit::SetCompressSource(TBrevix* Value) {
+    FCompressSource = Value;
+    if (FCompressedField != nullptr) FCompressedField->SetCompressSource(Value);
+}
+
+void TCDBRichEdit::SetCompressionMethod(TCodingMethod Value) {
+    FCompressionMethod = Value;
+    if (FCompressedField != nullptr) FCompressedField->SetCompressionMethod(Value);
+}
+
+void TCDBRichEdit::CheckCompressedField() {}
+
+void TCDBRichEdit::Loaded() {
+    vcl::TCustomRichEdit::Loaded();
+    CheckCompressedField();
+    if (HasState(vcl::csDesigning)) DataChange(this);
+}
+
+void TCDBRichEdit::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
+    vcl::TCustomRichEdit::Notification(AComponent, Operation);
+    if (Operation != vcl::opRemove || AComponent == nullptr) return;
+    if (FDataLink != nullptr && AComponent == DataSource()) SetDataSource(nullptr);
+    else if (AComponent == FCompressSource) SetCompressSource(nullptr);
+}
+
+void TCDBRichEdit::BeginEditing() {
+    if (FDataLink->Editing()) return;
+    struct ForgetSavedText {
+        std::string& Text;
+        ~ForgetSavedText() { Text.clear(); }
+    } forget{FSavedText};
+    vcl::TField* field = FDataLink->Field();
+    if (IsBlobField(field)) FSavedText = field->AsString();
+    FDataLink->Edit();
+}
+
+void TCDBRichEdit::LoadMemo() {
+    if (FMemoLoaded || !IsBlobField(FDataLink->Field())) return;
+    try {
+        Lines()->Assign(*TheField());
+        FMemoLoaded = true;
+    } catch (const vcl::EOutOfResources& e) {
+        SetText(Parenthesized(e.Message()));
+        FMemoLoaded = false;
+    }
+    EditingChange(this);
+}
+
+void TCDBRichEdit::DataChange(vcl::TObject*) {
+    vcl::TField* field = FDataLink->Field();
+    if (field == nullptr) {
+        SetText(HasState(vcl::csDesigning) ? Name() : std::string());
+        FMemoLoaded = false;
+    } else if (field->IsBlob()) {
+        if (FAutoDisplay || (FDataLink->Editing() && FMemoLoaded)) {
+            // Entering edit state reports a change; the value is the one the user sees,
+            // so the document, its caret and its selection stay as they are.
+            if (!FSavedText.empty() && FSavedText == field->AsString()) return;
+            FMemoLoaded = false;
+            LoadMemo();
+        } else {
+            SetText(Parenthesized(field->DisplayLabel()));
+            FMemoLoaded = false;
+        }
+    } else {
+        SetText(FFocused && FDataLink->CanModify() ? field->EditText() : field->DisplayText());
+        FMemoLoaded = true;
+    }
+    if (HandleAllocated()) vcl::RedrawWindow(Handle(), nullptr, nullptr, kRedrawFlags);
+}
+
+void TCDBRichEdit::EditingChange(vcl::TObject*) {
+    vcl::TCustomRichEdit::SetReadOnly(!(FDataLink->Editing() && FMemoLoaded));
+}
+
+void TCDBRichEdit::UpdateData(vcl::TObject*) {
+    vcl::TField* field = FDataLink->Field();
+    if (IsBlobField(field)) TheField()->Assign(*Lines());
+    else field->SetAsString(Text());
+}
+
+void TCDBRichEdit::SetAutoDisplay(bool Value) {
+    if (Value == FAutoDisplay) return;
+    FAutoDisplay = Value;
+    if (Value) LoadMemo();
+}
+
+void TCDBRichEdit::SetFocused(bool Value) {
+    if (Value == FFocused) return;
+    FFocused = Value;
+    if (!IsBlobField(FDataLink->Field())) FDataLink->Reset();
+}
+
+void TCDBRichEdit::Change() {
+    if (FMemoLoaded) FDataLink->Modified();
+    FMemoLoaded = true;
+    vcl::TCustomRichEdit::Change();
+}
+
+void TCDBRichEdit::KeyDown(vcl::TKeyCode& Key, vcl::TShiftState Shift) {
+    vcl::TCustomRichEdit::KeyDown(Key, Shift);
+    if (!FMemoLoaded) return;
+    const bool ctrl = vcl::InShift(Shift, vcl::ssCtrl);
+    if (Key == vcl::VK_DELETE || Key == vcl::VK_BACK || (Key == vcl::VK_INSERT && vcl::InShift(Shift, vcl::ssShift)) ||
+        (ctrl && (Key == 'V' || Key == 'X')))
+        BeginEditing();
+}
+
+void TCDBRichEdit::KeyPress(vcl::TKeyChar& Key) {
+    vcl::TCustomRichEdit::KeyPress(Key);
+    if (!FMemoLoaded) {
+        if (Key == 13) LoadMemo();
+        Key = 0;
+        return;
+    }
+    vcl::TField* field = FDataLink->Field();
+    // Fields judge single-byte characters; what lies beyond is text they take as it is.
+    if (TypesText(Key) && Key <= 0xFF && field != nullptr && !field->IsValidChar(static_cast<char>(Key))) {
+        vcl::MessageBeep(0);
+        Key = 0;
+    }
+    switch (Key) {
+        case 8:
+        case 9:
+        case 10:
+        case 13:
+        case 22:
+        case 24: BeginEditing(); break;
+        case 27: FDataLink->Reset(); break;
+        default:
+            if (TypesText(Key)) BeginEditing();
+            break;
+    }
+}
+
+void TCDBRichEdit::WMCut(vcl::TMessage& Message) {
+    BeginEditing();
+    vcl::TCustomRichEdit::WMCut(Message);
+}
+
+void TCDBRichEdit::WMPaste(vcl::TMessage& Message) {
+    BeginEditing();
+    vcl::TCustomRichEdit::WMPaste(Message);
+}
+
+void TCDBRichEdit::WMLButtonDblClk(vcl::TMessage& Message) {
+    if (!FMemoLoaded) LoadMemo();
+    else vcl::TCustomRichEdit::WMLButtonDblClk(Message);
+}
+
+void TCDBRichEdit::CMEnter(vcl::TMessage& Message) {
+    SetFocused(true);
+    vcl::TCustomRichEdit::CMEnter(Message);
+    // An input method composes in the editor before the record is in edit state.
+    if (vcl::SysLocale().FarEast && FDataLink->CanModify()) vcl::TCustomRichEdit::SetReadOnly(false);
+}
+
+void TCDBRichEdit::CMExit(vcl::TMessage& Message) {
+    // The document goes into the record as soon as the user leaves the control.
+    try {
+        FDataLink->UpdateRecord();
+    } catch (...) {
+        SetFocus();
+        throw;
+    }
+    SetFocused(false);
+    vcl::TCustomRichEdit::CMExit(Message);
+}
+
+void TCDBRichEdit::CMGetDataLink(vcl::TMessage& Message) {
+    Message.Result = reinterpret_cast<vcl::LRESULT>(FDataLink.get());
+}
+
+}  // namespace brevix

@@ -1,0 +1,315 @@
+// The compressed rich edit driven as a user drives it, over a real SQLite file: documents
+// stored compressed load with their formatting, typing and the editing keys put the
+// record into edit state without reloading what the user sees, leaving the control
+// writes the compressed document into the record, and a form is grabbed as a picture.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include "CompressedDb.h"
+#include "db/CDBRichEdit.h"
+#include "vcldb/BlobStream.h"
+#include "vclui/ControlTestSupport.h"
+#include "vclui/Memo.h"
+#include "vclui/RichTextDescription.h"
+#include "vclui/RichTextFiles.h"
+#include "vclui/RtfReader.h"
+
+using namespace db_test;
+using brevix::TCDBRichEdit;
+using brevix::test::Describe;
+
+namespace {
+
+const std::string kDocument =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 plain {\\b bold} text\\par second line\\par}";
+
+// A form with the rich edit on column m of a table whose rows hold documents stored
+// compressed, a data source, and a plain memo to move the focus to. The column's
+// compressed field is made here and handed to the control through the dataset.
+class RichEditControl : public vcltest::FormTest {
+protected:
+    void SetUp() override {
+        FormTest::SetUp();
+        db = std::make_unique<Db>(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, m MEMO, n TEXT);");
+        Field = new brevix::TCMemoField(&db->Table);
+        Field->SetFieldName("m");
+        Field->SetDataSet(&db->Table);
+        Field->SetCompressSource(&Brevix);
+        Field->SetCompressionMethod(brevix::coLZH5);
+        Source = new vcl::TDataSource(Form.get());
+        Source->SetDataSet(&db->Table);
+        Edit = new TCDBRichEdit(Form.get());
+        Edit->SetName("CDBRichEdit1");
+        Edit->SetParent(Form.get());
+        Edit->SetBounds(8, 8, 360, 160);
+        Edit->SetCompressSource(&Brevix);
+        Edit->SetCompressionMethod(brevix::coLZH5);
+        Other = new vcl::TMemo(Form.get());
+        Other->SetParent(Form.get());
+        Other->SetBounds(8, 200, 200, 60);
+    }
+    void TearDown() override {
+        Form.reset();
+        db.reset();
+        FormTest::TearDown();
+    }
+
+    // Stores rows (id, plain document) compressed with LH5, then binds and opens.
+    void Open(const std::vector<std::string>& documents) {
+        for (size_t i = 0; i < documents.size(); ++i)
+            InsertRaw(static_cast<int>(i + 1), Compressed(documents[i], brevix::coLZH5));
+        Bind();
+        db->Table.Open();
+    }
+    void Bind() {
+        Edit->SetDataSource(Source);
+        Edit->SetDataField("m");
+    }
+    void InsertRaw(int id, const std::string& stored) {
+        sqlite3* handle = nullptr;
+        sqlite3_open(db->Path.c_str(), &handle);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(handle, "INSERT INTO t (id, m, n) VALUES (?, ?, 'x')", -1, &stmt, nullptr);
+        sqlite3_bind_int(stmt, 1, id);
+        sqlite3_bind_blob(stmt, 2, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+        sqlite3_finalize(stmt);
+        sqlite3_close(handle);
+    }
+    void Focus() {
+        ShowForm();
+        Click(Edit, 40, 10);
+        ASSERT_TRUE(Edit->Focused());
+    }
+    // The bytes the record holds for the column now (its edit buffer while editing).
+    std::string StoredInRecord() {
+        // Without translation: the platform stream would read the coded bytes as text.
+        Field->SetTransliterate(false);
+        vcl::TBlobStream stream(Field, vcl::bmRead);
+        std::string bytes = vcldb_test::ReadAll(stream);
+        Field->SetTransliterate(true);
+        return bytes;
+    }
+    std::string Column(int id = 1) {
+        return RawValue(db->Path, "SELECT m FROM t WHERE id = " + std::to_string(id));
+    }
+    QTextDocument& Document() { return *Edit->Editor()->document(); }
+    int Caret() { return Edit->Editor()->textCursor().position(); }
+    void PlaceCaret(int position) {
+        QTextCursor cursor = Edit->Editor()->textCursor();
+        cursor.setPosition(position);
+        Edit->Editor()->setTextCursor(cursor);
+    }
+    bool Bold(int position) {
+        QTextCursor cursor(&Document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().font().bold();
+    }
+
+    TempDir dir;
+    std::unique_ptr<Db> db;
+    brevix::TBrevix Brevix{nullptr};
+    brevix::TCMemoField* Field = nullptr;
+    vcl::TDataSource* Source = nullptr;
+    TCDBRichEdit* Edit = nullptr;
+    vcl::TMemo* Other = nullptr;
+};
+
+TEST_F(RichEditControl, ShowsEachRecordsDocumentReadOnlyUntilEditing) {
+    Open({kDocument, "{\\rtf1 {\\i other} record\\par}"});
+    EXPECT_EQ(Edit->Lines()->Text(), "plain bold text\r\nsecond line\r\n");
+    EXPECT_TRUE(Bold(6));
+    EXPECT_FALSE(Bold(2));
+    EXPECT_TRUE(Edit->Editor()->isReadOnly());
+    EXPECT_EQ(Edit->Field(), Field);
+
+    db->Table.Next();
+    EXPECT_EQ(Edit->Lines()->Text(), "other record\r\n");
+    db->Table.Close();
+    EXPECT_EQ(Edit->Text(), "");
+    EXPECT_EQ(Edit->Field(), nullptr);
+}
+
+TEST_F(RichEditControl, TypingTheFirstCharacterKeepsTheCaretAndDoesNotReload) {
+    Open({kDocument});
+    Focus();
+    PlaceCaret(8);  // inside "bold"
+    int changes = 0;
+    Edit->OnChange = [&](vcl::TObject*) { ++changes; };
+
+    Type("X");
+    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(changes, 1) << "entering edit state reloaded the document";
+    EXPECT_EQ(Edit->Lines()->Get(0), "plain boXld text");
+    EXPECT_EQ(Caret(), 9);
+    EXPECT_TRUE(Bold(8)) << "the typed character lost the formatting at the caret";
+    EXPECT_FALSE(Edit->Editor()->isReadOnly());
+    // Undo still knows the typing: the document was never replaced.
+    EXPECT_TRUE(Document().isUndoAvailable());
+
+    // Escape drops the edit and shows the stored document again.
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(Edit->Lines()->Get(0), "plain bold text");
+}
+
+TEST_F(RichEditControl, EditingKeysEnterEditState) {
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* line;
+    } cases[] = {
+        {"Delete", Qt::Key_Delete, Qt::NoModifier, "plainbold text"},
+        {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "plai bold text"},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, "plain"},
+        {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, "plain bold text"},
+    };
+    Open({kDocument});
+    Focus();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaceCaret(5);
+        Key(c.key, c.modifiers);
+        EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+        EXPECT_EQ(Edit->Lines()->Get(0), c.line);
+        db->Table.Cancel();
+        EXPECT_EQ(Edit->Lines()->Get(0), "plain bold text");
+        EXPECT_TRUE(Edit->Editor()->isReadOnly());
+    }
+    // Keys that only move do not.
+    Key(Qt::Key_Right);
+    Key(Qt::Key_End);
+    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+}
+
+TEST_F(RichEditControl, LeavingAfterAnEditWritesTheCompressedDocumentAtOnce) {
+    Open({kDocument});
+    Focus();
+    PlaceCaret(0);
+    Type("New ");
+    EXPECT_EQ(Field->Modified(), false) << "written before leaving";
+
+    Click(Other, 5, 5);
+    ASSERT_TRUE(Other->Focused());
+    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    const std::string document = Edit->SaveDocument();
+    EXPECT_NE(document.find("New plain "), std::string::npos) << document;
+    EXPECT_NE(document.find("\\b bold}"), std::string::npos) << document;
+    EXPECT_EQ(StoredInRecord(), Compressed(document, brevix::coLZH5));
+    EXPECT_EQ(Field->AsString(), document);
+
+    db->Table.Post();
+    EXPECT_EQ(Column(), Compressed(document, brevix::coLZH5));
+    EXPECT_EQ(Edit->Lines()->Get(0), "New plain bold text");
+    EXPECT_TRUE(Bold(10));
+}
+
+TEST_F(RichEditControl, AFailedWriteOnLeavingKeepsTheFocus) {
+    Open({kDocument});
+    Focus();
+    PlaceCaret(0);
+    Type("Z");
+    // The next compression fails as a full disk would.
+    Edit->SetCompressionMethod(brevix::coCustom);
+    Field->SetCompressionMethod(brevix::coCustom);
+    Brevix.OnCompress = [](vcl::TStream&, vcl::TStream&, std::string&, int32_t&, int32_t&) {
+        throw vcl::EWriteError("disk full");
+    };
+    Click(Other, 5, 5);
+    EXPECT_TRUE(Edit->Focused());
+    ASSERT_EQ(Record.Exceptions.size(), 1u);
+    EXPECT_EQ(Record.Exceptions[0].second, "disk full");
+    EXPECT_EQ(Edit->Lines()->Get(0), "Zplain bold text");
+}
+
+TEST_F(RichEditControl, TheSameStoredValueReadsAsRichOrPlainTextByPlainText) {
+    Open({kDocument});
+    Edit->SetPlainText(true);
+    db->Table.Refresh();
+    EXPECT_EQ(Edit->Lines()->Get(0), "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 plain {\\b bold} text\\par second line\\par}");
+    Edit->SetPlainText(false);
+    db->Table.Refresh();
+    EXPECT_EQ(Edit->Lines()->Text(), "plain bold text\r\nsecond line\r\n");
+
+    // With PlainText the column holds the plain text the lines write.
+    Edit->SetPlainText(true);
+    db->Table.Refresh();
+    Focus();
+    Edit->SelectAll();
+    for (const QChar c : QString::fromUtf8("Grüße"))
+        QTest::sendKeyEvent(QTest::Click, Window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    Type("\nzwei");
+    db->Table.Post();
+    EXPECT_EQ(Edit->SaveDocument(), "Grüße\r\nzwei\r\n");
+    EXPECT_EQ(Column(), Compressed("Grüße\r\nzwei\r\n", brevix::coLZH5));
+}
+
+TEST_F(RichEditControl, PasteEntersEditStateAndWithoutAFieldOnlyTriesTo) {
+    Open({kDocument});
+    QGuiApplication::clipboard()->setText("pasted ");
+    Edit->SetDataField("");
+    Focus();
+    EXPECT_EQ(Edit->Text(), "");
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Edit->Text(), "");
+    EXPECT_TRUE(Record.Exceptions.empty());
+
+    Edit->SetDataField("m");
+    PlaceCaret(0);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Edit->Lines()->Get(0), "pasted plain bold text");
+}
+
+TEST_F(RichEditControl, WithoutAutoDisplayTheLabelShowsUntilEnter) {
+    Edit->SetAutoDisplay(false);
+    Open({kDocument});
+    Field->SetDisplayLabel("Notes");
+    db->Table.Refresh();
+    EXPECT_EQ(Edit->Text(), "(Notes)");
+    Focus();
+    Type("q");
+    EXPECT_EQ(Edit->Text(), "(Notes)");
+    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Edit->Lines()->Get(0), "plain bold text");
+    EXPECT_TRUE(Bold(6));
+    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+}
+
+TEST_F(RichEditControl, ADocumentTheEditorCannotTakeShowsTheMessageInParentheses) {
+    Edit->SetCapacity(100);
+    Open({"{\\rtf1 " + std::string(200, 'x') + "\\par}", "{\\rtf1 " + std::string(100000, '{') + "x"});
+    for (int record = 0; record < 2; ++record) {
+        SCOPED_TRACE(record);
+        const std::string text = Edit->Text();
+        EXPECT_EQ(text.front(), '(');
+        EXPECT_EQ(text.back(), ')');
+        EXPECT_TRUE(Edit->Editor()->isReadOnly());
+        db->Table.Edit();
+        EXPECT_TRUE(Edit->Editor()->isReadOnly()) << "a refused document became editable";
+        db->Table.Cancel();
+        db->Table.Next();
+    }
+}
+
+TEST_F(RichEditControl, ADocumentOfAnIndependentWriterStoredCompressedLoadsWithItsFormatting) {
+    // pandoc-sample.rtf was written by pandoc from pandoc-sample.md (see the rich-text tests).
+    const std::string rtf = brevix::test::ReadFixture("pandoc-sample.rtf");
+    QTextDocument direct;
+    vcl::ReadRtf(rtf, direct);
+    Open({rtf});
+    EXPECT_NE(Column(), rtf);
+    EXPECT_EQ(Describe(Document()), Describe(direct));
+    EXPECT_NE(Describe(Document()).find("{Helvetica 12 b|bold}"), std::string::npos);
+
+    ShowForm();
+    const QImage image = SavePng("compressed-rich-edit");
+    EXPECT_FALSE(image.isNull());
+}
+
+}  // namespace
