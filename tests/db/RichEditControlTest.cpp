@@ -16,6 +16,7 @@
 #include "vclui/RichTextDescription.h"
 #include "vclui/RichTextFiles.h"
 #include "vclui/RtfReader.h"
+#include "vcl/FormFiles.h"
 
 using namespace db_test;
 using brevix::TCDBRichEdit;
@@ -207,6 +208,20 @@ TEST_F(RichEditControl, LeavingAfterAnEditWritesTheCompressedDocumentAtOnce) {
     EXPECT_TRUE(Bold(10));
 }
 
+TEST_F(RichEditControl, ANonBlobColumnShowsItsTextAndIsWrittenOnLeaving) {
+    Open({kDocument});
+    Edit->SetDataField("n");
+    EXPECT_EQ(Edit->Text(), "x");
+    Focus();
+    Edit->SelectAll();
+    Type("typed");
+    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    Click(Other, 5, 5);
+    EXPECT_EQ(db->Table.FieldByName("n")->AsString(), "typed");
+    db->Table.Post();
+    EXPECT_EQ(RawValue(db->Path, "SELECT n FROM t WHERE id = 1"), "typed");
+}
+
 TEST_F(RichEditControl, AFailedWriteOnLeavingKeepsTheFocus) {
     Open({kDocument});
     Focus();
@@ -310,6 +325,51 @@ TEST_F(RichEditControl, ADocumentOfAnIndependentWriterStoredCompressedLoadsWithI
     ShowForm();
     const QImage image = SavePng("compressed-rich-edit");
     EXPECT_FALSE(image.isNull());
+}
+
+TEST(CompressedRichEditForm, PropertiesComeBackFromAFormFileAndTheDesignerShowsTheName) {
+    std::string text;
+    {
+        vcl::TForm form(nullptr);
+        form.SetName("Form1");
+        auto* brevix = new brevix::TBrevix(&form);
+        brevix->SetName("Brevix1");
+        auto* source = new vcl::TDataSource(&form);
+        source->SetName("DataSource1");
+        auto* edit = new TCDBRichEdit(&form);
+        edit->SetName("CDBRichEdit1");
+        edit->SetParent(&form);
+        edit->SetAutoDisplay(false);
+        edit->SetPlainText(true);
+        edit->SetReadOnly(true);
+        edit->SetHideScrollBars(false);
+        edit->SetWantReturns(false);
+        edit->SetCompressSource(brevix);
+        edit->SetCompressionMethod(brevix::coLZH5);
+        edit->SetDataSource(source);
+        edit->SetDataField("m");
+        text = vcl::FormToText(form);
+    }
+    for (const char* line : {"object CDBRichEdit1: TCDBRichEdit", "AutoDisplay = False", "PlainText = True",
+                             "ReadOnly = True", "CompressSource = Brevix1", "CompressionMethod = coLZH5",
+                             "DataSource = DataSource1", "DataField = 'm'", "HideScrollBars = False"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+
+    vcl::TForm form(nullptr);
+    form.SetDesigning(true);
+    vcl::FormFromText(text, form);
+    auto* edit = dynamic_cast<TCDBRichEdit*>(form.FindComponent("CDBRichEdit1"));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_FALSE(edit->AutoDisplay());
+    EXPECT_TRUE(edit->PlainText());
+    EXPECT_TRUE(edit->ReadOnly());
+    EXPECT_FALSE(edit->WantReturns());
+    EXPECT_EQ(edit->CompressSource(), form.FindComponent("Brevix1"));
+    EXPECT_EQ(edit->CompressionMethod(), brevix::coLZH5);
+    EXPECT_EQ(edit->DataSource(), form.FindComponent("DataSource1"));
+    EXPECT_EQ(edit->DataField(), "m");
+    // No dataset behind the source: the designer shows the control by its name.
+    EXPECT_EQ(edit->Text(), "CDBRichEdit1");
 }
 
 }  // namespace
