@@ -2,7 +2,6 @@
 
 #include "core/Brevix.h"
 #include "db/CBlobField.h"
-#include "vcldb/DataSource.h"
 #include "vcldb/Field.h"
 #include "vclui/Dialogs.h"
 #include "vclui/WindowCalls.h"
@@ -31,84 +30,67 @@ std::string Parenthesized(const std::string& Text) {
 
 }  // namespace
 
-TCDBRichEdit::TCDBRichEdit(vcl::TComponent* AOwner) : vcl::TCustomRichEdit(AOwner) {
+TCDBRichEdit::TCDBRichEdit(vcl::TComponent* AOwner)
+    : vcl::TCustomRichEdit(AOwner), FSubstitution(*this, FDataLink, RichEditFieldKind) {
     vcl::TCustomRichEdit::SetReadOnly(true);
-    FDataLink = std::make_unique<vcl::TFieldDataLink>();
-    FDataLink->SetControl(this);
-    FDataLink->OnDataChange = [this](vcl::TObject* Sender) { DataChange(Sender); };
-    FDataLink->OnEditingChange = [this](vcl::TObject* Sender) { EditingChange(Sender); };
-    FDataLink->OnUpdateData = [this](vcl::TObject* Sender) { UpdateData(Sender); };
+    FDataLink.SetControl(this);
+    FDataLink.OnDataChange = [this](vcl::TObject* Sender) { DataChange(Sender); };
+    FDataLink.OnEditingChange = [this](vcl::TObject* Sender) { EditingChange(Sender); };
+    FDataLink.OnUpdateData = [this](vcl::TObject* Sender) { UpdateData(Sender); };
 }
 
 TCDBRichEdit::~TCDBRichEdit() {
-    FCompressedField = nullptr;
-    FDataLink.reset();
+    FSubstitution.Release();
+    // The link goes with the control; nothing it reports may reach the control any more.
+    FDataLink.OnDataChange = nullptr;
+    FDataLink.OnEditingChange = nullptr;
+    FDataLink.OnUpdateData = nullptr;
+    FDataLink.SetDataSource(nullptr);
 }
 
-vcl::TField* TCDBRichEdit::Field() const { return FDataLink->Field(); }
+vcl::TField* TCDBRichEdit::Field() const { return FDataLink.Field(); }
 
 vcl::TField* TCDBRichEdit::TheField() const {
-    if (FCompressedField != nullptr) return FCompressedField;
-    return FDataLink->Field();
+    if (TCBlobField* field = CompressedField()) return field;
+    return FDataLink.Field();
 }
 
-std::string TCDBRichEdit::DataField() const { return FDataLink->FieldName(); }
+std::string TCDBRichEdit::DataField() const { return FDataLink.FieldName(); }
 
-void TCDBRichEdit::SetDataField(const std::string& Value) {
-    FDataLink->SetFieldName(Value);
-    CheckCompressedField();
-}
+void TCDBRichEdit::SetDataField(const std::string& Value) { FSubstitution.SetDataField(Value); }
 
-vcl::TDataSource* TCDBRichEdit::DataSource() const { return FDataLink->DataSource(); }
+vcl::TDataSource* TCDBRichEdit::DataSource() const { return FDataLink.DataSource(); }
 
-void TCDBRichEdit::SetDataSource(vcl::TDataSource* Value) {
-    FDataLink->SetDataSource(Value);
-    if (Value != nullptr) Value->FreeNotification(this);
-    CheckCompressedField();
-}
+void TCDBRichEdit::SetDataSource(vcl::TDataSource* Value) { FSubstitution.SetDataSource(Value); }
 
-bool TCDBRichEdit::ReadOnly() const { return FDataLink->ReadOnly(); }
+bool TCDBRichEdit::ReadOnly() const { return FDataLink.ReadOnly(); }
 
-void TCDBRichEdit::SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
-
-void TCDBRichEdit::SetCompressSource(TBrevix* Value) {
-    FCompressSource = Value;
-    if (FCompressedField != nullptr) FCompressedField->SetCompressSource(Value);
-}
-
-void TCDBRichEdit::SetCompressionMethod(TCodingMethod Value) {
-    FCompressionMethod = Value;
-    if (FCompressedField != nullptr) FCompressedField->SetCompressionMethod(Value);
-}
-
-void TCDBRichEdit::CheckCompressedField() {}
+void TCDBRichEdit::SetReadOnly(bool Value) { FDataLink.SetReadOnly(Value); }
 
 void TCDBRichEdit::Loaded() {
     vcl::TCustomRichEdit::Loaded();
-    CheckCompressedField();
+    FSubstitution.CheckCompressedField();
     if (HasState(vcl::csDesigning)) DataChange(this);
 }
 
 void TCDBRichEdit::Notification(vcl::TComponent* AComponent, vcl::TOperation Operation) {
     vcl::TCustomRichEdit::Notification(AComponent, Operation);
-    if (Operation != vcl::opRemove || AComponent == nullptr) return;
-    if (FDataLink != nullptr && AComponent == DataSource()) SetDataSource(nullptr);
-    else if (AComponent == FCompressSource) SetCompressSource(nullptr);
+    FSubstitution.Notification(AComponent, Operation);
 }
 
 void TCDBRichEdit::BeginEditing() {
-    if (FDataLink->Editing()) return;
+    if (FDataLink.Editing()) return;
     struct ForgetSavedText {
         std::string& Text;
         ~ForgetSavedText() { Text.clear(); }
     } forget{FSavedText};
-    vcl::TField* field = FDataLink->Field();
+    vcl::TField* field = FDataLink.Field();
     if (IsBlobField(field)) FSavedText = field->AsString();
-    FDataLink->Edit();
+    FDataLink.Edit();
 }
 
 void TCDBRichEdit::LoadMemo() {
-    if (FMemoLoaded || !IsBlobField(FDataLink->Field())) return;
+    if (FMemoLoaded || !IsBlobField(FDataLink.Field())) return;
     try {
         Lines()->Assign(*TheField());
         FMemoLoaded = true;
@@ -120,12 +102,12 @@ void TCDBRichEdit::LoadMemo() {
 }
 
 void TCDBRichEdit::DataChange(vcl::TObject*) {
-    vcl::TField* field = FDataLink->Field();
+    vcl::TField* field = FDataLink.Field();
     if (field == nullptr) {
         SetText(HasState(vcl::csDesigning) ? Name() : std::string());
         FMemoLoaded = false;
     } else if (field->IsBlob()) {
-        if (FAutoDisplay || (FDataLink->Editing() && FMemoLoaded)) {
+        if (FAutoDisplay || (FDataLink.Editing() && FMemoLoaded)) {
             // Entering edit state reports a change; the value is the one the user sees,
             // so the document, its caret and its selection stay as they are.
             if (!FSavedText.empty() && FSavedText == field->AsString()) return;
@@ -136,18 +118,18 @@ void TCDBRichEdit::DataChange(vcl::TObject*) {
             FMemoLoaded = false;
         }
     } else {
-        SetText(FFocused && FDataLink->CanModify() ? field->EditText() : field->DisplayText());
+        SetText(FFocused && FDataLink.CanModify() ? field->EditText() : field->DisplayText());
         FMemoLoaded = true;
     }
     if (HandleAllocated()) vcl::RedrawWindow(Handle(), nullptr, nullptr, kRedrawFlags);
 }
 
 void TCDBRichEdit::EditingChange(vcl::TObject*) {
-    vcl::TCustomRichEdit::SetReadOnly(!(FDataLink->Editing() && FMemoLoaded));
+    vcl::TCustomRichEdit::SetReadOnly(!(FDataLink.Editing() && FMemoLoaded));
 }
 
 void TCDBRichEdit::UpdateData(vcl::TObject*) {
-    vcl::TField* field = FDataLink->Field();
+    vcl::TField* field = FDataLink.Field();
     if (IsBlobField(field)) TheField()->Assign(*Lines());
     else field->SetAsString(Text());
 }
@@ -161,11 +143,11 @@ void TCDBRichEdit::SetAutoDisplay(bool Value) {
 void TCDBRichEdit::SetFocused(bool Value) {
     if (Value == FFocused) return;
     FFocused = Value;
-    if (!IsBlobField(FDataLink->Field())) FDataLink->Reset();
+    if (!IsBlobField(FDataLink.Field())) FDataLink.Reset();
 }
 
 void TCDBRichEdit::Change() {
-    if (FMemoLoaded) FDataLink->Modified();
+    if (FMemoLoaded) FDataLink.Modified();
     FMemoLoaded = true;
     vcl::TCustomRichEdit::Change();
 }
@@ -186,7 +168,7 @@ void TCDBRichEdit::KeyPress(vcl::TKeyChar& Key) {
         Key = 0;
         return;
     }
-    vcl::TField* field = FDataLink->Field();
+    vcl::TField* field = FDataLink.Field();
     // Fields judge single-byte characters; what lies beyond is text they take as it is.
     if (TypesText(Key) && Key <= 0xFF && field != nullptr && !field->IsValidChar(static_cast<char>(Key))) {
         vcl::MessageBeep(0);
@@ -199,7 +181,7 @@ void TCDBRichEdit::KeyPress(vcl::TKeyChar& Key) {
         case 13:
         case 22:
         case 24: BeginEditing(); break;
-        case 27: FDataLink->Reset(); break;
+        case 27: FDataLink.Reset(); break;
         default:
             if (TypesText(Key)) BeginEditing();
             break;
@@ -225,13 +207,13 @@ void TCDBRichEdit::CMEnter(vcl::TMessage& Message) {
     SetFocused(true);
     vcl::TCustomRichEdit::CMEnter(Message);
     // An input method composes in the editor before the record is in edit state.
-    if (vcl::SysLocale().FarEast && FDataLink->CanModify()) vcl::TCustomRichEdit::SetReadOnly(false);
+    if (vcl::SysLocale().FarEast && FDataLink.CanModify()) vcl::TCustomRichEdit::SetReadOnly(false);
 }
 
 void TCDBRichEdit::CMExit(vcl::TMessage& Message) {
     // The document goes into the record as soon as the user leaves the control.
     try {
-        FDataLink->UpdateRecord();
+        FDataLink.UpdateRecord();
     } catch (...) {
         SetFocus();
         throw;
@@ -241,7 +223,7 @@ void TCDBRichEdit::CMExit(vcl::TMessage& Message) {
 }
 
 void TCDBRichEdit::CMGetDataLink(vcl::TMessage& Message) {
-    Message.Result = reinterpret_cast<vcl::LRESULT>(FDataLink.get());
+    Message.Result = reinterpret_cast<vcl::LRESULT>(&FDataLink);
 }
 
 }  // namespace brevix

@@ -3,23 +3,19 @@
 // compressed by CompressSource, while the user edits the formatted document.
 #pragma once
 
-#include <memory>
 #include <string>
 
 #include "core/Types.h"
 #include "db/Export.h"
+#include "db/FieldSubstitution.h"
+#include "vcldb/DataSource.h"
 #include "vclui/RichEdit.h"
 
 namespace vcl {
-class TDataSource;
 class TField;
-class TFieldDataLink;
 }  // namespace vcl
 
 namespace brevix {
-
-class TBrevix;
-class TCBlobField;
 
 class BREVIXDB_API TCDBRichEdit : public vcl::TCustomRichEdit {
 public:
@@ -31,10 +27,10 @@ public:
     // in parentheses until the user presses Enter or double-clicks.
     bool AutoDisplay() const { return FAutoDisplay; }
     void SetAutoDisplay(bool Value);
-    TBrevix* CompressSource() const { return FCompressSource; }
-    void SetCompressSource(TBrevix* Value);
-    TCodingMethod CompressionMethod() const { return FCompressionMethod; }
-    void SetCompressionMethod(TCodingMethod Value);
+    TBrevix* CompressSource() const { return FSubstitution.CompressSource(); }
+    void SetCompressSource(TBrevix* Value) { FSubstitution.SetCompressSource(Value); }
+    TCodingMethod CompressionMethod() const { return FSubstitution.CompressionMethod(); }
+    void SetCompressionMethod(TCodingMethod Value) { FSubstitution.SetCompressionMethod(Value); }
     std::string DataField() const;
     void SetDataField(const std::string& Value);
     vcl::TDataSource* DataSource() const;
@@ -47,7 +43,7 @@ public:
     // The column's field as the data link sees it, or null.
     vcl::TField* Field() const;
     // The compressed field put in place for the column, or null.
-    TCBlobField* CompressedField() const { return FCompressedField; }
+    TCBlobField* CompressedField() const { return FSubstitution.CompressedField(); }
     // Loads the column's document into the editor unless it is there already.
     void LoadMemo();
 
@@ -73,14 +69,11 @@ private:
     void EditingChange(vcl::TObject* Sender);
     void UpdateData(vcl::TObject* Sender);
     void SetFocused(bool Value);
-    void CheckCompressedField();
     // The compressed field when there is one, else the link's field.
     vcl::TField* TheField() const;
 
-    std::unique_ptr<vcl::TFieldDataLink> FDataLink;
-    TCBlobField* FCompressedField = nullptr;
-    TBrevix* FCompressSource = nullptr;
-    TCodingMethod FCompressionMethod = coNone;
+    vcl::TFieldDataLink FDataLink;      // declared before the substitution, which uses it
+    TFieldSubstitution FSubstitution;  // the column's compressed field, found or created
     bool FAutoDisplay = true;
     bool FFocused = false;
     bool FMemoLoaded = false;

@@ -210,6 +210,12 @@ TEST_F(RichEditControl, LeavingAfterAnEditWritesTheCompressedDocumentAtOnce) {
 
 TEST_F(RichEditControl, ANonBlobColumnShowsItsTextAndIsWrittenOnLeaving) {
     Open({kDocument});
+    // While compressing, a column bound to a plain field is refused with the warning.
+    Edit->SetDataField("n");
+    ASSERT_EQ(Record.Boxes.size(), 1u);
+    EXPECT_NE(Record.Boxes[0].second.find("already has a non-compressed\rfield called 'n'"), std::string::npos);
+    EXPECT_EQ(Edit->DataField(), "");
+    Edit->SetCompressSource(nullptr);
     Edit->SetDataField("n");
     EXPECT_EQ(Edit->Text(), "x");
     Focus();
@@ -325,6 +331,51 @@ TEST_F(RichEditControl, ADocumentOfAnIndependentWriterStoredCompressedLoadsWithI
     ShowForm();
     const QImage image = SavePng("compressed-rich-edit");
     EXPECT_FALSE(image.isNull());
+}
+
+// No field made beforehand: the control puts its own compressed field in place.
+class RichEditSubstitution : public RichEditControl {
+protected:
+    void SetUp() override {
+        RichEditControl::SetUp();
+        delete Field;
+        Field = nullptr;
+    }
+};
+
+TEST_F(RichEditSubstitution, TheControlsFieldStoresTheDocumentTheLinesWriteCompressed) {
+    EXPECT_TRUE(db->Table.CacheBlobs());
+    Open({kDocument});
+    auto* field = dynamic_cast<brevix::TCMemoField*>(db->Table.FindField("m"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(Edit->CompressedField(), field);
+    EXPECT_EQ(field->Name(), "CDBRichEdit1m");
+    EXPECT_EQ(field->CompressionMethod(), brevix::coLZH5);
+    EXPECT_FALSE(db->Table.CacheBlobs()) << "the dataset still keeps blobs with its records";
+    EXPECT_EQ(Edit->Lines()->Get(0), "plain bold text");
+
+    Focus();
+    PlaceCaret(15);
+    Type(" more");
+    Key(Qt::Key_Return);
+    Type("Third");
+    db->Table.Post();
+    const std::string document = Edit->SaveDocument();
+    EXPECT_EQ(Column(), Compressed(document, brevix::coLZH5));
+    EXPECT_NE(Column().find("LH5"), std::string::npos);
+    // Read back by another control over a dataset of its own.
+    Db other(dir, "");
+    auto* second = new TCDBRichEdit(Form.get());
+    second->SetName("CDBRichEdit2");
+    auto* otherSource = new vcl::TDataSource(Form.get());
+    otherSource->SetDataSet(&other.Table);
+    second->SetCompressSource(&Brevix);
+    second->SetDataSource(otherSource);
+    second->SetDataField("m");
+    other.Table.Open();
+    EXPECT_EQ(second->Lines()->Text(), "plain bold text more\r\nThird\r\nsecond line\r\n");
+    delete second;
+    delete otherSource;
 }
 
 TEST(CompressedRichEditForm, PropertiesComeBackFromAFormFileAndTheDesignerShowsTheName) {
