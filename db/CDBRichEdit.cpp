@@ -40,12 +40,14 @@ TCDBRichEdit::TCDBRichEdit(vcl::TComponent* AOwner)
 }
 
 TCDBRichEdit::~TCDBRichEdit() {
-    FSubstitution.Release();
-    // The link goes with the control; nothing it reports may reach the control any more.
+    // Releasing the field may report a changed layout through the link: nothing is
+    // shown any more.
     FDataLink.OnDataChange = nullptr;
     FDataLink.OnEditingChange = nullptr;
     FDataLink.OnUpdateData = nullptr;
+    FSubstitution.Release();
     FDataLink.SetDataSource(nullptr);
+    FDataLink.SetControl(nullptr);
 }
 
 vcl::TField* TCDBRichEdit::Field() const { return FDataLink.Field(); }
