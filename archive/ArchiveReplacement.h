@@ -14,18 +14,10 @@
 #include <memory>
 #include <string>
 
-#include "core/Export.h"
-#include "vcl/Exceptions.h"
+#include "core/Errors.h"
 #include "vcl/Streams.h"
 
 namespace brevix {
-
-// An archive that another update holds: it is left to that update. It reaches
-// applications, so its type is exported with the library's own exceptions.
-class BREVIX_API EArchiveBusy : public vcl::Exception {
-public:
-    explicit EArchiveBusy(const std::string& archive) : Exception("another update of " + archive + " is running") {}
-};
 
 class TArchiveReplacement {
 public:

@@ -23,12 +23,12 @@ if(TARGET brevix-cli)
 endif()
 
 # Only the headers an application includes: the platform layer, and the component with
-# its types and errors (and what the component's header itself includes). The coders'
-# and the archive code's headers are internals. Headers keep their folders, so
+# its types and errors. The engine's, the coders' and the archive code's headers are
+# internals. Headers keep their folders, so
 # "core/Brevix.h" includes the same way as in the source tree.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/vcl/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/vcl
   FILES_MATCHING PATTERN "*.h")
-set(brevix_public_headers Brevix.h Errors.h Export.h Types.h Engine.h ByteSum.h)
+set(brevix_public_headers Brevix.h Errors.h Export.h Types.h)
 list(TRANSFORM brevix_public_headers PREPEND ${PROJECT_SOURCE_DIR}/core/)
 install(FILES ${brevix_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/core)
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "core/Engine.h"
 #include "vcl/OsServices.h"
 
 namespace brevix {
@@ -52,6 +53,8 @@ bool BeginsWithSignature(vcl::TStream& source) {
 TBrevix::TBrevix(vcl::TComponent* owner) : vcl::TComponent(owner), FEngine(std::make_unique<TCodingEngine>()) {}
 
 TBrevix::~TBrevix() = default;
+
+TCodingEngine& EngineOf(TBrevix& component) { return *component.FEngine; }
 
 void TBrevix::SetTargetPath(const std::string& Value) {
     FTargetPath = Value;

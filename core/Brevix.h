@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "core/Engine.h"
 #include "core/Errors.h"
 #include "core/Export.h"
 #include "core/Types.h"
@@ -15,6 +14,9 @@
 #include "vcl/StringList.h"
 
 namespace brevix {
+
+// The coding engine is internal to the library (core/Engine.h).
+class TCodingEngine;
 
 class BREVIX_API TBrevix : public vcl::TComponent {
 public:
@@ -51,7 +53,6 @@ public:
     int32_t CompressedPercentage() const { return 100 - SizeRatio; }
     // Milliseconds taken by the last coding pass.
     int32_t ElapsedTime() const { return FElapsedTime; }
-    TCodingEngine& Engine() { return *FEngine; }
 
     // ---- single streams ----
     void Compress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod method);
@@ -125,6 +126,9 @@ protected:
     int32_t LastEntrySize = 0;
 
 private:
+    // The library's own code and tests reach the engine through this (core/Engine.h).
+    friend TCodingEngine& EngineOf(TBrevix& component);
+
     std::unique_ptr<TCodingEngine> FEngine;
     std::string FTargetPath;
     bool FMakeDirectories = false;

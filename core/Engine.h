@@ -144,4 +144,9 @@ private:
     int64_t FLastYield = 0;
 };
 
+class TBrevix;
+// The engine a component codes with. Not part of the installed interface: for the
+// library's own code and its tests.
+TCodingEngine& EngineOf(TBrevix& component);
+
 }  // namespace brevix

@@ -54,6 +54,12 @@ public:
     EInvalidKey() : Exception("File locked -- valid key required") {}
 };
 
+// An archive that another update holds: it is left to that update.
+class BREVIX_API EArchiveBusy : public vcl::Exception {
+public:
+    explicit EArchiveBusy(const std::string& archive) : Exception("another update of " + archive + " is running") {}
+};
+
 // An archive whose entries do not line up with its header: the file ends inside an entry
 // or before the entries add up to the header's total, an entry field is negative, or the
 // entries pass the total.

@@ -2,6 +2,7 @@
 
 #include "core/Brevix.h"
 #include "core/Coders.h"
+#include "core/Engine.h"
 
 namespace brevix {
 

@@ -68,7 +68,7 @@ TEST(LibraryBoundary, ExceptionAndStreamTypesAreExportedByTheirLibraries) {
                      brevix::EInsufficientDiskSpace, brevix::EUnrecognizedCompressionMethod,
                      brevix::EInvalidHeaderArchiveType, brevix::EInvalidHeader, brevix::EBadChecksum,
                      brevix::EInvalidKey, brevix::EDamagedArchive, brevix::ESourceTooLarge,
-                     brevix::EEntryNameTooLong>(BREVIX_SONAME);
+                     brevix::EEntryNameTooLong, brevix::EArchiveBusy>(BREVIX_SONAME);
 }
 
 // Exceptions raised inside each library are caught here by their own class.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Brevix.h"
+#include "core/Engine.h"
 #include "support/MemoryIo.h"
 #include "support/Samples.h"
 
@@ -155,7 +156,7 @@ TEST(Engine, FallbackToStoringWhenTheCoderCannotShrink) {
 TEST(Engine, BuffersExistOnlyDuringARun) {
     TBrevix c;
     Process(c, std::string(100, 'b'), coRLE, cmCompress);
-    EXPECT_FALSE(c.Engine().Running());
+    EXPECT_FALSE(EngineOf(c).Running());
     EXPECT_THROW(Process(c, std::string(100, '\x94'), coRLE, cmCompress), EUnableToCompress);
-    EXPECT_FALSE(c.Engine().Running());
+    EXPECT_FALSE(EngineOf(c).Running());
 }

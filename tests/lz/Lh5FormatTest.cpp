@@ -89,5 +89,5 @@ TEST(Lh5Format, ExpandingToNothingReadsNothing) {
     c.ProcessStreams(dest, source, 7, 0, coLZH5, sum, cmExpand, false);
     EXPECT_EQ(source.Position(), 0);
     EXPECT_EQ(dest.Size(), 0);
-    EXPECT_EQ(c.Engine().InputChecksum(), 0u);
+    EXPECT_EQ(EngineOf(c).InputChecksum(), 0u);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Brevix.h"
+#include "core/Engine.h"
 #include "support/MemoryIo.h"
 #include "support/RawCoding.h"
 #include "support/Samples.h"
@@ -37,7 +38,7 @@ inline std::string Lh5ExpandRaw(const std::string& coded, int32_t size, bool* tr
     Fill(source, coded);
     int32_t sum = 0;
     c.ProcessStreams(dest, source, static_cast<int32_t>(coded.size()), size, coLZH5, sum, cmExpand, false);
-    if (truncated != nullptr) *truncated = c.Engine().InputTruncated();
+    if (truncated != nullptr) *truncated = EngineOf(c).InputTruncated();
     return Contents(dest);
 }
 

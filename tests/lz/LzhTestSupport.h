@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/Brevix.h"
+#include "core/Engine.h"
 #include "lz/LzCoders.h"
 #include "support/Files.h"
 #include "support/LhaEntry.h"
