@@ -414,40 +414,12 @@ private:
 
 // ---- TPgDataSet ----
 
-TPgConnection* TPgDataSet::Connection() const { return static_cast<TPgConnection*>(DBConnection()); }
-
-void TPgDataSet::SetConnection(TPgConnection* connection) { SetDBConnection(connection); }
-
-TPgConnection& TPgDataSet::CheckedConnection() const { return static_cast<TPgConnection&>(TDBDataSet::CheckedConnection()); }
-
-// ---- TPgTable ----
-
-void TPgTable::SetTableName(const std::string& name) {
-    CheckInactive();
-    FTableName = name;
+std::unique_ptr<TDBCursor> TPgDataSet::TableCursor(TPgConnection& connection, const std::string& table) {
+    return std::make_unique<TTableCursor>(connection, table);
 }
 
-std::unique_ptr<TDBCursor> TPgTable::CreateCursor() {
-    TPgConnection& connection = CheckedConnection();
-    if (FTableName.empty()) throw EDatabaseError("No table name given");
-    try {
-        return std::make_unique<TTableCursor>(connection, FTableName);
-    } catch (const EDatabaseError& e) {
-        throw EDatabaseError("Cannot open table '" + FTableName + "': " + e.Message());
-    }
-}
-
-// ---- TPgQuery ----
-
-void TPgQuery::SetSQL(const std::string& sql) {
-    CheckInactive();
-    FSQL = sql;
-}
-
-std::unique_ptr<TDBCursor> TPgQuery::CreateCursor() {
-    TPgConnection& connection = CheckedConnection();
-    if (FSQL.empty()) throw EDatabaseError("No SQL statement given");
-    return std::make_unique<TQueryCursor>(connection, FSQL, FParams);
+std::unique_ptr<TDBCursor> TPgDataSet::QueryCursor(TPgConnection& connection, const std::string& sql, const TParams& params) {
+    return std::make_unique<TQueryCursor>(connection, sql, params);
 }
 
 // ---- parameters ----

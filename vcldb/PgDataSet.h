@@ -15,60 +15,34 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "vcldb/DBDataSet.h"
+#include "vcldb/DBTableQuery.h"
 #include "vcldb/Export.h"
-#include "vcldb/Params.h"
+#include "vcldb/PgConnection.h"
 
 namespace vcl {
 
-class TPgConnection;
-
-class VCLDB_API TPgDataSet : public TDBDataSet {
+class VCLDB_API TPgDataSet : public TDBDataSetOf<TPgConnection> {
 public:
     VCL_CLASS_INFO
-    using TDBDataSet::TDBDataSet;
-
-    TPgConnection* Connection() const;
-    // Refused while open. Opening the dataset connects the connection when needed.
-    void SetConnection(TPgConnection* connection);
+    using TDBDataSetOf::TDBDataSetOf;
 
 protected:
-    TPgConnection& CheckedConnection() const;
+    static std::unique_ptr<TDBCursor> TableCursor(TPgConnection& connection, const std::string& table);
+    static std::unique_ptr<TDBCursor> QueryCursor(TPgConnection& connection, const std::string& sql, const TParams& params);
 };
 
-class VCLDB_API TPgTable : public TPgDataSet {
+class VCLDB_API TPgTable : public TDBTableOf<TPgDataSet> {
 public:
     VCL_CLASS_INFO
-    using TPgDataSet::TPgDataSet;
-    const std::string& TableName() const { return FTableName; }
-    // Refused while open.
-    void SetTableName(const std::string& name);
-
-protected:
-    std::unique_ptr<TDBCursor> CreateCursor() override;
-
-private:
-    std::string FTableName;
+    using TDBTableOf::TDBTableOf;
 };
 
-class VCLDB_API TPgQuery : public TPgDataSet {
+class VCLDB_API TPgQuery : public TDBQueryOf<TPgDataSet> {
 public:
     VCL_CLASS_INFO
-    using TPgDataSet::TPgDataSet;
-    // One statement that changes nothing; values are given as named parameters (:name),
-    // never as text.
-    const std::string& SQL() const { return FSQL; }
-    void SetSQL(const std::string& sql);
-    TParam& ParamByName(const std::string& name) { return FParams.ParamByName(name); }
-    bool CanModify() const override { return false; }
-
-protected:
-    std::unique_ptr<TDBCursor> CreateCursor() override;
-
-private:
-    std::string FSQL;
-    TParams FParams;
+    using TDBQueryOf::TDBQueryOf;
 };
 
 // The query text with each :name turned into $n, outside quotes and comments; names

@@ -327,42 +327,12 @@ private:
 
 // ---- TSQLiteDataSet ----
 
-TSQLiteConnection* TSQLiteDataSet::Connection() const { return static_cast<TSQLiteConnection*>(DBConnection()); }
-
-void TSQLiteDataSet::SetConnection(TSQLiteConnection* connection) { SetDBConnection(connection); }
-
-TSQLiteConnection& TSQLiteDataSet::CheckedConnection() const {
-    return static_cast<TSQLiteConnection&>(TDBDataSet::CheckedConnection());
+std::unique_ptr<TDBCursor> TSQLiteDataSet::TableCursor(TSQLiteConnection& connection, const std::string& table) {
+    return std::make_unique<TTableCursor>(connection, table);
 }
 
-// ---- TSQLiteTable ----
-
-void TSQLiteTable::SetTableName(const std::string& name) {
-    CheckInactive();
-    FTableName = name;
-}
-
-std::unique_ptr<TDBCursor> TSQLiteTable::CreateCursor() {
-    TSQLiteConnection& connection = CheckedConnection();
-    if (FTableName.empty()) throw EDatabaseError("No table name given");
-    try {
-        return std::make_unique<TTableCursor>(connection, FTableName);
-    } catch (const EDatabaseError& e) {
-        throw EDatabaseError("Cannot open table '" + FTableName + "': " + e.Message());
-    }
-}
-
-// ---- TSQLiteQuery ----
-
-void TSQLiteQuery::SetSQL(const std::string& sql) {
-    CheckInactive();
-    FSQL = sql;
-}
-
-std::unique_ptr<TDBCursor> TSQLiteQuery::CreateCursor() {
-    TSQLiteConnection& connection = CheckedConnection();
-    if (FSQL.empty()) throw EDatabaseError("No SQL statement given");
-    return std::make_unique<TQueryCursor>(connection, FSQL, FParams);
+std::unique_ptr<TDBCursor> TSQLiteDataSet::QueryCursor(TSQLiteConnection& connection, const std::string& sql, const TParams& params) {
+    return std::make_unique<TQueryCursor>(connection, sql, params);
 }
 
 }  // namespace vcl

@@ -5,59 +5,33 @@
 #include <memory>
 #include <string>
 
-#include "vcldb/DBDataSet.h"
+#include "vcldb/DBTableQuery.h"
 #include "vcldb/Export.h"
-#include "vcldb/Params.h"
+#include "vcldb/SQLiteConnection.h"
 
 namespace vcl {
 
-class TSQLiteConnection;
-
-class VCLDB_API TSQLiteDataSet : public TDBDataSet {
+class VCLDB_API TSQLiteDataSet : public TDBDataSetOf<TSQLiteConnection> {
 public:
     VCL_CLASS_INFO
-    using TDBDataSet::TDBDataSet;
-
-    TSQLiteConnection* Connection() const;
-    // Refused while open. Opening the dataset connects the connection when needed.
-    void SetConnection(TSQLiteConnection* connection);
+    using TDBDataSetOf::TDBDataSetOf;
 
 protected:
-    TSQLiteConnection& CheckedConnection() const;
+    static std::unique_ptr<TDBCursor> TableCursor(TSQLiteConnection& connection, const std::string& table);
+    static std::unique_ptr<TDBCursor> QueryCursor(TSQLiteConnection& connection, const std::string& sql, const TParams& params);
 };
 
-class VCLDB_API TSQLiteTable : public TSQLiteDataSet {
+class VCLDB_API TSQLiteTable : public TDBTableOf<TSQLiteDataSet> {
 public:
     VCL_CLASS_INFO
-    using TSQLiteDataSet::TSQLiteDataSet;
-    const std::string& TableName() const { return FTableName; }
-    // Refused while open.
-    void SetTableName(const std::string& name);
-
-protected:
-    std::unique_ptr<TDBCursor> CreateCursor() override;
-
-private:
-    std::string FTableName;
+    using TDBTableOf::TDBTableOf;
 };
 
-class VCLDB_API TSQLiteQuery : public TSQLiteDataSet {
+// One SELECT statement.
+class VCLDB_API TSQLiteQuery : public TDBQueryOf<TSQLiteDataSet> {
 public:
     VCL_CLASS_INFO
-    using TSQLiteDataSet::TSQLiteDataSet;
-    // One SELECT statement; values are given as named parameters (:name), never as text.
-    const std::string& SQL() const { return FSQL; }
-    void SetSQL(const std::string& sql);
-    // The parameter of that name (without the colon), made on first use.
-    TParam& ParamByName(const std::string& name) { return FParams.ParamByName(name); }
-    bool CanModify() const override { return false; }
-
-protected:
-    std::unique_ptr<TDBCursor> CreateCursor() override;
-
-private:
-    std::string FSQL;
-    TParams FParams;
+    using TDBQueryOf::TDBQueryOf;
 };
 
 }  // namespace vcl
