@@ -1,0 +1,326 @@
+#include "db/CDBImage.h"
+
+#include "core/Brevix.h"
+#include "db/CBlobField.h"
+#include "vcldb/DataSource.h"
+#include "vcldb/Field.h"
+#include "vclui/Bitmap.h"
+#include "vclui/Canvas.h"
+#include "vclui/Clipboard.h"
+#include "vclui/Forms.h"
+#include "vclui/Picture.h"
+
+namespace brevix {
+
+using namespace vcl;
+
+TCDBImage::TCDBImage(TComponent* AOwner)
+    : TCustomControl(AOwner), FDataLink(std::make_unique<TFieldDataLink>()), FPicture(std::make_unique<TPicture>()) {
+    TControlStyle style = ControlStyle() | csOpaque | csReplicatable;
+    if (!NewStyleControls()) style |= csFramed;
+    SetControlStyle(style);
+    SetWidth(105);
+    SetHeight(105);
+    SetTabStop(true);
+    SetParentColor(false);
+    FPicture->OnChange = [this](TObject* Sender) { PictureChanged(Sender); };
+    FDataLink->SetControl(this);
+    FDataLink->OnDataChange = [this](TObject* Sender) { DataChange(Sender); };
+    FDataLink->OnUpdateData = [this](TObject* Sender) { UpdateData(Sender); };
+}
+
+TCDBImage::~TCDBImage() {
+    // No message may reach the control once its parts start to go (a focus change as the
+    // window is destroyed would otherwise ask the link to write the picture).
+    if (Screen != nullptr) Screen->ControlDestroyed(this);
+    DestroyHandle();
+    FPicture->OnChange = nullptr;
+    FDataLink->OnDataChange = nullptr;
+    FDataLink->OnUpdateData = nullptr;
+    FDataLink->SetControl(nullptr);
+}
+
+// ---- properties ----
+
+void TCDBImage::SetAutoDisplay(bool Value) {
+    if (Value == FAutoDisplay) return;
+    FAutoDisplay = Value;
+    if (Value) LoadPicture();
+}
+
+void TCDBImage::SetBorderStyle(TBorderStyle Value) {
+    if (Value == FBorderStyle) return;
+    FBorderStyle = Value;
+    RecreateWnd();
+}
+
+void TCDBImage::SetCenter(bool Value) {
+    if (Value == FCenter) return;
+    FCenter = Value;
+    Invalidate();
+}
+
+void TCDBImage::SetStretch(bool Value) {
+    if (Value == FStretch) return;
+    FStretch = Value;
+    Invalidate();
+}
+
+bool TCDBImage::ReadOnly() const { return FDataLink->ReadOnly(); }
+void TCDBImage::SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
+
+void TCDBImage::SetCompressSource(TBrevix* Value) {
+    FCompressSource = Value;
+    if (FCompressedField != nullptr) FCompressedField->SetCompressSource(Value);
+}
+
+void TCDBImage::SetCompressionMethod(TCodingMethod Value) {
+    FCompressionMethod = Value;
+    if (FCompressedField != nullptr) FCompressedField->SetCompressionMethod(Value);
+}
+
+const std::string& TCDBImage::DataField() const { return FDataLink->FieldName(); }
+void TCDBImage::SetDataField(const std::string& Value) { FDataLink->SetFieldName(Value); }
+
+TDataSource* TCDBImage::DataSource() const { return FDataLink->DataSource(); }
+void TCDBImage::SetDataSource(TDataSource* Value) {
+    FDataLink->SetDataSource(Value);
+    if (Value != nullptr) Value->FreeNotification(this);
+}
+
+TField* TCDBImage::Field() const { return FDataLink->Field(); }
+
+TField* TCDBImage::TheField() const {
+    return FCompressedField != nullptr ? FCompressedField : FDataLink->Field();
+}
+
+void TCDBImage::SetPicture(const TPicture& Value) { FPicture->Assign(Value); }
+
+HPALETTE TCDBImage::GetPalette() {
+    if (FPicture == nullptr) return nullptr;
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(FPicture->Graphic())) return bitmap->Palette();
+    return nullptr;
+}
+
+// ---- the picture and the field ----
+
+void TCDBImage::LoadPicture() {
+    if (FPictureLoaded) return;
+    // The field fills a bitmap of its own, which the picture then takes in one change, so
+    // a load is one change of the picture (and never counts as an edit).
+    TBitmap loaded;
+    if (FCompressedField != nullptr) {
+        loaded.Assign(*FCompressedField);
+        FPicture->SetGraphic(&loaded);
+        return;
+    }
+    TField* field = FDataLink->Field();
+    if (field == nullptr) {
+        FPicture->SetGraphic(nullptr);
+    } else if (field->IsBlob()) {
+        loaded.Assign(*field);
+        FPicture->SetGraphic(&loaded);
+    }
+}
+
+void TCDBImage::DataChange(TObject*) {
+    FPicture->SetGraphic(nullptr);
+    FPictureLoaded = false;
+    if (FAutoDisplay) LoadPicture();
+}
+
+void TCDBImage::UpdateData(TObject*) {
+    TField* field = TheField();
+    if (field == nullptr) return;
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(FPicture->Graphic())) field->Assign(*bitmap);
+    else field->Clear();
+}
+
+void TCDBImage::PictureChanged(TObject*) {
+    if (FPictureLoaded) FDataLink->Modified();
+    FPictureLoaded = true;
+    Invalidate();
+}
+
+// ---- clipboard ----
+
+void TCDBImage::CopyToClipboard() {
+    if (FPicture->Graphic() != nullptr) Clipboard()->Assign(*FPicture);
+}
+
+void TCDBImage::CutToClipboard() {
+    if (FPicture->Graphic() == nullptr || !FDataLink->Edit()) return;
+    CopyToClipboard();
+    FPicture->SetGraphic(nullptr);
+}
+
+void TCDBImage::PasteFromClipboard() {
+    if (!Clipboard()->HasFormat(CF_BITMAP) || !FDataLink->Edit()) return;
+    FPicture->Bitmap()->Assign(*Clipboard());
+}
+
+// ---- component ----
+
+void TCDBImage::Loaded() { TCustomControl::Loaded(); }
+
+void TCDBImage::Notification(TComponent* AComponent, TOperation Operation) {
+    TCustomControl::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (FDataLink != nullptr && AComponent == DataSource()) SetDataSource(nullptr);
+    else if (FCompressSource != nullptr && AComponent == FCompressSource) SetCompressSource(nullptr);
+}
+
+void TCDBImage::CreateParams(TCreateParams& Params) {
+    TCustomControl::CreateParams(Params);
+    Params.WinClassName = "TCDBImage";
+    if (FBorderStyle == bsSingle) {
+        if (NewStyleControls() && Ctl3D()) Params.ExStyle |= WS_EX_CLIENTEDGE;
+        else Params.Style |= WS_BORDER;
+    }
+    // Painting depends on the whole client area, not on what a resize uncovered; the
+    // size-change handler repaints.
+    Params.WindowClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+}
+
+// ---- painting ----
+
+void TCDBImage::Paint() {
+    TCanvas& canvas = *Canvas();
+    canvas.Brush()->SetStyle(bsSolid);
+    canvas.Brush()->SetColor(Color());
+    const bool copy = (ControlState() & csPaintCopy) != 0;
+    if (FPictureLoaded || copy) PaintPicture(canvas);
+    else PaintPlaceholder(canvas);
+    const TCustomForm* form = GetParentForm(this);
+    if (form != nullptr && form->ActiveControl() == this && !HasState(csDesigning) && !copy) {
+        canvas.Brush()->SetColor(clWindowFrame);
+        canvas.FrameRect(ClientRect());
+    }
+}
+
+void TCDBImage::PaintPicture(TCanvas& canvas) {
+    TPicture picture;
+    // The palette selected before ours; put back in the background whatever happens.
+    struct PaletteGuard {
+        TCanvas& canvas;
+        HPALETTE previous;
+        bool selected = false;
+        ~PaletteGuard() {
+            if (selected) canvas.SelectPalette(previous, true);
+        }
+    } guard{canvas, nullptr};
+
+    TField* field = FDataLink->Field();
+    if ((ControlState() & csPaintCopy) != 0 && field != nullptr && field->IsBlob()) {
+        picture.Assign(*field);
+        if (auto* bitmap = dynamic_cast<TBitmap*>(picture.Graphic())) bitmap->SetIgnorePalette(FQuickDraw);
+    } else {
+        picture.Assign(*FPicture);
+        if (Focused() && picture.Graphic() != nullptr) {
+            if (HPALETTE palette = picture.Graphic()->Palette()) {
+                guard.previous = canvas.SelectPalette(palette, false);
+                guard.selected = true;
+                canvas.RealizePalette();
+            }
+        }
+    }
+
+    const TRect client = ClientRect();
+    const TGraphic* graphic = picture.Graphic();
+    if (FStretch) {
+        if (graphic == nullptr || graphic->Empty()) canvas.FillRect(client);
+        else canvas.StretchDraw(client, graphic);
+        return;
+    }
+    TRect r = Rect(0, 0, picture.Width(), picture.Height());
+    if (FCenter) {
+        // Division toward zero: a picture larger than the control gets negative offsets
+        // and is clipped evenly on both sides.
+        const int dx = (client.Width() - picture.Width()) / 2;
+        const int dy = (client.Height() - picture.Height()) / 2;
+        r = Rect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
+    }
+    canvas.StretchDraw(r, graphic);
+    // Fill only around the picture.
+    canvas.ExcludeClipRect(r.Left, r.Top, r.Right, r.Bottom);
+    canvas.FillRect(client);
+    canvas.SelectClipRgn(nullptr);
+}
+
+void TCDBImage::PaintPlaceholder(TCanvas& canvas) {
+    canvas.SetFont(*Font());
+    const TField* field = FDataLink->Field();
+    const std::string text = "(" + (field != nullptr ? field->DisplayLabel() : Name()) + ")";
+    const TSize extent = canvas.TextExtent(text);
+    const TRect r = ClientRect();
+    canvas.TextRect(r, (r.Right - extent.cx) / 2, (r.Bottom - extent.cy) / 2, text);
+}
+
+// ---- messages ----
+
+void TCDBImage::CMEnter(TMessage& Message) {
+    Invalidate();
+    TCustomControl::CMEnter(Message);
+}
+
+void TCDBImage::CMExit(TMessage& Message) {
+    try {
+        FDataLink->UpdateRecord();
+    } catch (...) {
+        SetFocus();
+        throw;
+    }
+    Invalidate();
+    TCustomControl::CMExit(Message);
+}
+
+void TCDBImage::CMGetDataLink(TMessage& Message) { Message.Result = reinterpret_cast<LRESULT>(FDataLink.get()); }
+
+void TCDBImage::WMLButtonDown(TMessage& Message) {
+    if (TabStop() && CanFocus()) SetFocus();
+    TCustomControl::WMLButtonDown(Message);
+}
+
+void TCDBImage::WMLButtonDblClk(TMessage& Message) {
+    LoadPicture();
+    TCustomControl::WMLButtonDblClk(Message);
+}
+
+void TCDBImage::WMCut(TMessage&) { CutToClipboard(); }
+void TCDBImage::WMCopy(TMessage&) { CopyToClipboard(); }
+void TCDBImage::WMPaste(TMessage&) { PasteFromClipboard(); }
+
+void TCDBImage::WMSize(TMessage& Message) {
+    TCustomControl::WMSize(Message);
+    Invalidate();
+}
+
+void TCDBImage::CMTextChanged(TMessage& Message) {
+    TCustomControl::CMTextChanged(Message);
+    if (!FPictureLoaded) Invalidate();
+}
+
+void TCDBImage::KeyDown(TKeyCode& Key, TShiftState Shift) {
+    TCustomControl::KeyDown(Key, Shift);
+    // Shift first: Ctrl+Shift+Insert pastes.
+    if (Key == VK_INSERT) {
+        if (InShift(Shift, ssShift)) PasteFromClipboard();
+        else if (InShift(Shift, ssCtrl)) CopyToClipboard();
+    } else if (Key == VK_DELETE && InShift(Shift, ssShift)) {
+        CutToClipboard();
+    }
+}
+
+void TCDBImage::KeyPress(TKeyChar& Key) {
+    TCustomControl::KeyPress(Key);
+    switch (Key) {
+        case 3: CopyToClipboard(); break;
+        case 22: PasteFromClipboard(); break;
+        case 24: CutToClipboard(); break;
+        case 13: LoadPicture(); break;
+        case 27: FDataLink->Reset(); break;
+        default: break;
+    }
+}
+
+}  // namespace brevix
