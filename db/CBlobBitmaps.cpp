@@ -2,37 +2,19 @@
 // put a small header before the bitmap; reading skips a valid header in any column.
 #include "db/CBlobField.h"
 #include "db/CBlobStream.h"
-#include "db/GraphicBlobHeader.h"
-#include "vclui/Bitmap.h"
+#include "db/GraphicBlobStreams.h"
 
 namespace brevix {
 
 void TCBlobField::LoadBitmap(const vcl::TBitmap& Bitmap) {
     TCBlobStream stream(this, vcl::bmWrite);
-    if (DataType() == vcl::ftGraphic || DataType() == vcl::ftTypedBinary) {
-        TGraphicBlobHeader header{kGraphicBlobCount, kGraphicBlobKind, 0};
-        stream.WriteBuffer(&header, sizeof header);
-        Bitmap.SaveToStream(stream);
-        header.ImageBytes = static_cast<int32_t>(stream.Position() - static_cast<int64_t>(sizeof header));
-        stream.SetPosition(0);
-        stream.WriteBuffer(&header, sizeof header);
-    } else {
-        Bitmap.SaveToStream(stream);
-    }
+    WriteGraphicBlob(stream, Bitmap, DataType() == vcl::ftGraphic || DataType() == vcl::ftTypedBinary);
     stream.Close();
 }
 
 void TCBlobField::SaveBitmap(vcl::TBitmap& Bitmap) const {
     TCBlobStream stream(const_cast<TCBlobField*>(this), vcl::bmRead);
-    const int64_t size = stream.Size();
-    if (size >= static_cast<int64_t>(sizeof(TGraphicBlobHeader))) {
-        TGraphicBlobHeader header{};
-        stream.ReadBuffer(&header, sizeof header);
-        const bool valid = header.Count == kGraphicBlobCount && header.Kind == kGraphicBlobKind &&
-                           header.ImageBytes == size - static_cast<int64_t>(sizeof header);
-        if (!valid) stream.SetPosition(0);
-    }
-    Bitmap.LoadFromStream(stream);
+    ReadGraphicBlob(stream, Bitmap);
     stream.Close();
 }
 

@@ -15,7 +15,10 @@ namespace brevix {
 using namespace vcl;
 
 TCDBImage::TCDBImage(TComponent* AOwner)
-    : TCustomControl(AOwner), FDataLink(std::make_unique<TFieldDataLink>()), FPicture(std::make_unique<TPicture>()) {
+    : TCustomControl(AOwner),
+      FDataLink(std::make_unique<TFieldDataLink>()),
+      FSubstitution(*this, *FDataLink, GraphicFieldKind),
+      FPicture(std::make_unique<TPicture>()) {
     TControlStyle style = ControlStyle() | csOpaque | csReplicatable;
     if (!NewStyleControls()) style |= csFramed;
     SetControlStyle(style);
@@ -33,10 +36,11 @@ TCDBImage::~TCDBImage() {
     // No message may reach the control once its parts start to go (a focus change as the
     // window is destroyed would otherwise ask the link to write the picture).
     if (Screen != nullptr) Screen->ControlDestroyed(this);
-    DestroyHandle();
     FPicture->OnChange = nullptr;
     FDataLink->OnDataChange = nullptr;
     FDataLink->OnUpdateData = nullptr;
+    FSubstitution.Release();
+    DestroyHandle();
     FDataLink->SetControl(nullptr);
 }
 
@@ -69,29 +73,14 @@ void TCDBImage::SetStretch(bool Value) {
 bool TCDBImage::ReadOnly() const { return FDataLink->ReadOnly(); }
 void TCDBImage::SetReadOnly(bool Value) { FDataLink->SetReadOnly(Value); }
 
-void TCDBImage::SetCompressSource(TBrevix* Value) {
-    FCompressSource = Value;
-    if (FCompressedField != nullptr) FCompressedField->SetCompressSource(Value);
-}
-
-void TCDBImage::SetCompressionMethod(TCodingMethod Value) {
-    FCompressionMethod = Value;
-    if (FCompressedField != nullptr) FCompressedField->SetCompressionMethod(Value);
-}
-
 const std::string& TCDBImage::DataField() const { return FDataLink->FieldName(); }
-void TCDBImage::SetDataField(const std::string& Value) { FDataLink->SetFieldName(Value); }
-
 TDataSource* TCDBImage::DataSource() const { return FDataLink->DataSource(); }
-void TCDBImage::SetDataSource(TDataSource* Value) {
-    FDataLink->SetDataSource(Value);
-    if (Value != nullptr) Value->FreeNotification(this);
-}
 
 TField* TCDBImage::Field() const { return FDataLink->Field(); }
 
 TField* TCDBImage::TheField() const {
-    return FCompressedField != nullptr ? FCompressedField : FDataLink->Field();
+    TField* compressed = CompressedField();
+    return compressed != nullptr ? compressed : FDataLink->Field();
 }
 
 void TCDBImage::SetPicture(const TPicture& Value) { FPicture->Assign(Value); }
@@ -109,14 +98,14 @@ void TCDBImage::LoadPicture() {
     // The field fills a bitmap of its own, which the picture then takes in one change, so
     // a load is one change of the picture (and never counts as an edit).
     TBitmap loaded;
-    if (FCompressedField != nullptr) {
-        loaded.Assign(*FCompressedField);
-        FPicture->SetGraphic(&loaded);
-        return;
-    }
     TField* field = FDataLink->Field();
+    // While the link has no field (the dataset closed or closing) there is no record to
+    // read: the compressed field, which outlives the dataset's activity, is not asked.
     if (field == nullptr) {
         FPicture->SetGraphic(nullptr);
+    } else if (TCBlobField* compressed = CompressedField()) {
+        loaded.Assign(*compressed);
+        FPicture->SetGraphic(&loaded);
     } else if (field->IsBlob()) {
         loaded.Assign(*field);
         FPicture->SetGraphic(&loaded);
@@ -161,13 +150,16 @@ void TCDBImage::PasteFromClipboard() {
 
 // ---- component ----
 
-void TCDBImage::Loaded() { TCustomControl::Loaded(); }
+// Properties read from a form file may have come in any order: the field is found or
+// made once all are in place. The picture waits for the first record change.
+void TCDBImage::Loaded() {
+    TCustomControl::Loaded();
+    FSubstitution.CheckCompressedField();
+}
 
 void TCDBImage::Notification(TComponent* AComponent, TOperation Operation) {
     TCustomControl::Notification(AComponent, Operation);
-    if (Operation != opRemove) return;
-    if (FDataLink != nullptr && AComponent == DataSource()) SetDataSource(nullptr);
-    else if (FCompressSource != nullptr && AComponent == FCompressSource) SetCompressSource(nullptr);
+    FSubstitution.Notification(AComponent, Operation);
 }
 
 void TCDBImage::CreateParams(TCreateParams& Params) {

@@ -12,6 +12,7 @@
 
 #include "core/Types.h"
 #include "db/Export.h"
+#include "db/FieldSubstitution.h"
 #include "vclui/Controls.h"
 
 namespace vcl {
@@ -51,17 +52,18 @@ public:
     void SetReadOnly(bool Value);
 
     // The component that compresses the column, handed on to the compressed field.
-    TBrevix* CompressSource() const { return FCompressSource; }
-    void SetCompressSource(TBrevix* Value);
-    TCodingMethod CompressionMethod() const { return FCompressionMethod; }
-    void SetCompressionMethod(TCodingMethod Value);
-    // The compressed field that stands for the column, or nullptr.
-    TCBlobField* CompressedField() const { return FCompressedField; }
+    TBrevix* CompressSource() const { return FSubstitution.CompressSource(); }
+    void SetCompressSource(TBrevix* Value) { FSubstitution.SetCompressSource(Value); }
+    TCodingMethod CompressionMethod() const { return FSubstitution.CompressionMethod(); }
+    void SetCompressionMethod(TCodingMethod Value) { FSubstitution.SetCompressionMethod(Value); }
+    // The compressed picture field that stands for the column, or nullptr.
+    TCBlobField* CompressedField() const { return FSubstitution.CompressedField(); }
 
+    // Setting either finds or creates the compressed field for the column.
     const std::string& DataField() const;
-    void SetDataField(const std::string& Value);
+    void SetDataField(const std::string& Value) { FSubstitution.SetDataField(Value); }
     vcl::TDataSource* DataSource() const;
-    void SetDataSource(vcl::TDataSource* Value);
+    void SetDataSource(vcl::TDataSource* Value) { FSubstitution.SetDataSource(Value); }
     // The data link's field (nullptr while the dataset is closed or unbound).
     vcl::TField* Field() const;
     vcl::TFieldDataLink* DataLink() const { return FDataLink.get(); }
@@ -109,10 +111,8 @@ private:
     void PaintPlaceholder(vcl::TCanvas& Canvas);
 
     std::unique_ptr<vcl::TFieldDataLink> FDataLink;
+    TFieldSubstitution FSubstitution;  // uses the data link
     std::unique_ptr<vcl::TPicture> FPicture;
-    TCBlobField* FCompressedField = nullptr;
-    TBrevix* FCompressSource = nullptr;
-    TCodingMethod FCompressionMethod = coNone;
     vcl::TBorderStyle FBorderStyle = vcl::bsSingle;
     bool FAutoDisplay = true;
     bool FStretch = false;

@@ -95,30 +95,34 @@ constexpr QRgb kRed = 0xD02020, kGreen = 0x20B040, kBlue = 0x2040D0, kYellow = 0
 }  // namespace
 
 // A form with the image control bound to the picture column g of a table with three rows,
-// stored compressed with LH5; a memo beside it takes the focus away.
+// stored compressed with LH5; a memo beside it takes the focus away. A column n holds a
+// compressed memo field.
 class ImageForm : public vcltest::FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
         Form->SetBounds(0, 0, 320, 240);
         Data = std::make_unique<db_test::Db>(
-            Dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, g GRAPHIC); INSERT INTO t (id) VALUES (1), (2), (3);");
-        Photo = new brevix::TCGraphicField(&Data->Table);
-        Photo->SetFieldName("g");
-        Photo->SetDataSet(&Data->Table);
-        Photo->SetCompressSource(&Brevix);
-        Photo->SetCompressionMethod(brevix::coLZH5);
-        Photo->SetDisplayLabel("Photo");
+            Dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, g GRAPHIC, n MEMO); INSERT INTO t (id) VALUES (1), (2), (3);");
+        Notes = new brevix::TCMemoField(&Data->Table);
+        Notes->SetFieldName("n");
+        Notes->SetDataSet(&Data->Table);
         Source.SetDataSet(&Data->Table);
 
+        // The control puts a compressed picture field in place of the column.
         Image = new TCDBImage(Form.get());
         Image->SetName("CDBImage1");
         Image->SetParent(Form.get());
         Image->SetLeft(10);
         Image->SetTop(10);
         Image->SetColor(clYellow);
+        Image->SetCompressSource(&Brevix);
+        Image->SetCompressionMethod(brevix::coLZH5);
         Image->SetDataSource(&Source);
         Image->SetDataField("g");
+        Photo = dynamic_cast<brevix::TCGraphicField*>(Image->CompressedField());
+        ASSERT_NE(Photo, nullptr);
+        Photo->SetDisplayLabel("Photo");
         Other = new TMemo(Form.get());
         Other->SetParent(Form.get());
         Other->SetBounds(150, 10, 150, 100);
@@ -156,6 +160,7 @@ protected:
     brevix::TBrevix Brevix{nullptr};
     TDataSource Source{nullptr};
     brevix::TCGraphicField* Photo = nullptr;
+    brevix::TCMemoField* Notes = nullptr;
     TCDBImage* Image = nullptr;
     TMemo* Other = nullptr;
 };
@@ -200,6 +205,58 @@ TEST(CDBImage, ConstructionAndWindowParameters) {
         EXPECT_EQ(params.WindowClassStyle & (CS_HREDRAW | CS_VREDRAW), 0u);
         EXPECT_EQ(image->ClientWidth() == 105, c.border == bsNone);
     }
+}
+
+TEST_F(ImageForm, PutsACompressedPictureFieldInPlaceOfTheColumn) {
+    EXPECT_EQ(Photo->Name(), "CDBImage1g");
+    EXPECT_EQ(Photo->Owner(), Form.get());
+    EXPECT_EQ(Data->Table.FindField("g"), Photo);
+    EXPECT_EQ(Photo->CompressSource(), &Brevix);
+    EXPECT_EQ(Photo->CompressionMethod(), brevix::coLZH5);
+    EXPECT_TRUE(brevix::GraphicFieldRegistered);
+
+    Data->Table.Close();
+    // A second image on the column, in another letter case, shares the field.
+    auto* second = new TCDBImage(Form.get());
+    second->SetName("CDBImage2");
+    second->SetCompressSource(&Brevix);
+    second->SetDataSource(&Source);
+    second->SetDataField("G");
+    EXPECT_EQ(second->CompressedField(), Photo);
+    // A column that has a compressed memo field is not taken for pictures.
+    second->SetDataField("n");
+    ASSERT_EQ(Record.Boxes.size(), 1u);
+    EXPECT_EQ(Record.Boxes[0].second, brevix::NonCompressedFieldWarning(Data->Table.Name(), "n"));
+    EXPECT_EQ(second->DataField(), "");
+    EXPECT_EQ(second->CompressedField(), nullptr);
+    EXPECT_EQ(Data->Table.FindField("n"), Notes);
+}
+
+TEST_F(ImageForm, LoadedFindsTheFieldAndTheDesignerShowsTheName) {
+    Data->Table.Close();
+    auto* image = new TCDBImage(Form.get());
+    image->SetName("CDBImage2");
+    image->SetParent(Form.get());
+    image->SetBounds(150, 120, 105, 105);
+    image->SetColor(clYellow);
+    image->SetDesigning(true);
+    // Properties as a form file restores them, the compressing component last.
+    image->BeginLoading();
+    image->SetDataField("g");
+    image->SetDataSource(&Source);
+    image->SetCompressSource(&Brevix);
+    EXPECT_EQ(image->CompressedField(), nullptr);
+    image->EndLoading();
+    EXPECT_EQ(image->CompressedField(), Photo);
+    EXPECT_FALSE(image->PictureLoaded());
+
+    ShowForm();
+    const QImage shot = Shot("image-designing");
+    // "(CDBImage2)" across the middle of the control.
+    int dark = 0;
+    for (int x = 0; x < 100; ++x)
+        if (qGray(shot.pixel(image->Handle()->mapTo(Form->Handle(), QPoint(x + 2, 52)))) < 96) ++dark;
+    EXPECT_GT(dark, 10);
 }
 
 TEST_F(ImageForm, CentresClipsEvenlyAndStretches) {
@@ -494,7 +551,7 @@ TEST_F(ImageForm, ThePaletteIsSelectedWhileFocusedAndPutBackEvenOnError) {
 TEST_F(ImageForm, LeavingWritesThePictureAndAFailedWriteKeepsTheFocus) {
     ShowForm();
     Brevix.OnCompress = [](auto&&...) { throw Exception("no room for the picture"); };
-    Photo->SetCompressionMethod(brevix::coCustom);
+    Image->SetCompressionMethod(brevix::coCustom);
     Click(Image, 20, 20);
     Clipboard()->Assign(*Solid(8, 8, kBlue));
     Key(Qt::Key_V, Qt::ControlModifier);
@@ -504,7 +561,7 @@ TEST_F(ImageForm, LeavingWritesThePictureAndAFailedWriteKeepsTheFocus) {
     EXPECT_TRUE(Image->Focused());
 
     // With a working coder, leaving writes the pending picture into the record.
-    Photo->SetCompressionMethod(brevix::coLZH5);
+    Image->SetCompressionMethod(brevix::coLZH5);
     Click(Other, 5, 5);
     EXPECT_TRUE(Other->Focused());
     EXPECT_FALSE(Photo->IsNull());
@@ -540,4 +597,34 @@ TEST_F(ImageForm, AGridPaintsOtherRecordsAsCopies) {
     }
     EXPECT_EQ(Data->Table.RecNo(), 1);
     EXPECT_EQ(PicturePixel(*Image->Picture()), kRed);
+}
+
+// Without a compressing component no field is substituted: the dataset's own picture field
+// shows and stores the bitmap uncompressed, with the picture header.
+TEST_F(ImageForm, WithoutACompressSourceThePlainColumnIsShownAndStored) {
+    FormTest::TearDown();
+    FormTest::SetUp();
+    db_test::TempDir dir;
+    db_test::Db data(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, g GRAPHIC); INSERT INTO t (id) VALUES (1);");
+    TDataSource source(nullptr);
+    source.SetDataSet(&data.Table);
+    auto* image = new TCDBImage(Form.get());
+    image->SetParent(Form.get());
+    image->SetDataSource(&source);
+    image->SetDataField("g");
+    data.Table.Open();
+    EXPECT_EQ(image->CompressedField(), nullptr);
+    ASSERT_NE(dynamic_cast<TGraphicField*>(image->Field()), nullptr);
+    EXPECT_EQ(dynamic_cast<brevix::TCBlobField*>(image->Field()), nullptr);
+
+    ShowForm();
+    Click(image, 20, 20);
+    Clipboard()->Assign(*Solid(8, 8, kBlue));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    data.Table.Post();
+    EXPECT_EQ(db_test::RawValue(data.Path, "SELECT g FROM t"), PictureValue(*Solid(8, 8, kBlue)));
+    data.Table.Close();
+    data.Table.Open();
+    EXPECT_EQ(PicturePixel(*image->Picture()), kBlue);
+    Form.reset();
 }
