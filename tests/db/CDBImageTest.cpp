@@ -20,6 +20,7 @@
 #include "vclui/Icon.h"
 #include "vclui/Memo.h"
 #include "vclui/Picture.h"
+#include "vcl/FormFiles.h"
 
 using namespace vcl;
 using brevix::TCDBImage;
@@ -257,6 +258,39 @@ TEST_F(ImageForm, LoadedFindsTheFieldAndTheDesignerShowsTheName) {
     for (int x = 0; x < 100; ++x)
         if (qGray(shot.pixel(image->Handle()->mapTo(Form->Handle(), QPoint(x + 2, 52)))) < 96) ++dark;
     EXPECT_GT(dark, 10);
+}
+
+TEST(CDBImage, PropertiesGoThroughFormFiles) {
+    TForm form(nullptr);
+    form.SetName("Form1");
+    auto* image = new TCDBImage(&form);
+    image->SetName("CDBImage1");
+    image->SetParent(&form);
+    image->SetBorderStyle(bsNone);
+    image->SetStretch(true);
+    image->SetCenter(false);
+    image->SetAutoDisplay(false);
+    image->SetQuickDraw(false);
+    image->SetReadOnly(true);
+    image->SetCompressionMethod(brevix::coRLE);
+    const std::string text = FormToText(form);
+    EXPECT_NE(text.find("object CDBImage1: TCDBImage"), std::string::npos) << text;
+    EXPECT_NE(text.find("CompressionMethod = coRLE"), std::string::npos) << text;
+
+    TForm again(nullptr);
+    FormFromText(text, again);
+    auto* read = dynamic_cast<TCDBImage*>(again.FindComponent("CDBImage1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->BorderStyle(), bsNone);
+    EXPECT_TRUE(read->Stretch());
+    EXPECT_FALSE(read->Center());
+    EXPECT_FALSE(read->AutoDisplay());
+    EXPECT_FALSE(read->QuickDraw());
+    EXPECT_TRUE(read->ReadOnly());
+    EXPECT_EQ(read->CompressionMethod(), brevix::coRLE);
+    // The method is stored even at its default.
+    read->SetCompressionMethod(brevix::coNone);
+    EXPECT_NE(FormToText(again).find("CompressionMethod = coNone"), std::string::npos);
 }
 
 TEST_F(ImageForm, CentresClipsEvenlyAndStretches) {
