@@ -409,6 +409,21 @@ TEST_F(MemoInAGrid, RowsOfOtherRecordsShowTheirTextAsCopies) {
     EXPECT_EQ(Memo->Text(), kFirst);
     EXPECT_TRUE(Record.Exceptions.empty());
 
+    // A larger font: the hidden editor is made again, so the copies grow with it.
+    auto firstLineWidth = [&](const QImage& img) {
+        const QPoint origin = Grid->Handle()->mapTo(Form->Handle(), QPoint(0, 0));
+        int right = 0;
+        for (int y = origin.y() + 90 + 8; y < origin.y() + 90 + 22; ++y)
+            for (int x = origin.x() + 8; x < origin.x() + 390; ++x)
+                if (qGray(img.pixel(x, y)) < 96) right = std::max(right, x);
+        return right - origin.x();
+    };
+    const int before = firstLineWidth(image);
+    Memo->Font()->SetSize(Memo->Font()->Size() * 2);
+    Grid->Invalidate();
+    const QImage larger = SavePng("cdbmemo-grid-larger");
+    EXPECT_GT(firstLineWidth(larger), before * 3 / 2);
+
     // Without AutoDisplay the copies show the label, not the text.
     Memo->SetAutoDisplay(false);
     Grid->Invalidate();
