@@ -99,10 +99,6 @@ void TMemoLines::SetLines(const std::vector<std::string>& Lines) {
     FMemo.SetText(text);
 }
 
-void TMemoLines::CheckIndex(int Index, int Limit) const {
-    if (Index < 0 || Index > Limit) throw EInvalidOperation("List index out of bounds (" + std::to_string(Index) + ")");
-}
-
 int TMemoLines::Count() const { return static_cast<int>(Lines().size()); }
 
 std::string TMemoLines::Get(int Index) const {
@@ -132,11 +128,18 @@ void TMemoLines::Delete(int Index) {
     SetLines(lines);
 }
 
-void TMemoLines::Clear() { FMemo.SetText(std::string()); }
+// ---------------------------------------------------------------------------------------
+// TEditorLines
 
-void TMemoLines::SetText(const std::string& Value) { FMemo.SetText(Value); }
+void TEditorLines::CheckIndex(int Index, int Limit) const {
+    if (Index < 0 || Index > Limit) throw EInvalidOperation("List index out of bounds (" + std::to_string(Index) + ")");
+}
 
-void TMemoLines::Assign(const TPersistent& Source) {
+void TEditorLines::Clear() { FControl.SetText(std::string()); }
+
+void TEditorLines::SetText(const std::string& Value) { FControl.SetText(Value); }
+
+void TEditorLines::Assign(const TPersistent& Source) {
     if (const auto* other = dynamic_cast<const TStrings*>(&Source)) {
         SetText(other->Text());
         return;

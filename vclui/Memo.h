@@ -23,26 +23,39 @@ enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 class TCustomMemo;
 class TTextEditor;
 
+// An editor's text as a list of lines: what the memo's and the rich editor's lines share.
+// Whole texts go to the control in one piece (one change, one refusal when too large).
+class VCLUI_API TEditorLines : public TStrings {
+public:
+    explicit TEditorLines(TCustomMemo& Control) : FControl(Control) {}
+
+    void Clear() override;
+    void SetText(const std::string& Value) override;
+    void Assign(const TPersistent& Source) override;
+
+protected:
+    // Raises EInvalidOperation unless 0 <= Index <= Limit.
+    void CheckIndex(int Index, int Limit) const;
+
+private:
+    TCustomMemo& FControl;
+};
+
 // The memo's text as a list of lines, read from and written to the editor (whose window is
 // created when the lines are first used).
-class VCLUI_API TMemoLines : public TStrings {
+class VCLUI_API TMemoLines : public TEditorLines {
 public:
-    explicit TMemoLines(TCustomMemo& Memo) : FMemo(Memo) {}
+    explicit TMemoLines(TCustomMemo& Memo) : TEditorLines(Memo), FMemo(Memo) {}
 
     int Count() const override;
     std::string Get(int Index) const override;
     void Put(int Index, std::string Value) override;
     void Insert(int Index, std::string S) override;
     void Delete(int Index) override;
-    void Clear() override;
-    // The text as it is given, in one piece (one change, one refusal when too large).
-    void SetText(const std::string& Value) override;
-    void Assign(const TPersistent& Source) override;
 
 private:
     std::vector<std::string> Lines() const;
     void SetLines(const std::vector<std::string>& Lines);
-    void CheckIndex(int Index, int Limit) const;
     TCustomMemo& FMemo;
 };
 

@@ -35,9 +35,7 @@ int LineCount(const QTextDocument& doc) {
 // ---------------------------------------------------------------------------------------
 // TRichEditStrings
 
-void TRichEditStrings::CheckIndex(int Index, int Limit) const {
-    if (Index < 0 || Index > Limit) throw EInvalidOperation("List index out of bounds (" + std::to_string(Index) + ")");
-}
+TRichEditStrings::TRichEditStrings(TCustomRichEdit& Edit) : TEditorLines(Edit), FEdit(Edit) {}
 
 int TRichEditStrings::Count() const { return LineCount(*FEdit.TextEditor()->Document()); }
 
@@ -93,18 +91,6 @@ void TRichEditStrings::Delete(int Index) {
         cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     }
     cursor.removeSelectedText();
-}
-
-void TRichEditStrings::Clear() { FEdit.SetText(std::string()); }
-
-void TRichEditStrings::SetText(const std::string& Value) { FEdit.SetText(Value); }
-
-void TRichEditStrings::Assign(const TPersistent& Source) {
-    if (const auto* other = dynamic_cast<const TStrings*>(&Source)) {
-        SetText(other->Text());
-        return;
-    }
-    TStrings::Assign(Source);
 }
 
 void TRichEditStrings::LoadFromStream(TStream& Stream) {

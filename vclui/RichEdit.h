@@ -24,26 +24,22 @@ namespace vcl {
 
 class TCustomRichEdit;
 
-class VCLUI_API TRichEditStrings : public TStrings {
+// The rich editor's paragraphs as plain lines; SetText takes plain text.
+class VCLUI_API TRichEditStrings : public TEditorLines {
 public:
-    explicit TRichEditStrings(TCustomRichEdit& Edit) : FEdit(Edit) {}
+    explicit TRichEditStrings(TCustomRichEdit& Edit);
 
     int Count() const override;
     std::string Get(int Index) const override;
     void Put(int Index, std::string Value) override;
     void Insert(int Index, std::string S) override;
     void Delete(int Index) override;
-    void Clear() override;
-    // Plain text, in one piece.
-    void SetText(const std::string& Value) override;
-    void Assign(const TPersistent& Source) override;
 
     // The whole document, as rich or plain text by the editor's PlainText.
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) const override;
 
 private:
-    void CheckIndex(int Index, int Limit) const;
     TCustomRichEdit& FEdit;
 };
 
