@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <type_traits>
 
 #include "core/Engine.h"
 #include "lz/LzCoders.h"
@@ -31,7 +32,7 @@ using namespace lh5;
 // never needs more than two; eight leaves room for an encoder that rounds differently.
 constexpr int kZeroBytesAllowedPastEnd = 8;
 
-// Entry of `char_table` or `position_table` for a code without symbols.
+// Table entry for a code without symbols.
 constexpr uint16_t kNoSymbol = 0xFFFF;
 
 // Lookup entries: a symbol with its code length (bits 11-15), or kTreeEntry with the
@@ -41,6 +42,12 @@ constexpr uint16_t kSymbolMask = 0x3FF;
 constexpr int kLengthShift = 11;
 
 constexpr unsigned kWindowMask = LH5_DICSIZ - 1;
+
+// Bytes a match copy moves at once.
+constexpr unsigned kCopyStep = 8;
+// Bits a token takes at most: a 16-bit char/length code, a 16-bit position code and
+// 12 position bits. With that many in the look-ahead a token needs no refill.
+constexpr int kTokenBits = 44;
 
 // Thrown by the bit reader when the coded data has clearly run out.
 struct CodedDataExhausted {};
@@ -89,12 +96,12 @@ private:
 
     // ---- codes ----
     void buildtable(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table);
-    static void PackTable(const uint16_t* table, int tablebits, int nchar, const uint8_t* lengths,
-                          uint16_t* lookup);
+    static void PackTable(uint16_t* table, int tablebits, int nchar, const uint8_t* lengths);
     unsigned WalkTree(uint16_t entry, unsigned window16, int tablebits, int nchar) const;
     void read_position_len(int nn, int nbit, int special);
     void read_charLen();
     void ReadBlockHead();
+    inline void CopyMatch(unsigned& r, unsigned distance, unsigned length);
 
     TCodingEngine& e_;
     int zero_bytes_ = 0;
@@ -102,14 +109,14 @@ private:
     const uint8_t* in_ = nullptr;
     const uint8_t* in_end_ = nullptr;
 
-    // The window, with room for a match written past its end before it wraps.
-    std::array<uint8_t, LH5_DICSIZ + LH5_MAXMATCH> slide_text;
+    // The window, with room for a match written past its end before it wraps, and for
+    // the eight-byte steps of a match copy beyond that.
+    std::array<uint8_t, LH5_DICSIZ + LH5_MAXMATCH + kCopyStep> slide_text;
     std::array<uint16_t, 2 * LH5_NC> tree_left;
     std::array<uint16_t, 2 * LH5_NC> tree_right;
     std::array<uint8_t, LH5_NC + 1> char_len;
-    std::array<uint16_t, 1 << kCharTableBits> char_table;
     std::array<uint8_t, 129> position_len;  // room for every count the fields can carry
-    std::array<uint16_t, 1 << kPositionTableBits> position_table;
+    // Built as symbols and tree roots, then packed in place into lookup entries.
     std::array<uint16_t, 1 << kCharTableBits> char_lookup;
     std::array<uint16_t, 1 << kPositionTableBits> position_lookup;
     uint64_t bit_buf = 0;
@@ -219,15 +226,15 @@ void Lh5Decoder::buildtable(int nchar, const uint8_t* bitlen, int tablebits, uin
     }
 }
 
-// The lookup used while decoding: symbol and code length in one entry.
-void Lh5Decoder::PackTable(const uint16_t* table, int tablebits, int nchar, const uint8_t* lengths,
-                           uint16_t* lookup) {
+// Turns a built table into the lookup used while decoding, in place: symbol and code
+// length in one entry.
+void Lh5Decoder::PackTable(uint16_t* table, int tablebits, int nchar, const uint8_t* lengths) {
     for (uint32_t i = 0; i < (1u << tablebits); ++i) {
         const uint16_t v = table[i];
         if (v < nchar) {
-            lookup[i] = static_cast<uint16_t>(v | lengths[v] << kLengthShift);
+            table[i] = static_cast<uint16_t>(v | lengths[v] << kLengthShift);
         } else {
-            lookup[i] = v == kNoSymbol ? kNoSymbol : static_cast<uint16_t>(kTreeEntry | v);
+            table[i] = v == kNoSymbol ? kNoSymbol : static_cast<uint16_t>(kTreeEntry | v);
         }
     }
 }
@@ -246,14 +253,14 @@ unsigned Lh5Decoder::WalkTree(uint16_t entry, unsigned window16, int tablebits, 
 
 // Reads the code lengths of the length-code set (19 symbols, 5-bit fields, two-bit
 // zero count after the third length) or of the position set (14 symbols, 4-bit
-// fields) and builds `position_table`.
+// fields) and builds `position_lookup`.
 void Lh5Decoder::read_position_len(int nn, int nbit, int special) {
     const unsigned n = getbits(nbit);
     if (n == 0) {
         const unsigned v = getbits(nbit);
         if (v >= static_cast<unsigned>(nn)) throw ELZHBadDecodeTable();
         std::fill(position_len.begin(), position_len.begin() + nn, 0);
-        position_table.fill(static_cast<uint16_t>(v));
+        position_lookup.fill(static_cast<uint16_t>(v));
     } else {
         unsigned i = 0;
         while (i < n) {
@@ -271,20 +278,20 @@ void Lh5Decoder::read_position_len(int nn, int nbit, int special) {
         }
         // Counts above nn leave lengths past the alphabet; they are never used.
         for (; i < static_cast<unsigned>(nn); ++i) position_len[i] = 0;
-        buildtable(nn, position_len.data(), kPositionTableBits, position_table.data());
+        buildtable(nn, position_len.data(), kPositionTableBits, position_lookup.data());
     }
-    PackTable(position_table.data(), kPositionTableBits, nn, position_len.data(), position_lookup.data());
+    PackTable(position_lookup.data(), kPositionTableBits, nn, position_len.data());
 }
 
 // Reads the char/length code lengths, themselves coded with the length code, and
-// builds `char_table`.
+// builds `char_lookup`.
 void Lh5Decoder::read_charLen() {
     const unsigned n = getbits(LH5_CBIT);
     if (n == 0) {
         const unsigned v = getbits(LH5_CBIT);
         if (v >= LH5_NC) throw ELZHBadDecodeTable();
         std::fill(char_len.begin(), char_len.begin() + LH5_NC, 0);
-        char_table.fill(static_cast<uint16_t>(v));
+        char_lookup.fill(static_cast<uint16_t>(v));
     } else {
         if (n > LH5_NC) throw ELZHBadDecodeTable();
         unsigned i = 0;
@@ -303,9 +310,9 @@ void Lh5Decoder::read_charLen() {
             i += run;
         }
         std::fill(char_len.begin() + i, char_len.begin() + LH5_NC, 0);
-        buildtable(LH5_NC, char_len.data(), kCharTableBits, char_table.data());
+        buildtable(LH5_NC, char_len.data(), kCharTableBits, char_lookup.data());
     }
-    PackTable(char_table.data(), kCharTableBits, LH5_NC, char_len.data(), char_lookup.data());
+    PackTable(char_lookup.data(), kCharTableBits, LH5_NC, char_len.data());
 }
 
 void Lh5Decoder::ReadBlockHead() {
@@ -313,6 +320,55 @@ void Lh5Decoder::ReadBlockHead() {
     read_position_len(LH5_NT, LH5_TBIT, 3);
     read_charLen();
     read_position_len(LH5_NP, LH5_PBIT, -1);
+}
+
+// Copies a match from `distance` bytes back to window index r, byte by byte in effect,
+// so that a match may repeat what it has just written; hands the window to the engine
+// when it fills. `r` moves on as the bytes are written, so that after a failing
+// hand-over the last flush does not hand the same bytes over again.
+inline void Lh5Decoder::CopyMatch(unsigned& r, unsigned distance, unsigned length) {
+    uint8_t* const text = slide_text.data();
+    unsigned from = (r - distance) & kWindowMask;
+    if (from + length <= LH5_DICSIZ) {
+        // The destination may run past the window's end into the spare room; the
+        // source cannot reach what lands there before it is written.
+        uint8_t* const to = text + r;
+        const uint8_t* const src = text + from;
+        if (distance >= kCopyStep) {
+            // Whole steps, the last one running past the match: the window bytes it
+            // overwrites there are still history that later matches may read, so they
+            // are put back.
+            uint64_t kept;
+            std::memcpy(&kept, to + length, kCopyStep);
+            for (unsigned i = 0; i < length; i += kCopyStep) {
+                uint64_t step;
+                std::memcpy(&step, src + i, kCopyStep);
+                std::memcpy(to + i, &step, kCopyStep);
+            }
+            std::memcpy(to + length, &kept, kCopyStep);
+        } else {
+            for (unsigned i = 0; i < length; ++i) to[i] = src[i];
+        }
+        r += length;
+    } else {
+        for (unsigned i = 0; i < length; ++i) {
+            text[r] = text[from];
+            from = (from + 1) & kWindowMask;
+            if (++r == LH5_DICSIZ) {
+                r_ = r;
+                FlushOutput();
+                r = 0;
+            }
+        }
+    }
+    if (r >= LH5_DICSIZ) {
+        // Bytes written past the end belong at the window's start.
+        r_ = r;
+        FlushOutput();
+        if (r > LH5_DICSIZ) std::copy(text + LH5_DICSIZ, text + r, text);
+        r -= LH5_DICSIZ;
+        flushed_ = r;
+    }
 }
 
 void Lh5Decoder::Expand(int32_t expectedSize) {
@@ -327,105 +383,130 @@ void Lh5Decoder::Expand(int32_t expectedSize) {
     unsigned r = 0;
     uint8_t* const text = slide_text.data();
     auto peek = [&](int n) { return static_cast<unsigned>(bb >> (bc - n)) & ((1u << n) - 1); };
-    auto drop = [&](int n) {
-        bc -= n;
+    // Brings the look-ahead back to 16 bits after tokens decoded from a full buffer.
+    // Those leave enough coded bytes in the current block for it (see below), so this
+    // takes nothing beyond the block: the same input a refill after each step would take.
+    auto topUpInBlock = [&] {
         if (bc < 16) {
             r_ = r;
             TopUp(bb, bc);
         }
     };
 
+    // One token. Checked: the look-ahead is kept at 16 bits after every step, refilling
+    // across input blocks and past the end exactly where a byte-wise reader would.
+    // Unchecked: the caller has put kTokenBits in the look-ahead from the current block.
+    auto token = [&](auto checked, int64_t& produced) {
+        constexpr bool kChecked = decltype(checked)::value;
+        auto drop = [&](int n) {
+            bc -= n;
+            if constexpr (kChecked) {
+                if (bc < 16) {
+                    r_ = r;
+                    TopUp(bb, bc);
+                }
+            }
+        };
+        unsigned c;
+        {
+            const uint16_t entry = char_lookup[peek(kCharTableBits)];
+            if (!(entry & kTreeEntry)) {
+                c = entry & kSymbolMask;
+                drop(entry >> kLengthShift);
+            } else {
+                c = WalkTree(entry, peek(16), kCharTableBits, LH5_NC);
+                drop(char_len[c]);
+            }
+        }
+        if (c < 256) {
+            text[r++] = static_cast<uint8_t>(c);
+            ++produced;
+            if (r == LH5_DICSIZ) {
+                r_ = r;
+                FlushOutput();
+                r = 0;
+            }
+            return;
+        }
+
+        // A match that runs past the recorded size is cut there: the output is
+        // exactly that size, as long as the coded data holds.
+        const unsigned length = static_cast<unsigned>(
+            std::min<int64_t>(c - 256 + LH5_THRESHOLD, static_cast<int64_t>(expectedSize) - produced));
+        unsigned position;
+        {
+            const uint16_t entry = position_lookup[peek(kPositionTableBits)];
+            unsigned j;
+            int codeLength;
+            if (!(entry & kTreeEntry)) {
+                j = entry & kSymbolMask;
+                codeLength = entry >> kLengthShift;
+            } else {
+                j = WalkTree(entry, peek(16), kPositionTableBits, LH5_NP);
+                codeLength = position_len[j];
+            }
+            if (j <= 1) {
+                position = j;
+                drop(codeLength);
+            } else if constexpr (kChecked) {
+                drop(codeLength);
+                position = (1u << (j - 1)) + peek(static_cast<int>(j) - 1);
+                drop(static_cast<int>(j) - 1);
+            } else {
+                // The code and the bits after it in one step.
+                const int all = codeLength + static_cast<int>(j) - 1;
+                position = (1u << (j - 1)) + (peek(all) & ((1u << (j - 1)) - 1));
+                drop(all);
+            }
+        }
+        produced += length;
+        CopyMatch(r, position + 1, length);
+    };
+
     int64_t produced = 0;
+    // Tokens left in the block and the coded bytes at hand, kept in locals, where the
+    // window's byte stores cannot be taken to change them.
+    uint16_t remaining = block_remaining;
+    const uint8_t* in = in_;
+    const uint8_t* inEnd = in_end_;
     try {
         while (produced < expectedSize) {
-            if (block_remaining == 0) {
+            if (remaining == 0) {
+                topUpInBlock();
                 bit_buf = bb;
                 bit_count = bc;
                 r_ = r;
                 ReadBlockHead();
                 bb = bit_buf;
                 bc = bit_count;
+                remaining = block_remaining;
+                in = in_;
+                inEnd = in_end_;
             }
-            --block_remaining;
-            unsigned c;
-            {
-                const uint16_t entry = char_lookup[peek(kCharTableBits)];
-                if (!(entry & kTreeEntry)) {
-                    c = entry & kSymbolMask;
-                    drop(entry >> kLengthShift);
-                } else {
-                    c = WalkTree(entry, peek(16), kCharTableBits, LH5_NC);
-                    drop(char_len[c]);
+            --remaining;
+            if (inEnd - in >= 8) {
+                // With eight coded bytes left in the block, one token cannot use up the
+                // look-ahead and the block together: no step of it would have refilled
+                // across blocks, so the look-ahead is filled from the block at once.
+                if (bc < kTokenBits) {
+                    uint64_t word;
+                    std::memcpy(&word, in, sizeof word);
+                    word = __builtin_bswap64(word);
+                    const int take = (63 - bc) >> 3;
+                    bb = (bb << (8 * take)) | (word >> (64 - 8 * take));
+                    in += take;
+                    in_ = in;
+                    bc += 8 * take;
                 }
-            }
-            if (c < 256) {
-                text[r++] = static_cast<uint8_t>(c);
-                ++produced;
-                if (r == LH5_DICSIZ) {
-                    r_ = r;
-                    FlushOutput();
-                    r = 0;
-                }
-                continue;
-            }
-
-            // A match that runs past the recorded size is cut there: the output is
-            // exactly that size, as long as the coded data holds.
-            const unsigned length = static_cast<unsigned>(
-                std::min<int64_t>(c - 256 + LH5_THRESHOLD, static_cast<int64_t>(expectedSize) - produced));
-            unsigned j;
-            {
-                const uint16_t entry = position_lookup[peek(kPositionTableBits)];
-                if (!(entry & kTreeEntry)) {
-                    j = entry & kSymbolMask;
-                    drop(entry >> kLengthShift);
-                } else {
-                    j = WalkTree(entry, peek(16), kPositionTableBits, LH5_NP);
-                    drop(position_len[j]);
-                }
-            }
-            unsigned position = j;
-            if (j > 1) {
-                position = (1u << (j - 1)) + peek(static_cast<int>(j) - 1);
-                drop(static_cast<int>(j) - 1);
-            }
-            produced += length;
-
-            // Copy from position + 1 bytes back, byte by byte in effect, so that a match
-            // may repeat what it has just written.
-            const unsigned distance = position + 1;
-            unsigned from = (r - distance) & kWindowMask;
-            if (from + length <= LH5_DICSIZ) {
-                // The destination may run past the window's end into the spare room; the
-                // source cannot reach what lands there before it is written.
-                uint8_t* to = text + r;
-                const uint8_t* src = text + from;
-                unsigned i = 0;
-                if (distance >= 8) {
-                    for (; i + 8 <= length; i += 8) std::memcpy(to + i, src + i, 8);
-                }
-                for (; i < length; ++i) to[i] = src[i];
-                r += length;
+                token(std::false_type{}, produced);
             } else {
-                for (unsigned i = 0; i < length; ++i) {
-                    text[r] = text[from];
-                    from = (from + 1) & kWindowMask;
-                    if (++r == LH5_DICSIZ) {
-                        r_ = r;
-                        FlushOutput();
-                        r = 0;
-                    }
-                }
-            }
-            if (r >= LH5_DICSIZ) {
-                // Bytes written past the end belong at the window's start.
-                r_ = r;
-                FlushOutput();
-                if (r > LH5_DICSIZ) std::copy(text + LH5_DICSIZ, text + r, text);
-                r -= LH5_DICSIZ;
-                flushed_ = r;
+                topUpInBlock();
+                token(std::true_type{}, produced);
+                in = in_;
+                inEnd = in_end_;
             }
         }
+        topUpInBlock();
     } catch (...) {
         // What was decoded before the failure reaches the engine, as it would byte by
         // byte. (A failure while the window wraps comes from its flush, which has
