@@ -6,6 +6,8 @@
 // invent bytes, as many as a forged expected size asks for. The expander then stops
 // and flags the run, and the caller reports the data as damaged.
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "lz/LzCoders.h"
 #include "lz/LzhState.h"
@@ -69,42 +71,124 @@ int LzhState::DecodePosition() {
     return (upper << 6) | (((b << extra) | x) & 0x3F);
 }
 
+uint8_t LzhState::NextCodedBlock() {
+    // Decoded bytes reach the engine before it refills, as they did byte by byte.
+    FlushDecoded();
+    if (!engine.EndOfInput()) {
+        const std::span<const uint8_t> block = engine.TakeBlock();
+        if (!block.empty()) {
+            in_pos = block.data() + 1;
+            in_end = block.data() + block.size();
+            return block[0];
+        }
+    } else {
+        // Once the input has ended the engine is still asked for each byte, so that
+        // what it takes after a cancelled refill stays what it was.
+        engine.GetChar();
+    }
+    // The input has ended: the byte reads as zero.
+    ++zeros_substituted;
+    return 0;
+}
+
+// Hands the window bytes from `out_flushed` up to `out_pos` to the engine. Marked as
+// handed over first, so that a failing write is never repeated.
+void LzhState::FlushDecoded() {
+    const unsigned from = out_flushed;
+    const unsigned to = out_pos;
+    out_flushed = out_pos = to & kWindowMask;
+    if (to > from) engine.PutBlock(lzh_text.get() + from, to - from);
+}
+
+// The bytes of the current block not read yet go back to the engine.
+void LzhState::ReturnUnread() {
+    engine.ReturnBytes(static_cast<size_t>(in_end - in_pos));
+    in_pos = in_end;
+}
+
+// Copies a match from `distance` bytes back to window index r, byte by byte in effect,
+// so that a match may repeat what it has just written; hands the window to the engine
+// when it fills. `r` moves on as the bytes are written.
+inline void LzhState::CopyMatch(unsigned& r, unsigned distance, unsigned length) {
+    uint8_t* const text = lzh_text.get();
+    unsigned from = (r - distance) & kWindowMask;
+    if (from + length <= LZH_WINDOW) {
+        // The destination may run past the window's end into the room behind it; the
+        // source cannot reach what lands there before it is written.
+        uint8_t* const to = text + r;
+        const uint8_t* const src = text + from;
+        if (distance >= kCopyStep) {
+            // Whole steps, the last one running past the match: the window bytes it
+            // overwrites there are still history that later matches may read, so they
+            // are put back.
+            uint64_t kept;
+            std::memcpy(&kept, to + length, kCopyStep);
+            for (unsigned i = 0; i < length; i += kCopyStep) {
+                uint64_t step;
+                std::memcpy(&step, src + i, kCopyStep);
+                std::memcpy(to + i, &step, kCopyStep);
+            }
+            std::memcpy(to + length, &kept, kCopyStep);
+        } else {
+            for (unsigned i = 0; i < length; ++i) to[i] = src[i];
+        }
+        r += length;
+    } else {
+        for (unsigned i = 0; i < length; ++i) {
+            text[r] = text[from];
+            from = (from + 1) & kWindowMask;
+            if (++r == LZH_WINDOW) {
+                out_pos = r;
+                FlushDecoded();
+                r = 0;
+            }
+        }
+    }
+    if (r >= LZH_WINDOW) {
+        // Bytes written past the end belong at the window's start.
+        out_pos = r;
+        FlushDecoded();
+        if (r > LZH_WINDOW) std::copy(text + LZH_WINDOW, text + r, text);
+        r -= LZH_WINDOW;
+        out_flushed = r;
+    }
+}
+
 void LzhState::Expand(int32_t expectedSize) {
     if (expectedSize <= 0) return;
     AllocateWindowAndHuffman();
     StartHuff();
     FillWindow();
     uint8_t* const text = lzh_text.get();
-    int r = kStartPosition;
+    unsigned r = kStartPosition;
+    out_pos = out_flushed = r;
     int32_t produced = 0;
     while (produced < expectedSize) {
         if (zeros_substituted > kZeroBytesTolerated) {
             engine.MarkInputTruncated();
-            return;
+            break;
         }
+        // Where the output stands, for a flush before a refill inside the decoding.
+        out_pos = r;
         const int c = DecodeChar();
         if (c < 256) {
-            engine.PutChar(static_cast<uint8_t>(c));
-            text[r] = static_cast<uint8_t>(c);
-            r = (r + 1) & kWindowMask;
+            text[r++] = static_cast<uint8_t>(c);
             ++produced;
-        } else {
-            const int from = r - DecodePosition() - 1;
-            // A match that runs past the expected size is cut there.
-            const int length = static_cast<int>(std::min<int32_t>(c - 253, expectedSize - produced));
-            const int start = r;
-            // Byte by byte, since a match may overlap the bytes it produces.
-            for (int k = 0; k < length; ++k) {
-                text[r] = text[(from + k) & kWindowMask];
-                r = (r + 1) & kWindowMask;
+            if (r == LZH_WINDOW) {
+                out_pos = r;
+                FlushDecoded();
+                r = 0;
             }
-            // The same bytes go out in one or two spans of the window.
-            const int first = std::min(length, LZH_WINDOW - start);
-            engine.PutBytes(text + start, static_cast<size_t>(first));
-            if (first < length) engine.PutBytes(text, static_cast<size_t>(length - first));
-            produced += length;
+        } else {
+            const unsigned distance = static_cast<unsigned>(DecodePosition()) + 1;
+            // A match that runs past the expected size is cut there.
+            const auto length = static_cast<unsigned>(std::min<int32_t>(c - 253, expectedSize - produced));
+            CopyMatch(r, distance, length);
+            produced += static_cast<int32_t>(length);
         }
     }
+    out_pos = r;
+    FlushDecoded();
     // The zero bytes stand last in the bit buffer: unless all of their bits are still
     // unread, a symbol came from bits the coded data does not hold.
     if (zeros_substituted * 8 > static_cast<int32_t>(get_count)) engine.MarkInputTruncated();
@@ -114,7 +198,13 @@ void LzhState::Expand(int32_t expectedSize) {
 
 void ExpandLZH(TCodingEngine& engine, int32_t expectedSize) {
     lzh::LzhState state(engine);
-    state.Expand(expectedSize);
+    try {
+        state.Expand(expectedSize);
+    } catch (...) {
+        state.ReturnUnread();
+        throw;
+    }
+    state.ReturnUnread();
 }
 
 }  // namespace brevix

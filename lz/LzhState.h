@@ -30,6 +30,9 @@ constexpr int kWindowMask = LZH_WINDOW - 1;
 // Array sizes. The window has a mirror of its first 59 positions behind it, so that a
 // 60-byte comparison from any position reads straight on.
 constexpr int kTextSize = LZH_WINDOW + LZH_MAX_MATCH;  // 4156
+// The expander copies matches eight bytes at a time; the last step may run this far
+// past the window and its mirror.
+constexpr int kCopyStep = 8;
 constexpr int kNodeCount = 2 * LZH_WINDOW + 2;         // 8194: positions, NIL, 4096 roots
 constexpr int kParentSize = LZH_WINDOW + 2;            // 4098: entry 4096 is a scratch cell
 constexpr int kFirstRoot = LZH_WINDOW + 1;             // 4097
@@ -76,6 +79,13 @@ struct LzhState {
     uint16_t match_len = 0;
     // Bytes the bit reader took as zero because the input had ended.
     int32_t zeros_substituted = 0;
+    // Coded bytes taken from the engine's current block and not yet read (expander).
+    const uint8_t* in_pos = nullptr;
+    const uint8_t* in_end = nullptr;
+    // Decoded bytes collect in the window from `out_flushed` up to `out_pos` and reach
+    // the engine when the window wraps and before it next refills its input (expander).
+    unsigned out_pos = 0;
+    unsigned out_flushed = 0;
 
     // ---- allocation ----
     void AllocateWindowAndHuffman();  // what the expander needs
@@ -104,8 +114,12 @@ struct LzhState {
     void EncodePosition(unsigned position);
     void EncodeEnd();
 
-    // ---- bit reader (expander) ----
+    // ---- bit reader and output (expander) ----
     inline uint8_t NextCodedByte();
+    uint8_t NextCodedBlock();
+    void FlushDecoded();
+    void ReturnUnread();
+    inline void CopyMatch(unsigned& r, unsigned distance, unsigned length);
     int DecodeChar();
     int DecodePosition();
 
@@ -206,12 +220,12 @@ inline void LzhState::updateAlong(int symbol, const int16_t* path) {
     }
 }
 
-// The next coded byte; past the end of the input it reads as zero.
+// The next coded byte; past the end of the input it reads as zero. Bytes come from
+// the engine a block at a time, but the next block is taken only when its first byte
+// is needed, so refills and the zeros past the end come where they would byte by byte.
 inline uint8_t LzhState::NextCodedByte() {
-    const uint8_t b = engine.GetChar();
-    if (!engine.EndOfInput()) return b;
-    ++zeros_substituted;
-    return 0;
+    if (in_pos != in_end) return *in_pos++;
+    return NextCodedBlock();
 }
 
 // The bit reader: get_buffer holds get_count unread bits, left-aligned. While a symbol
