@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "core/Engine.h"
@@ -100,6 +101,7 @@ struct LzhState {
     inline void updateAlong(int symbol, const int16_t* path);
     inline int exchange(int k, unsigned f);
     inline void RefreshPairs(int node);
+    inline void RefreshPairsTo(int node);
     void BuildPairs();
 
     // ---- match trees (compressor) ----
@@ -148,13 +150,34 @@ inline int LzhState::exchange(int k, unsigned f) {
     if (j < LZH_TREE_SIZE) prnt[j + 1] = static_cast<int16_t>(k);
     son[k] = static_cast<int16_t>(j);
     if (huff_pairs) {
-        // k and l hold new subtrees, and their parents new grandchildren.
-        RefreshPairs(k);
-        RefreshPairs(l);
-        RefreshPairs(prnt[k]);
-        RefreshPairs(prnt[l]);
+        // k and l have swapped subtrees, which lie apart (l has a lower frequency than
+        // any ancestor of k): each takes the other's view of its subtree, which names
+        // the same nodes. Their parents see new grandchildren below them.
+        uint16_t* const pairs = huff_pairs.get();
+        uint64_t atK;
+        uint64_t atL;
+        std::memcpy(&atK, pairs + 4 * k, sizeof atK);
+        std::memcpy(&atL, pairs + 4 * l, sizeof atL);
+        std::memcpy(pairs + 4 * k, &atL, sizeof atL);
+        std::memcpy(pairs + 4 * l, &atK, sizeof atK);
+        RefreshPairsTo(k);
+        RefreshPairsTo(l);
     }
     return l;
+}
+
+// The half of the parent's pair entry that leads through `node`.
+inline void LzhState::RefreshPairsTo(int node) {
+    const int16_t* const son = huff_son.get();
+    const int parent = huff_parent.get()[node];
+    uint16_t* const entry = huff_pairs.get() + 4 * parent + 2 * (node - son[parent]);
+    const int grand = son[node];
+    if (grand >= LZH_TREE_SIZE) {
+        entry[0] = entry[1] = static_cast<uint16_t>(node | kPairOneBit);
+    } else {
+        entry[0] = static_cast<uint16_t>(grand);
+        entry[1] = static_cast<uint16_t>(grand + 1);
+    }
 }
 
 inline void LzhState::RefreshPairs(int node) {
