@@ -66,7 +66,8 @@ for name in text.txt source.cpp; do
   lhasa=$(count lhasa -pq "$in.lzh.lzh")
   bsdtar=$(count bsdtar -xOf "$in.lh5.lzh")
   for build in "$@"; do
-    run() { LD_LIBRARY_PATH="$build/lib" count "$build/bin/brevix" "$@"; }
+    # The tool replaces no file, so each run writes to a fresh one.
+    run() { rm -f "$work/out"; LD_LIBRARY_PATH="$build/lib" count "$build/bin/brevix" "$@"; }
     echo "# $build"
     for m in lh5 lzh; do
       n=$(run compress -q -m $m "$in" -o "$work/out")
