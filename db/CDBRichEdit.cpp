@@ -1,6 +1,7 @@
 #include "db/CDBRichEdit.h"
 
 #include "core/Brevix.h"
+#include "vcl/CodePages.h"
 #include "db/CBlobField.h"
 #include "vcldb/Field.h"
 #include "vclui/Dialogs.h"
@@ -14,7 +15,16 @@ constexpr vcl::UINT kRedrawFlags = 0x405;  // RDW_INVALIDATE | RDW_ERASE | RDW_F
 
 // Characters that type text: everything printable, so any script and what an input
 // method composes count, not only the single-byte ones.
-bool TypesText(vcl::TKeyChar Key) { return Key >= 32 && Key != 127 && !(Key >= 0x80 && Key < 0xA0); }
+bool TypesText(vcl::TKeyChar Key) { return Key >= 32 && Key != 127 && !(Key >= 0x80 && Key < 0xA0) && Key <= 0x10FFFF; }
+
+// Fields judge characters by their bytes: one outside ASCII by the first byte of its
+// UTF-8 form, which no ASCII-only field (a number) accepts.
+bool FieldAccepts(const vcl::TField& Field, vcl::TKeyChar Key) {
+    if (Key < 0x80) return Field.IsValidChar(static_cast<char>(Key));
+    std::string utf8;
+    vcl::AppendUtf8(utf8, static_cast<uint32_t>(Key));
+    return Field.IsValidChar(utf8[0]);
+}
 
 bool IsBlobField(const vcl::TField* Field) { return Field != nullptr && Field->IsBlob(); }
 
@@ -171,8 +181,7 @@ void TCDBRichEdit::KeyPress(vcl::TKeyChar& Key) {
         return;
     }
     vcl::TField* field = FDataLink.Field();
-    // Fields judge single-byte characters; what lies beyond is text they take as it is.
-    if (TypesText(Key) && Key <= 0xFF && field != nullptr && !field->IsValidChar(static_cast<char>(Key))) {
+    if (TypesText(Key) && field != nullptr && !FieldAccepts(*field, Key)) {
         vcl::MessageBeep(0);
         Key = 0;
     }

@@ -34,7 +34,7 @@ class RichEditControl : public vcltest::FormTest {
 protected:
     void SetUp() override {
         FormTest::SetUp();
-        db = std::make_unique<Db>(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, m MEMO, n TEXT);");
+        db = std::make_unique<Db>(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, m MEMO, n TEXT, k INTEGER);");
         Field = new brevix::TCMemoField(&db->Table);
         Field->SetFieldName("m");
         Field->SetDataSet(&db->Table);
@@ -226,6 +226,20 @@ TEST_F(RichEditControl, ANonBlobColumnShowsItsTextAndIsWrittenOnLeaving) {
     EXPECT_EQ(db->Table.FieldByName("n")->AsString(), "typed");
     db->Table.Post();
     EXPECT_EQ(RawValue(db->Path, "SELECT n FROM t WHERE id = 1"), "typed");
+}
+
+TEST_F(RichEditControl, ACharacterTheFieldRejectsBeepsAndIsDropped) {
+    Open({kDocument});
+    Edit->SetCompressSource(nullptr);
+    Edit->SetDataField("k");
+    Focus();
+    Type("a");
+    QTest::sendKeyEvent(QTest::Click, Window(), Qt::Key_unknown, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+    EXPECT_EQ(Record.Beeps.size(), 2u);
+    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+    Type("7");
+    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Edit->Text(), "7");
 }
 
 TEST_F(RichEditControl, AFailedWriteOnLeavingKeepsTheFocus) {
