@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Messages.h"
-#include "vcl/FileRoutines.h"
+#include "ValueText.h"
 
 namespace brevix::cli {
 
@@ -36,6 +36,8 @@ struct CommandInfo {
 };
 
 constexpr size_t kMany = static_cast<size_t>(-1);
+
+#define DB_NOTE "DATABASE is an SQLite file.\n"
 
 const CommandInfo kCommands[] = {
     {"compress", nullptr, Command::Compress, kMethod | kOutput | kKey | kForce, 1, 1,
@@ -85,6 +87,35 @@ const CommandInfo kCommands[] = {
      "Writes the data of the selected entries, in archive order, to standard output.\n"},
     {"test", "t", Command::Test, kKey, 1, 1, "brevix test ARCHIVE",
      "Expands every entry to nowhere and checks its checksum.\n"},
+    {"db list", nullptr, Command::DbList, kKey, 1, 1, "brevix db list DATABASE",
+     "For every table and every blob, memo or picture column: the values, their stored\n"
+     "and plain bytes, the methods seen, the locked values and the values that do not\n"
+     "expand (damaged, or locked and no key or another key given).\n" DB_NOTE},
+    {"db get", nullptr, Command::DbGet, kOutput | kKey | kForce, 4, 4,
+     "brevix db get DATABASE TABLE COLUMN ROW [-o OUTPUT]",
+     "Writes the expanded value of COLUMN in row ROW (its rowid; on PostgreSQL its\n"
+     "primary key) to standard output or OUTPUT.\n"
+     "  -o, --output FILE     where the value goes\n"
+     "  -f, --force           replace an existing output\n" DB_NOTE},
+    {"db put", nullptr, Command::DbPut, kMethod | kKey, 5, 5,
+     "brevix db put [-m METHOD] DATABASE TABLE COLUMN ROW INPUT",
+     "Stores INPUT (\"-\" for standard input) compressed into COLUMN of row ROW, exactly\n"
+     "as 'brevix compress' writes it. The row must exist.\n"
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" DB_NOTE},
+    {"db compress", nullptr, Command::DbCompress, kMethod | kKey, 3, 3,
+     "brevix db compress [-m METHOD] DATABASE TABLE COLUMN",
+     "Rewrites every value of COLUMN compressed with METHOD (and the key, if given), in\n"
+     "one transaction: values already in that form are left as they are, and a value\n"
+     "that cannot be read ends the run with the column as it was.\n"
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" DB_NOTE},
+    {"db expand", nullptr, Command::DbExpand, kKey, 3, 3, "brevix db expand DATABASE TABLE COLUMN",
+     "Rewrites every value of COLUMN as its plain value, in one transaction; a value that\n"
+     "cannot be read, or whose plain form would be taken for compressed data, ends the\n"
+     "run with the column as it was.\n" DB_NOTE},
+    {"db copy", nullptr, Command::DbCopy, 0, 3, 3, "brevix db copy SOURCE DEST TABLE",
+     "Copies TABLE with every value unchanged from one database to another, creating\n"
+     "it in DEST when it is missing.\n"
+     "Everything is copied in one transaction of DEST.\n" DB_NOTE},
 };
 
 const CommandInfo* FindCommand(const std::string& word) {
@@ -224,10 +255,8 @@ private:
 }  // namespace
 
 TCodingMethod ParseMethod(const std::string& name) {
-    const std::pair<const char*, TCodingMethod> names[] = {
-        {"none", coNone}, {"non", coNone}, {"rle", coRLE}, {"lzh", coLZH}, {"lh5", coLZH5}};
-    for (const auto& [word, method] : names)
-        if (vcl::CompareText(name, word) == 0) return method;
+    TCodingMethod method;
+    if (MethodByName(name, method)) return method;
     Usage("unknown method '" + name + "' (use none, rle, lzh or lh5)");
 }
 
@@ -250,7 +279,10 @@ std::string CommandSynopsis(Command command) {
     return std::string();
 }
 
-bool LocksData(Command command) { return command == Command::Compress || command == Command::Add; }
+bool LocksData(Command command) {
+    return command == Command::Compress || command == Command::Add || command == Command::DbPut ||
+           command == Command::DbCompress;
+}
 
 Options ParseCommandLine(int argc, char** argv) {
     Options options;
@@ -261,14 +293,26 @@ Options ParseCommandLine(int argc, char** argv) {
         options.Which = Command::Version;
         return options;
     }
-    const CommandInfo* command = FindCommand(first);
+    // `brevix db COMMAND`: the database commands are named by two words.
+    int firstArgument = 2;
+    std::string name = first;
+    if (first == "db") {
+        if (argc < 3 || argv[2][0] == '-') {
+            if (argc >= 3 && (std::strcmp(argv[2], "--help") == 0 || std::strcmp(argv[2], "-h") == 0)) return options;
+            Usage("missing database command (list, get, put, compress, expand or copy)");
+        }
+        name = first + " " + argv[2];
+        firstArgument = 3;
+        if (FindCommand(name) == nullptr) Usage(std::string("unknown database command '") + argv[2] + "'");
+    }
+    const CommandInfo* command = FindCommand(name);
     if (command == nullptr) {
         if (first.size() > 1 && first[0] == '-') Usage("unknown option " + first + " (the command comes first)");
         Usage("unknown command '" + first + "'");
     }
     options.Which = command->Which;
     ArgumentReader reader(*command, options);
-    for (int index = 2; index < argc; ++index) reader.Take(argc, argv, index);
+    for (int index = firstArgument; index < argc; ++index) reader.Take(argc, argv, index);
     if (options.CommandHelp) return options;
 
     const size_t count = options.Operands.size();

@@ -8,7 +8,10 @@
 
 namespace brevix::cli {
 
-enum class Command { Help, Version, Compress, Expand, Add, Extract, List, Delete, Print, Test };
+enum class Command {
+    Help, Version, Compress, Expand, Add, Extract, List, Delete, Print, Test,
+    DbList, DbGet, DbPut, DbCompress, DbExpand, DbCopy
+};
 
 struct Options {
     Command Which = Command::Help;

@@ -16,6 +16,12 @@ int RunList(const Options& options);
 int RunDelete(const Options& options);
 int RunPrint(const Options& options, int32_t key);
 int RunTest(const Options& options, int32_t key);
+int RunDbList(const Options& options, int32_t key);
+int RunDbGet(const Options& options, int32_t key);
+int RunDbPut(const Options& options, int32_t key);
+int RunDbCompress(const Options& options, int32_t key);
+int RunDbExpand(const Options& options, int32_t key);
+int RunDbCopy(const Options& options);
 
 void PrintHelp();
 // The usage and options of one command.

@@ -38,11 +38,24 @@ Archives:
       Names are compared without regard to letter case. A MASK ('doc/*.txt')
       has * and ? in its last part and selects the entries it matches.
 
+Compressed columns of a database (an SQLite file; 'brevix db COMMAND --help'):
+  brevix db list DATABASE              per blob, memo and picture column: values,
+                                       stored and plain bytes, methods, locked and
+                                       unreadable values
+  brevix db get DATABASE TABLE COLUMN ROW [-o OUTPUT]   the expanded value
+  brevix db put [-m METHOD] DATABASE TABLE COLUMN ROW INPUT
+      Stores INPUT compressed, exactly as 'brevix compress' writes it. ROW is
+      the rowid.
+  brevix db compress [-m METHOD] DATABASE TABLE COLUMN
+  brevix db expand DATABASE TABLE COLUMN
+      Rewrite every value of COLUMN in one transaction; values already in that
+      form are left alone; a value that cannot be read leaves the column as it was.
+
 Options:
   -m, --method METHOD   none, rle, lzh or lh5 (any case; NON, RLE, LZH, LH5 too);
                         default lh5. A method that cannot shrink the data stores it.
-  -o, --output FILE     output of compress and expand
-  -f, --force           compress, expand, extract: replace existing files
+  -o, --output FILE     output of compress, expand and db get
+  -f, --force           compress, expand, extract, db get: replace existing files
   --keep                extract: leave existing files as they are
   -u, --update          add: only files newer than their entry
   --exclude MASK        add: leave out files that match MASK
@@ -56,7 +69,8 @@ Options:
   -h, --help            this help; 'brevix COMMAND --help' for one command
   --version             the version
 
-The key locks data (compress, add) and opens it (expand, extract, print, test):
+The key locks data (compress, add, db put, db compress) and opens it (expand,
+extract, print, test and the other db commands):
 a nonzero 32-bit integer, decimal or 0x-hex, taken from -k, --key-file FILE or
 the environment variable BREVIX_KEY, in that order. It is never taken from the
 command line and never printed.

@@ -43,6 +43,12 @@ int Dispatch(const Options& options) {
     case Command::Delete: return RunDelete(options);
     case Command::Print: return RunPrint(options, key);
     case Command::Test: return RunTest(options, key);
+    case Command::DbList: return RunDbList(options, key);
+    case Command::DbGet: return RunDbGet(options, key);
+    case Command::DbPut: return RunDbPut(options, key);
+    case Command::DbCompress: return RunDbCompress(options, key);
+    case Command::DbExpand: return RunDbExpand(options, key);
+    case Command::DbCopy: return RunDbCopy(options);
     case Command::Help: PrintHelp(); return kExitOk;
     case Command::Version: std::printf("brevix %s\n", BREVIX_VERSION); return kExitOk;
     }

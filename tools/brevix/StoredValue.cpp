@@ -1,0 +1,87 @@
+#include "StoredValue.h"
+
+#include <cstring>
+
+#include "core/Brevix.h"
+
+namespace brevix::cli {
+
+namespace {
+
+// Refuses to grow past a limit, so a forged size or a runaway expansion cannot take more
+// memory than the caller can hand on (SQLite's largest value, say).
+class LimitedOutput : public vcl::TMemoryStream {
+public:
+    explicit LimitedOutput(int64_t limit) : FLimit(limit) {}
+    int64_t Write(const void* buffer, int64_t n) override {
+        if (n > 0 && Position() > FLimit - n) TooLarge();
+        return vcl::TMemoryStream::Write(buffer, n);
+    }
+    void SetSize(int64_t newSize) override {
+        if (newSize > FLimit) TooLarge();
+        vcl::TMemoryStream::SetSize(newSize);
+    }
+    std::string Bytes() {
+        const auto* p = static_cast<const char*>(Memory());
+        return p == nullptr ? std::string() : std::string(p, static_cast<size_t>(Size()));
+    }
+
+private:
+    [[noreturn]] void TooLarge() const {
+        throw vcl::Exception("the value expands to more than " + std::to_string(FLimit) + " bytes");
+    }
+    int64_t FLimit;
+};
+
+void Load(vcl::TMemoryStream& stream, const std::string& bytes) {
+    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+}
+
+}  // namespace
+
+bool LooksCoded(const std::string& plain) {
+    return plain.size() >= static_cast<size_t>(kHeaderSize) && std::memcmp(plain.data(), kSignature, 5) == 0;
+}
+
+StoredForm DescribeStored(const std::string& stored) {
+    StoredForm form;
+    if (!LooksCoded(stored)) return form;
+    TBrevixHeader header{};
+    std::memcpy(&header, stored.data(), sizeof header);
+    form.Coded = true;
+    form.Method.assign(header.CompressID, 3);
+    form.Locked = header.LockFlag > 0;
+    form.PlainSize = header.OriginalSize;
+    return form;
+}
+
+std::string ExpandValue(const std::string& stored, int32_t key, int64_t limit) {
+    TBrevix component;
+    component.SetKey(key);
+    return ExpandValue(component, stored, limit);
+}
+
+std::string CompressValue(const std::string& plain, TCodingMethod method, int32_t key) {
+    TBrevix component;
+    component.SetKey(key);
+    return CompressValue(component, plain, method);
+}
+
+std::string ExpandValue(TBrevix& component, const std::string& stored, int64_t limit) {
+    vcl::TMemoryStream source;
+    Load(source, stored);
+    LimitedOutput plain(limit);
+    component.Expand(plain, source);
+    return plain.Bytes();
+}
+
+std::string CompressValue(TBrevix& component, const std::string& plain, TCodingMethod method) {
+    vcl::TMemoryStream source;
+    Load(source, plain);
+    LimitedOutput stored(INT64_MAX);
+    component.Compress(stored, source, method);
+    return stored.Bytes();
+}
+
+}  // namespace brevix::cli

@@ -1,0 +1,36 @@
+// One stored value of a compressed column: what form it is in, and the plain value it holds.
+// The stored value is exactly what TBrevix::Compress writes for the plain value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/Brevix.h"
+
+namespace brevix::cli {
+
+struct StoredForm {
+    bool Coded = false;      // begins with a stream header; otherwise the bytes are the plain value
+    std::string Method;      // the header's three-letter identifier (Coded only)
+    bool Locked = false;     // the header says a key is needed
+    int32_t PlainSize = 0;   // what the header records (Coded only)
+};
+
+StoredForm DescribeStored(const std::string& stored);
+
+// The plain value. Damage, a missing or wrong key and an unknown method raise the component's
+// exceptions; a value that would expand to more than `limit` bytes raises vcl::Exception.
+std::string ExpandValue(const std::string& stored, int32_t key, int64_t limit = INT64_MAX);
+
+// What TBrevix::Compress writes for the plain value.
+std::string CompressValue(const std::string& plain, TCodingMethod method, int32_t key);
+
+// The same with a component of the caller's (its key, its progress handler).
+std::string ExpandValue(TBrevix& component, const std::string& stored, int64_t limit = INT64_MAX);
+std::string CompressValue(TBrevix& component, const std::string& plain, TCodingMethod method);
+
+// A plain value that Expand would take for coded data: stored without a header it would
+// not read back as itself.
+bool LooksCoded(const std::string& plain);
+
+}  // namespace brevix::cli

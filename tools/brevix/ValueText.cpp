@@ -1,0 +1,66 @@
+#include "ValueText.h"
+
+#include <utility>
+
+#include "vcl/FileRoutines.h"
+
+namespace brevix::cli {
+
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const char* blanks = " \t\r\n";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+bool ParseKey(const std::string& text, int32_t& key) {
+    const std::string t = Trimmed(text);
+    if (t.empty()) return false;
+    uint64_t magnitude = 0;
+    bool negative = false;
+    size_t i = 0;
+    int base = 10;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        i = 2;
+        if (t.size() - i > 8) return false;
+    } else if (t[0] == '-') {
+        negative = true;
+        i = 1;
+    } else if (t[0] == '+') {
+        i = 1;
+    }
+    if (i == t.size() || t.size() - i > 10) return false;
+    for (; i < t.size(); ++i) {
+        const char c = t[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    }
+    if (negative ? magnitude > 2147483648u : magnitude > 4294967295u) return false;
+    const uint32_t bits = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude))
+                                   : static_cast<uint32_t>(magnitude);
+    if (bits == 0) return false;
+    key = static_cast<int32_t>(bits);
+    return true;
+}
+
+bool MethodByName(const std::string& name, TCodingMethod& method) {
+    const std::pair<const char*, TCodingMethod> names[] = {
+        {"none", coNone}, {"non", coNone}, {"rle", coRLE}, {"lzh", coLZH}, {"lh5", coLZH5}};
+    for (const auto& [word, value] : names)
+        if (vcl::CompareText(name, word) == 0) {
+            method = value;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace brevix::cli
