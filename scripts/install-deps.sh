@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  libsqlite3-dev                     # the data-access library's embedded database
+  libsqlite3-dev sqlite3             # the embedded database; its shell loads the SQL functions in a test
   libpq-dev postgresql               # the shared-server back end; tests start a private server
   lhasa jlha-utils libarchive-tools  # peers for the LZH and LH5 formats
   clang libclang-rt-14-dev           # libFuzzer and sanitizers for the fuzz targets

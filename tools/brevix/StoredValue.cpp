@@ -69,6 +69,11 @@ std::string CompressValue(const std::string& plain, TCodingMethod method, int32_
 }
 
 std::string ExpandValue(TBrevix& component, const std::string& stored, int64_t limit) {
+    // Without the application's handler the component would hand back nothing and call it
+    // a success; a rewrite would then lose the value.
+    if (const StoredForm form = DescribeStored(stored); form.Coded && form.Method == MethodIDs[coCustom])
+        throw vcl::Exception("the value is coded with an application's own method (" + form.Method +
+                             "), which only that application can expand");
     vcl::TMemoryStream source;
     Load(source, stored);
     LimitedOutput plain(limit);

@@ -1,0 +1,376 @@
+// The compressed columns from the outside: `brevix db` at the shell and the SQL functions of
+// libbrevix_sqlite.so, on files the compressed fields wrote, and the fields on files they wrote.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "CompressedDb.h"
+
+using namespace brevix;
+using namespace db_test;
+
+namespace {
+
+struct ToolRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs `brevix ARGS` (arguments already quoted for the shell) and keeps what it printed.
+ToolRun RunToolErr(const std::string& args, int32_t key = 0) {
+    TempDir scratch;
+    std::string command = key != 0 ? "BREVIX_KEY=" + std::to_string(key) + " " : "env -u BREVIX_KEY ";
+    command += std::string("'") + BREVIX_TOOL + "' " + args + " >'" + scratch.Path() + "out' 2>'" + scratch.Path() + "err'";
+    const int status = std::system(command.c_str());
+    ToolRun run;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = ReadFile(scratch.Path() + "out");
+    run.Err = ReadFile(scratch.Path() + "err");
+    return run;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// A value to bind: NULL, an integer, text or a blob.
+struct SqlArg {
+    int Type = SQLITE_NULL;
+    sqlite3_int64 Int = 0;
+    std::string Bytes;
+    static SqlArg Blob(std::string b) { return {SQLITE_BLOB, 0, std::move(b)}; }
+    static SqlArg Text(std::string t) { return {SQLITE_TEXT, 0, std::move(t)}; }
+    static SqlArg Integer(sqlite3_int64 i) { return {SQLITE_INTEGER, i, {}}; }
+};
+
+struct SqlResult {
+    int Rc = SQLITE_OK;
+    std::string Error;
+    std::string Value;  // first column of the first row; "<null>" for NULL
+};
+
+// A connection of its own to the file, with the extension loaded as an application loads it.
+class SqlConnection {
+public:
+    explicit SqlConnection(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &FDb), SQLITE_OK);
+        sqlite3_enable_load_extension(FDb, 1);
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_load_extension(FDb, BREVIX_SQLITE_EXTENSION, nullptr, &error), SQLITE_OK)
+            << (error != nullptr ? error : "");
+        sqlite3_free(error);
+    }
+    ~SqlConnection() { sqlite3_close(FDb); }
+    sqlite3* Handle() const { return FDb; }
+
+    SqlResult Run(const std::string& sql, const std::vector<SqlArg>& args = {}) {
+        SqlResult result;
+        sqlite3_stmt* stmt = nullptr;
+        result.Rc = sqlite3_prepare_v2(FDb, sql.c_str(), -1, &stmt, nullptr);
+        if (result.Rc != SQLITE_OK) {
+            result.Error = sqlite3_errmsg(FDb);
+            return result;
+        }
+        for (size_t i = 0; i < args.size(); ++i) {
+            const int index = static_cast<int>(i + 1);
+            const SqlArg& a = args[i];
+            if (a.Type == SQLITE_BLOB) sqlite3_bind_blob64(stmt, index, a.Bytes.data(), a.Bytes.size(), SQLITE_TRANSIENT);
+            else if (a.Type == SQLITE_TEXT) sqlite3_bind_text64(stmt, index, a.Bytes.data(), a.Bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            else if (a.Type == SQLITE_INTEGER) sqlite3_bind_int64(stmt, index, a.Int);
+            else sqlite3_bind_null(stmt, index);
+        }
+        const int step = sqlite3_step(stmt);
+        if (step == SQLITE_ROW) {
+            if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) result.Value = "<null>";
+            else if (const void* p = sqlite3_column_blob(stmt, 0))
+                result.Value.assign(static_cast<const char*>(p), static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        } else if (step != SQLITE_DONE) {
+            result.Rc = step;
+            result.Error = sqlite3_errmsg(FDb);
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+private:
+    sqlite3* FDb = nullptr;
+};
+
+// The table of CompressedTable with three rows.
+class ColumnTools : public CompressedTable {
+protected:
+    // Makes the row with that id the current record.
+    bool Locate(int id) {
+        for (db.Table.First(); !db.Table.Eof(); db.Table.Next())
+            if (db.Table.FieldByName("id")->AsInteger() == id) return true;
+        return false;
+    }
+    ColumnTools() : CompressedTable("INSERT INTO t (id) VALUES (1), (2), (3);") {}
+
+    void Write(brevix::TCBlobField* field, int id, const std::string& plain, TCodingMethod method, int32_t key = 0) {
+        ASSERT_TRUE(Locate(id));
+        Brevix.SetKey(key);
+        field->SetCompressionMethod(method);
+        db.Table.Edit();
+        field->SetAsString(plain);
+        db.Table.Post();
+    }
+    std::string Read(brevix::TCBlobField* field, int id, int32_t key = 0) {
+        db.Table.Close();
+        db.Table.Open();
+        EXPECT_TRUE(Locate(id));
+        Brevix.SetKey(key);
+        return field->AsString();
+    }
+    std::string Get(const std::string& column, int id, int32_t key = 0) {
+        const std::string out = dir.Path() + "got.out";
+        const int status = RunTool("db get -f " + Quoted(db.Path) + " t " + column + " " + std::to_string(id) + " -o " +
+                                       Quoted(out), key);
+        return status == 0 ? ReadFile(out) : "<status " + std::to_string(status) + ">";
+    }
+    std::string Path(const char* name) const { return dir.Path() + name; }
+};
+
+}  // namespace
+
+TEST_F(ColumnTools, FieldValuesReadAtTheShellAndInSql) {
+    const std::string blob = Text(30000, 1), memo = Text(5000, 2), picture = brevix::test::RandomBytes(2000, 3);
+    Write(b, 1, blob, coLZH5);
+    Write(m, 1, memo, coLZH, 4711);
+    Write(g, 1, picture, coRLE);
+    Write(b, 2, Text(12, 4), coLZH5);  // short: stored plain
+
+    EXPECT_EQ(Get("b", 1), blob);
+    EXPECT_EQ(Get("m", 1, 4711), memo);
+    EXPECT_EQ(Get("g", 1), picture);
+    EXPECT_EQ(Get("b", 2), Text(12, 4));
+    EXPECT_EQ(Get("m", 1), "<status 1>");        // locked, no key
+    EXPECT_EQ(Get("m", 1, 4712), "<status 1>");  // another key
+
+    SqlConnection sql(db.Path);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(b) FROM t WHERE id = 1").Value, blob);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(g) FROM t WHERE id = 1").Value, picture);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(m, ?1) FROM t WHERE id = 1", {SqlArg::Integer(4711)}).Value, memo);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(m, ?1) FROM t WHERE id = 1", {SqlArg::Text("0x1267")}).Value, memo);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(m) FROM t WHERE id = 1").Error,
+              "brevix_expand: File locked -- valid key required");
+    // The connection's key serves every later call, until it is taken away again.
+    EXPECT_EQ(sql.Run("SELECT brevix_key(?1)", {SqlArg::Integer(4711)}).Rc, SQLITE_OK);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(m) FROM t WHERE id = 1").Value, memo);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(b) FROM t WHERE id = 1").Value, blob);
+    EXPECT_EQ(sql.Run("SELECT brevix_key(NULL)").Rc, SQLITE_OK);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(m) FROM t WHERE id = 1").Rc, SQLITE_ERROR);
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(b) FROM t WHERE id = 3").Value, "<null>");
+    // A key given to one connection is not another connection's.
+    SqlConnection other(db.Path);
+    EXPECT_EQ(sql.Run("SELECT brevix_key(4711)").Rc, SQLITE_OK);
+    EXPECT_EQ(other.Run("SELECT brevix_expand(m) FROM t WHERE id = 1").Rc, SQLITE_ERROR);
+}
+
+TEST_F(ColumnTools, ListCountsValuesMethodsLocksAndFailures) {
+    Write(b, 1, Text(30000, 1), coLZH5);
+    Write(b, 2, Text(3000, 2), coLZH, 99);
+    Write(b, 3, Text(10, 3), coLZH5);
+    const auto list = [&](int32_t key) {
+        const ToolRun run = RunToolErr("db list " + Quoted(db.Path), key);
+        EXPECT_EQ(run.Status, 0);
+        const std::string& text = run.Out;
+        for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = text.substr(start, end - start);
+            if (line.rfind("t ", 0) == 0 && line.find(" b ") != std::string::npos) return line;
+        }
+        return std::string("<no line>");
+    };
+    const std::string stored = std::to_string(Stored("b", 1).size() + Stored("b", 2).size() + 10);
+    // values, stored bytes, plain bytes, methods, locked, unreadable
+    const auto fields = [](const std::string& line) {
+        std::vector<std::string> words;
+        size_t i = 0;
+        while ((i = line.find_first_not_of(' ', i)) != std::string::npos) {
+            const size_t end = line.find(' ', i);
+            words.push_back(line.substr(i, end - i));
+            i = end;
+        }
+        return words;
+    };
+    EXPECT_EQ(fields(list(99)), (std::vector<std::string>{"t", "b", "3", stored, "33010", "LH5,LZH,plain", "1", "0"}));
+    EXPECT_EQ(fields(list(0)), (std::vector<std::string>{"t", "b", "3", stored, "30010", "LH5,LZH,plain", "1", "1"}));
+}
+
+TEST_F(ColumnTools, FieldsReadWhatTheShellAndSqlWrote) {
+    const std::string plain = Text(40000, 5);
+    WriteFile(Path("in.txt"), plain);
+    for (const char* method : {"lh5", "lzh", "rle", "none"}) {
+        for (int32_t key : {0, 321}) {
+            SCOPED_TRACE(std::string(method) + " key " + std::to_string(key));
+            ASSERT_EQ(RunTool("db put -m " + std::string(method) + " " + Quoted(db.Path) + " t m 2 " + Quoted(Path("in.txt")), key), 0);
+            // Byte for byte what `brevix compress` writes for the same value.
+            ASSERT_EQ(RunTool("compress -f -m " + std::string(method) + " " + Quoted(Path("in.txt")) + " -o " +
+                                  Quoted(Path("in.bvx")), key), 0);
+            EXPECT_EQ(Stored("m", 2), ReadFile(Path("in.bvx")));
+            EXPECT_EQ(Read(m, 2, key), plain);
+        }
+    }
+    // Standard input, and an empty value.
+    ASSERT_EQ(RunTool("db put " + Quoted(db.Path) + " t b 3 - < /dev/null"), 0);
+    EXPECT_EQ(Stored("b", 3), "");
+    EXPECT_EQ(RunTool("db put " + Quoted(db.Path) + " t b 9 " + Quoted(Path("in.txt"))), 1);  // no row 9
+
+    SqlConnection sql(db.Path);
+    ASSERT_EQ(sql.Run("UPDATE t SET g = brevix_compress(?1, 'LZH', ?2) WHERE id = 1",
+                      {SqlArg::Blob(plain), SqlArg::Integer(55)}).Rc, SQLITE_OK);
+    EXPECT_EQ(Stored("g", 1), Compressed(plain, coLZH, 55));
+    EXPECT_EQ(Read(g, 1, 55), plain);
+    ASSERT_EQ(sql.Run("UPDATE t SET b = brevix_compress(?1, 'lh5') WHERE id = 1", {SqlArg::Text(plain)}).Rc, SQLITE_OK);
+    EXPECT_EQ(Stored("b", 1), Compressed(plain, coLZH5));
+    EXPECT_EQ(Read(b, 1), plain);
+}
+
+TEST_F(ColumnTools, DamagedValueIsReportedByFieldsShellAndSql) {
+    Write(b, 1, Text(30000, 6), coLZH5);
+    std::string damaged = Stored("b", 1);
+    damaged[13] = static_cast<char>(damaged[13] ^ 0x40);  // the recorded checksum
+    StoreRaw("b", damaged, 1);
+    const std::string message = "Bad checksum during expansion -- data may be invalid";
+
+    ASSERT_TRUE(Locate(1));
+    try {
+        (void)b->AsString();
+        ADD_FAILURE() << "the field read a damaged value";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), message);
+    }
+    const ToolRun get = RunToolErr("db get " + Quoted(db.Path) + " t b 1");
+    EXPECT_EQ(get.Status, 1);
+    EXPECT_NE(get.Err.find("t.b row 1: " + message), std::string::npos) << get.Err;
+    SqlConnection sql(db.Path);
+    const SqlResult result = sql.Run("SELECT brevix_expand(b) FROM t WHERE id = 1");
+    EXPECT_EQ(result.Rc, SQLITE_ERROR);
+    EXPECT_EQ(result.Error, "brevix_expand: " + message);
+}
+
+TEST_F(ColumnTools, ColumnRewriteIsAllOrNothing) {
+    Write(b, 1, Text(30000, 7), coLZH5);
+    Write(b, 2, Text(8000, 8), coNone);   // plain
+    Write(b, 3, Text(9000, 9), coLZH);
+    std::string damaged = Stored("b", 3);
+    damaged[13] = static_cast<char>(damaged[13] ^ 1);
+    StoreRaw("b", damaged, 3);
+    const std::array<std::string, 3> before = {Stored("b", 1), Stored("b", 2), Stored("b", 3)};
+
+    for (const char* command : {"db compress -m lzh", "db expand"}) {
+        SCOPED_TRACE(command);
+        const ToolRun run = RunToolErr(std::string(command) + " " + Quoted(db.Path) + " t b");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find("t.b row 3: Bad checksum"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("nothing was changed"), std::string::npos) << run.Err;
+        for (int id = 1; id <= 3; ++id) EXPECT_EQ(Stored("b", id), before[static_cast<size_t>(id - 1)]) << id;
+    }
+
+    Write(b, 3, Text(9000, 9), coLZH);
+    const std::string lh5Before = Stored("b", 1);
+    ASSERT_EQ(RunTool("db compress -q " + Quoted(db.Path) + " t b"), 0);
+    EXPECT_EQ(Stored("b", 1), lh5Before);  // already LH5: left as it was
+    for (int id = 1; id <= 3; ++id) EXPECT_EQ(Stored("b", id).substr(5, 3), "LH5") << id;
+    EXPECT_EQ(Read(b, 2), Text(8000, 8));
+    EXPECT_EQ(Read(b, 3), Text(9000, 9));
+
+    ASSERT_EQ(RunTool("db expand -q " + Quoted(db.Path) + " t b"), 0);
+    EXPECT_EQ(Stored("b", 1), Text(30000, 7));
+    EXPECT_EQ(Stored("b", 3), Text(9000, 9));
+    EXPECT_EQ(Read(b, 1), Text(30000, 7));
+
+    // A plain value that begins like a compressed stream cannot be stored plain: it would
+    // read back as something else. The run is refused as a whole.
+    const std::string lookalike = "ZAVO\x1A" + Text(500, 10);
+    Write(b, 2, lookalike, coLZH5);
+    const std::string stored2 = Stored("b", 2);
+    const ToolRun run = RunToolErr("db expand " + Quoted(db.Path) + " t b");
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("t.b row 2"), std::string::npos) << run.Err;
+    EXPECT_EQ(Stored("b", 2), stored2);
+    EXPECT_EQ(Read(b, 2), lookalike);
+}
+
+TEST(SqlFunctions, HostileValuesEndInAnErrorOrAValue) {
+    TempDir dir;
+    const std::string path = dir.Path() + "h.db";
+    RawExec(path, "CREATE TABLE x (v BLOB);");
+    SqlConnection sql(path);
+
+    const auto header = [](const char* id, int32_t size, uint8_t type, int32_t checksum, int32_t lock) {
+        TBrevixHeader h{};
+        std::memcpy(h.Signature, kSignature, 5);
+        std::memcpy(h.CompressID, id, 3);
+        h.OriginalSize = size;
+        h.ArchiveType = type;
+        h.Checksum = checksum;
+        h.LockFlag = lock;
+        return std::string(reinterpret_cast<const char*>(&h), sizeof h);
+    };
+    const std::string lh5 = Compressed(Text(5000, 11), coLZH5);
+    struct Hostile {
+        const char* Name;
+        SqlArg Value;
+        SqlArg Key;
+        const char* Error;  // nullptr: expands (to anything)
+    };
+    const Hostile cases[] = {
+        {"empty", SqlArg::Blob(""), {}, nullptr},
+        {"short", SqlArg::Blob("ZAVO\x1A"), {}, nullptr},
+        {"text", SqlArg::Text("plain words"), {}, nullptr},
+        {"integer", SqlArg::Integer(7), {}, "brevix_expand: the value is a number, not a blob or text"},
+        {"header only", SqlArg::Blob(header("LH5", 1000, 0, 0, 0)), {}, "brevix_expand: "},
+        {"huge size", SqlArg::Blob(header("LZH", INT32_MAX, 0, 0, 0) + "abc"), {}, "brevix_expand: "},
+        {"negative size", SqlArg::Blob(header("LH5", -5, 0, 0, 0) + "abcdef"), {}, nullptr},
+        {"archive", SqlArg::Blob(header("LH5", 10, 1, 0, 0)), {}, "brevix_expand: Expand can't handle caMulti"},
+        {"unknown method", SqlArg::Blob(header("XYZ", 10, 0, 0, 0)), {}, "brevix_expand: Unrecognized compression method"},
+        {"custom method", SqlArg::Blob(header("CUS", 10, 0, 0, 0) + "abc"), {}, "brevix_expand: the value is coded with an application's own method"},
+        {"locked", SqlArg::Blob(header("NON", 3, 0, 0, 2) + "abc"), {}, "brevix_expand: File locked"},
+        {"truncated", SqlArg::Blob(lh5.substr(0, lh5.size() / 2)), {}, "brevix_expand: "},
+        {"noise after header", SqlArg::Blob(header("LH5", 4000, 0, 0, 0) + brevix::test::RandomBytes(300, 1)), {}, "brevix_expand: "},
+        {"wrong key", SqlArg::Blob(lh5), SqlArg::Integer(5), nullptr},
+        {"zero key", SqlArg::Blob(lh5), SqlArg::Integer(0), "brevix_expand: not a valid key"},
+        {"key too large", SqlArg::Blob(lh5), SqlArg::Integer(int64_t{1} << 32), "brevix_expand: not a valid key"},
+        {"key text", SqlArg::Blob(lh5), SqlArg::Text("12ab"), "brevix_expand: not a valid key"},
+        {"key blob", SqlArg::Blob(lh5), SqlArg::Blob("\x01\x02"), "brevix_expand: not a valid key"},
+    };
+    for (const Hostile& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const SqlResult r = sql.Run("SELECT brevix_expand(?1, ?2)", {c.Value, c.Key});
+        if (c.Error == nullptr) {
+            EXPECT_EQ(r.Rc, SQLITE_OK) << r.Error;
+        } else {
+            EXPECT_EQ(r.Rc, SQLITE_ERROR);
+            EXPECT_EQ(r.Error.rfind(c.Error, 0), 0u) << r.Error;
+        }
+        // The key never shows in a message.
+        if (c.Key.Type == SQLITE_TEXT) {
+            EXPECT_EQ(r.Error.find(c.Key.Bytes), std::string::npos);
+        }
+    }
+    EXPECT_EQ(sql.Run("SELECT brevix_expand(?1)", {SqlArg::Blob(header("NON", 0, 0, 0, 0))}).Value, "");
+    EXPECT_EQ(sql.Run("SELECT brevix_compress(?1, 'zip')", {SqlArg::Blob("x")}).Error,
+              "brevix_compress: unknown method (use none, rle, lzh or lh5)");
+    EXPECT_EQ(sql.Run("SELECT brevix_compress(?1, NULL)", {SqlArg::Blob("x")}).Rc, SQLITE_ERROR);
+    EXPECT_EQ(sql.Run("SELECT brevix_compress(NULL, 'lh5')").Value, "<null>");
+    // No value larger than the connection allows, whatever a header claims.
+    sqlite3_limit(sql.Handle(), SQLITE_LIMIT_LENGTH, 4000);
+    const SqlResult tooLarge = sql.Run("SELECT brevix_expand(?1)", {SqlArg::Blob(lh5)});
+    EXPECT_EQ(tooLarge.Rc, SQLITE_ERROR);
+    EXPECT_EQ(tooLarge.Error, "brevix_expand: the value expands to more than 4000 bytes");
+}
+
+TEST_F(ColumnTools, SqliteShellLoadsTheExtension) {
+    if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    const std::string plain = Text(20000, 12);
+    Write(m, 1, plain, coLZH5);
+    std::string extension = BREVIX_SQLITE_EXTENSION;
+    extension.resize(extension.size() - 3);  // .load takes the name without .so, as a user types it
+    const std::string command = "sqlite3 " + Quoted(db.Path) + " '.load " + extension +
+                                "' 'SELECT brevix_expand(m) FROM t WHERE id = 1' > " + Quoted(Path("shell.out"));
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(Path("shell.out")), plain + "\n");
+}
