@@ -9,7 +9,6 @@
 // Option byte: bits 0-1 key, bit 2 MakeDirectories, bit 3 ExceptionOnFileError,
 // bit 4 select the first listed name only, bit 5 an OnCheckFile handler that skips
 // every second entry, bit 6 the handler ends the walk at the third entry.
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,14 +18,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/Brevix.h"
 #include "fuzz/FuzzSupport.h"
+#include "support/Files.h"
+#include "support/OpenHandles.h"
+#include "support/TempDir.h"
 
 using namespace brevix;
 using namespace brevix::fuzz;
+using brevix::test::OpenHandles;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,7 +40,7 @@ std::string g_root;  // the scratch directory, ending in '/'
 void PlantScratch() {
     fs::create_directories(g_root + "out");
     fs::create_directories(g_root + "outside");
-    std::ofstream(g_root + "outside/victim", std::ios::binary | std::ios::trunc) << kVictimText;
+    test::WriteFile(g_root + "outside/victim", kVictimText);
     std::error_code ec;
     fs::create_directory_symlink("../outside", g_root + "out/link", ec);
     fs::create_symlink("../outside/victim", g_root + "out/victim", ec);
@@ -56,20 +58,6 @@ void ResetScratch() {
     PlantScratch();
 }
 
-int OpenHandles() {
-    int n = 0;
-    if (DIR* d = ::opendir("/proc/self/fd")) {
-        while (::readdir(d) != nullptr) ++n;
-        ::closedir(d);
-    }
-    return n;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Nothing but the planted files may exist outside out/, and they must be unchanged.
 void CheckNothingEscaped(const std::string& archiveFile) {
     std::error_code ec;
@@ -85,16 +73,15 @@ void CheckNothingEscaped(const std::string& archiveFile) {
         if (e.path().filename() != "victim") Fail("a file was written through a link");
     }
     Check(outside == 1, "the file behind a link was removed");
-    Check(ReadAll(g_root + "outside/victim") == kVictimText, "a file was written through a link");
+    Check(test::ReadFile(g_root + "outside/victim") == kVictimText, "a file was written through a link");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/brevix-fuzz-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make the scratch directory");
-    g_root = pattern + "/";
+    // Removed with its contents when the program ends.
+    static test::TempDir scratch;
+    g_root = scratch.Path();
     PlantScratch();
     // Expanded files are real files: a size limit keeps a valid but huge entry from
     // filling the disk (the write then fails as on a full disk). It is far above the
@@ -103,10 +90,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     constexpr rlim_t kFileBudget = 1 << 20;
     struct rlimit limit {kFileBudget, kFileBudget};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    std::atexit([] {
-        std::error_code ec;
-        fs::remove_all(g_root, ec);
-    });
     return 0;
 }
 
@@ -183,10 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Deleting from the same bytes as an archive file: the first listed name, or a
     // name that is not there.
     const std::string archiveFile = g_root + "work.arc";
-    {
-        std::ofstream(archiveFile, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(in.Rest()), static_cast<std::streamsize>(in.RestSize()));
-    }
+    test::WriteFile(archiveFile, std::string(reinterpret_cast<const char*>(in.Rest()), in.RestSize()));
     vcl::TStringList doomed;
     doomed.Add(firstName);
     component.OnCheckFile = nullptr;

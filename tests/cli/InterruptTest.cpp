@@ -25,25 +25,12 @@ std::vector<std::string> FilesWith(const fs::path& dir, const std::string& part)
 // run is then under way), sends `sig`, and returns the exit status (128 + signal).
 int InterruptWhenWriting(const std::vector<std::string>& args, const fs::path& dir, const std::string& marker,
                          int sig) {
-    std::vector<char*> argv{const_cast<char*>(BREVIX_INSTALLED_TOOL)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 1);
-        dup2(null, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = StartTool(args, dir);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (FilesWith(dir, marker).empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, sig);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WaitTool(pid);
 }
 
 TEST(Interrupt, SignalsDuringAddLeaveNoArchiveOrTheOldOne) {

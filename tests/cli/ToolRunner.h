@@ -180,6 +180,32 @@ inline int RunOnTerminal(const std::vector<std::string>& args, const fs::path& d
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Starts the tool in `dir` with its output discarded and returns at once, so that the
+// caller can signal it mid-way; WaitTool collects it.
+inline pid_t StartTool(const std::vector<std::string>& args, const fs::path& dir) {
+    std::vector<char*> argv{const_cast<char*>(BREVIX_INSTALLED_TOOL)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(127);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The exit status of a started tool, or 128 + the signal that ended it.
+inline int WaitTool(pid_t pid) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Text that every method shrinks (it has runs for RLE) and that differs from line to line.
 inline std::string SampleText(size_t lines) {
     std::ostringstream text;
