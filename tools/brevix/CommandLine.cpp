@@ -37,7 +37,9 @@ struct CommandInfo {
 
 constexpr size_t kMany = static_cast<size_t>(-1);
 
-#define DB_NOTE "DATABASE is an SQLite file.\n"
+#define DB_NOTE                                                                             \
+    "DATABASE is an SQLite file or a PostgreSQL connection string ('postgresql://...' or\n" \
+    "'host=... dbname=...'); there ROW is the row's primary key.\n"
 
 const CommandInfo kCommands[] = {
     {"compress", nullptr, Command::Compress, kMethod | kOutput | kKey | kForce, 1, 1,
