@@ -364,6 +364,9 @@ TEST(SqlFunctions, HostileValuesEndInAnErrorOrAValue) {
 }
 
 TEST_F(ColumnTools, SqliteShellLoadsTheExtension) {
+#ifdef BREVIX_SANITIZED
+    GTEST_SKIP() << "a stock sqlite3 shell cannot load a sanitized extension; the Release build runs this";
+#endif
     if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "the sqlite3 shell is not installed";
     const std::string plain = Text(20000, 12);
     Write(m, 1, plain, coLZH5);
