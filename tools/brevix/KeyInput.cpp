@@ -17,13 +17,6 @@ namespace brevix::cli {
 
 namespace {
 
-std::string Trimmed(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    const size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 const char* const kKeyForm = "not a valid key (a nonzero 32-bit integer, decimal or 0x-hex)";
 
 std::string ReadKeyFile(const std::string& path) {

@@ -6,16 +6,12 @@
 
 namespace brevix::cli {
 
-namespace {
-
 std::string Trimmed(const std::string& text) {
     const char* blanks = " \t\r\n";
     const size_t first = text.find_first_not_of(blanks);
     if (first == std::string::npos) return std::string();
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
-
-}  // namespace
 
 bool ParseKey(const std::string& text, int32_t& key) {
     const std::string t = Trimmed(text);

@@ -8,6 +8,9 @@
 
 namespace brevix::cli {
 
+// The text without the blanks, tabs and line ends around it.
+std::string Trimmed(const std::string& text);
+
 // A 32-bit key written in decimal (-2147483648 to 4294967295) or as 0x followed by up to
 // eight hex digits, with blanks around it allowed. 0 is refused: it would mean "no key".
 // Returns false for anything else.
