@@ -11,7 +11,7 @@
 namespace brevix {
 
 void TArchiver::AppendFilesExcept(TBrevix& component, const std::string& DestName, const std::string& SourceName,
-                                vcl::TStringList& ExceptList) const {
+                                  vcl::TStringList& ExceptList) const {
     vcl::TFileStream source(SourceName, vcl::fmOpenRead | vcl::fmShareExclusive);
     std::unique_ptr<vcl::TFileStream> dest =
         vcl::FileExists(DestName)

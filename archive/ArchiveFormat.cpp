@@ -19,7 +19,8 @@ void TArchiver::CheckHeader(TBrevix& component, vcl::TStream& stream, TBrevixHea
     component.Recognize(ID);
 }
 
-bool TArchiver::GetFileHeader(TBrevix&, vcl::TStream& stream, TArchiveEntryHeader& FileHeader, std::string& Filename) const {
+bool TArchiver::GetFileHeader(TBrevix&, vcl::TStream& stream, TArchiveEntryHeader& FileHeader,
+                              std::string& Filename) const {
     if (stream.Read(&FileHeader, sizeof FileHeader) != static_cast<int64_t>(sizeof FileHeader)) return false;
     if (FileHeader.NameLength < 0) return false;
     Filename.assign(static_cast<size_t>(FileHeader.NameLength), '\0');
@@ -27,7 +28,8 @@ bool TArchiver::GetFileHeader(TBrevix&, vcl::TStream& stream, TArchiveEntryHeade
     return stream.Read(Filename.data(), FileHeader.NameLength) == FileHeader.NameLength;
 }
 
-void TArchiver::PutFileHeader(TBrevix&, vcl::TStream& stream, TArchiveEntryHeader& FileHeader, const std::string& Filename) const {
+void TArchiver::PutFileHeader(TBrevix&, vcl::TStream& stream, TArchiveEntryHeader& FileHeader,
+                              const std::string& Filename) const {
     if (Filename.size() > 32767) throw EEntryNameTooLong();
     FileHeader.NameLength = static_cast<int16_t>(Filename.size());
     stream.WriteBuffer(&FileHeader, sizeof FileHeader);

@@ -64,9 +64,9 @@ private:
 
 }  // namespace
 
-void TArchiver::CompressStreamToArchiveStream(TBrevix& component, vcl::TStream& Dest, vcl::TStream& Source, const std::string& Filename,
-                                            const TArchiveEntryHeader& FileHeader, std::string& CompressID,
-                                            TCodingMethod Method) const {
+void TArchiver::CompressStreamToArchiveStream(TBrevix& component, vcl::TStream& Dest, vcl::TStream& Source,
+                                              const std::string& Filename, const TArchiveEntryHeader& FileHeader,
+                                              std::string& CompressID, TCodingMethod Method) const {
     TArchiveEntryHeader header = FileHeader;
     const int64_t sourceStart = Source.Position();
     const int64_t count = std::max<int64_t>(Source.Size() - sourceStart, 0);
@@ -118,7 +118,8 @@ void TArchiver::CompressStreamToArchiveStream(TBrevix& component, vcl::TStream& 
                 header.OriginalSize == 0 ? 100 : PercentOf(header.CompressedSize, header.OriginalSize));
 }
 
-void TArchiver::CompressFilesToStream(TBrevix& component, vcl::TStream& Dest, vcl::TStringList& List, TCodingMethod Method) const {
+void TArchiver::CompressFilesToStream(TBrevix& component, vcl::TStream& Dest, vcl::TStringList& List,
+                                      TCodingMethod Method) const {
     const int64_t archiveStart = Dest.Position();
     std::string id = MethodIDs[Method];
     TBrevixHeader header{};
@@ -186,7 +187,8 @@ void TArchiver::CompressFilesToStream(TBrevix& component, vcl::TStream& Dest, vc
     Dest.WriteBuffer(&header, kHeaderSize);
 }
 
-void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList& List, TCodingMethod Method) const {
+void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList& List,
+                              TCodingMethod Method) const {
     // New and updated archives alike are built in a temporary file and renamed at the end,
     // so an interrupted or failed call leaves no archive or the old one.
     TArchiveReplacement replacement(ArchiveName);
@@ -211,7 +213,7 @@ void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName
 }
 
 void TArchiver::CompressStreamToArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Source,
-                                      const std::string& Filename, TCodingMethod Method) const {
+                                        const std::string& Filename, TCodingMethod Method) const {
     std::string id = MethodIDs[Method];
     TBrevixHeader header{};
     std::unique_ptr<vcl::TFileStream> file;

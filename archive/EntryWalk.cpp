@@ -16,16 +16,15 @@ void ReadWholeEntry(TBrevix& component, vcl::TStream& stream, int64_t size, TArc
             throw EDamagedArchive(At(start) + " has a negative name length");
         throw EDamagedArchive("the archive ends inside " + At(start));
     }
-    if (header.CompressedSize < 0 || header.OriginalSize < 0)
-        throw EDamagedArchive(At(start) + " has a negative size");
+    if (header.CompressedSize < 0 || header.OriginalSize < 0) throw EDamagedArchive(At(start) + " has a negative size");
     if (stream.Position() + header.CompressedSize > size)
         throw EDamagedArchive("the archive ends inside the data of " + At(start));
 }
 
 }  // namespace
 
-void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header,
-                          std::string& name, int64_t passed, int64_t total) {
+void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header, std::string& name,
+                          int64_t passed, int64_t total) {
     const int64_t start = stream.Position();
     const int64_t size = stream.Size();
     if (start >= size)

@@ -10,8 +10,7 @@ namespace brevix {
 
 // Reads the next entry header and name. An entry whose CompressedSize is negative is
 // damaged: skipping it would step backwards, so it ends the walk like a truncated entry.
-inline bool ReadNextEntry(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header,
-                          std::string& name) {
+inline bool ReadNextEntry(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header, std::string& name) {
     return component.GetFileHeader(stream, header, name) && header.CompressedSize >= 0;
 }
 
@@ -24,8 +23,8 @@ inline void SkipToNextEntry(vcl::TStream& stream, int64_t dataStart, const TArch
 // add up to `total`, of which `passed` bytes are behind. The stream ending first, a
 // negative field, data that runs past the stream's end or an entry that passes the total
 // is damage, raised as EDamagedArchive naming the entry's offset.
-void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header,
-                          std::string& name, int64_t passed, int64_t total);
+void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header, std::string& name,
+                          int64_t passed, int64_t total);
 
 // Walks every entry from the stream's position to its end, as an archive file is edited.
 // Raises EDamagedArchive unless the last entry ends exactly at the stream's end and the

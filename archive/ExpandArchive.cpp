@@ -71,7 +71,7 @@ void TArchiver::ExpandFilesFromStream(TBrevix& component, vcl::TStream& Stream, 
         const int attributes = static_cast<int16_t>(entry.Attributes);
         try {
             component.DoExpand(*file, Stream, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
-                     static_cast<TCodingMethod>(entry.Method), id, entry.LockFlag);
+                               static_cast<TCodingMethod>(entry.Method), id, entry.LockFlag);
         } catch (const EInvalidKey&) {
             // Only the file this call created goes, should the name lead elsewhere by now.
             if (NamesFile(target.Path, *file)) vcl::DeleteFile(target.Path);
@@ -99,7 +99,7 @@ void TArchiver::ExpandFiles(TBrevix& component, const std::string& ArchiveName, 
 }
 
 void TArchiver::ExpandStreamFromArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Dest,
-                                      const std::string& Filename) const {
+                                        const std::string& Filename) const {
     vcl::TFileStream archive(ArchiveName, vcl::fmOpenRead | vcl::fmShareExclusive);
     TBrevixHeader header{};
     std::string id;
@@ -116,7 +116,7 @@ void TArchiver::ExpandStreamFromArchive(TBrevix& component, const std::string& A
         const int64_t dataStart = archive.Position();
         if (selection.Selects(name))
             component.DoExpand(Dest, archive, entry.CompressedSize, entry.OriginalSize, entry.Checksum,
-                     static_cast<TCodingMethod>(entry.Method), id, entry.LockFlag);
+                               static_cast<TCodingMethod>(entry.Method), id, entry.LockFlag);
         SkipToNextEntry(archive, dataStart, entry);
     }
 }

@@ -29,7 +29,8 @@ bool ComponentsAreSafe(const std::string& relative) {
     size_t start = 0;
     for (;;) {
         const size_t slash = relative.find('/', start);
-        const std::string component = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string component =
+            relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (component.empty() || component == "..") return false;
         if (slash == std::string::npos) return true;
         start = slash + 1;
@@ -68,8 +69,9 @@ int OpenComponent(int dir, const std::string& name, bool make, const std::string
             throw vcl::EInOutError("Cannot create directory " + path, errno);
         fd = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     }
-    if (fd < 0) CannotCreate(path, errno == ELOOP || errno == ENOTDIR ? "A directory on its way is a link or no directory"
-                                                                      : std::strerror(errno));
+    if (fd < 0)
+        CannotCreate(path, errno == ELOOP || errno == ENOTDIR ? "A directory on its way is a link or no directory"
+                                                              : std::strerror(errno));
     return fd;
 }
 
@@ -155,7 +157,8 @@ std::unique_ptr<vcl::THandleStream> CreateTargetFile(const TExpandTarget& target
 }
 
 bool NamesFile(const std::string& path, vcl::THandleStream& file) {
-    struct stat named {}, open {};
+    struct stat named {
+    }, open{};
     return ::lstat(path.c_str(), &named) == 0 && ::fstat(file.Handle(), &open) == 0 && named.st_ino == open.st_ino &&
            named.st_dev == open.st_dev;
 }

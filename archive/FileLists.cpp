@@ -29,8 +29,8 @@ struct SearchScope {
 
 }  // namespace
 
-void TArchiver::GetAllFilesInDir(TBrevix& component, vcl::TStringList* List, const std::string& Dir, const std::string& Mask,
-                               bool IncludeAll) const {
+void TArchiver::GetAllFilesInDir(TBrevix& component, vcl::TStringList* List, const std::string& Dir,
+                                 const std::string& Mask, bool IncludeAll) const {
     if (List == nullptr) return;
     List->Clear();
     std::string dir = Dir;

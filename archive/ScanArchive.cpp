@@ -8,8 +8,7 @@ namespace brevix {
 
 void TArchiver::ScanCompressedStream(TBrevix& component, vcl::TStream& Stream, vcl::TStringList& List) const {
     // Room for less than an archive header and one entry header: nothing to list.
-    if (Stream.Size() - Stream.Position() < kHeaderSize + static_cast<int64_t>(sizeof(TArchiveEntryHeader)))
-        return;
+    if (Stream.Size() - Stream.Position() < kHeaderSize + static_cast<int64_t>(sizeof(TArchiveEntryHeader))) return;
     TBrevixHeader header{};
     std::string id;
     component.CheckHeader(Stream, header, id);

@@ -33,10 +33,11 @@ struct Corpus {
     std::vector<std::pair<size_t, size_t>> Values;  // offset, size
     int64_t Total = 0;
     Corpus() {
-        static const char* const words[] = {
-            "the", "record", "was", "posted", "after", "customer", "order", "shipped", "invoice", "note",
-            "payment", "received", "with", "thanks", "please", "check", "address", "changed", "on", "request",
-            "delivery", "delayed", "by", "weather", "and", "stock", "level", "of", "item", "returned"};
+        static const char* const words[] = {"the",   "record",  "was",      "posted",  "after",   "customer",
+                                            "order", "shipped", "invoice",  "note",    "payment", "received",
+                                            "with",  "thanks",  "please",   "check",   "address", "changed",
+                                            "on",    "request", "delivery", "delayed", "by",      "weather",
+                                            "and",   "stock",   "level",    "of",      "item",    "returned"};
         std::mt19937 rng(20);
         while (Text.size() < (1u << 20) + 65536) {
             Text += words[rng() % 30];
@@ -93,7 +94,8 @@ std::string ZlibUnpack(const std::string& packed) {
     std::string plain(n, '\0');
     uLongf size = n;
     if (uncompress(reinterpret_cast<Bytef*>(plain.data()), &size, reinterpret_cast<const Bytef*>(packed.data() + 4),
-                   packed.size() - 4) != Z_OK || size != n)
+                   packed.size() - 4) != Z_OK ||
+        size != n)
         Fail("zlib uncompress");
     return plain;
 }
@@ -230,8 +232,16 @@ void BM_ExpandOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Write)->DenseRange(kCompressed, kZlib)->ArgName("lh5_plain_zlib")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Read)->DenseRange(kCompressed, kZlib)->ArgName("lh5_plain_zlib")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Write)
+    ->DenseRange(kCompressed, kZlib)
+    ->ArgName("lh5_plain_zlib")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_Read)
+    ->DenseRange(kCompressed, kZlib)
+    ->ArgName("lh5_plain_zlib")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_ExpandOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

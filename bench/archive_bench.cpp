@@ -53,7 +53,8 @@ void BM_ArchiveBuild(benchmark::State& state, TCodingMethod method) {
 void BM_BareCode(benchmark::State& state, TCodingMethod method) {
     TBrevix component;
     std::vector<std::unique_ptr<brevix::bench::PassRunner>> runners;
-    for (const auto& name : CorpusNames()) runners.push_back(std::make_unique<brevix::bench::PassRunner>(CorpusFile(name)));
+    for (const auto& name : CorpusNames())
+        runners.push_back(std::make_unique<brevix::bench::PassRunner>(CorpusFile(name)));
     for (auto _ : state)
         for (auto& runner : runners) benchmark::DoNotOptimize(runner->Compress(component, method));
     state.SetBytesProcessed(state.iterations() * CorpusBytes());
@@ -102,10 +103,14 @@ void BM_BareExpand(benchmark::State& state, TCodingMethod method) {
 void RegisterAll() {
     for (TCodingMethod method : {coNone, coRLE, coLZH, coLZH5}) {
         const std::string id = MethodIDs[method];
-        benchmark::RegisterBenchmark(("archive_build/" + id).c_str(), BM_ArchiveBuild, method)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("archive_bare_code/" + id).c_str(), BM_BareCode, method)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("archive_expand/" + id).c_str(), BM_ArchiveExpand, method)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("archive_bare_expand/" + id).c_str(), BM_BareExpand, method)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("archive_build/" + id).c_str(), BM_ArchiveBuild, method)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("archive_bare_code/" + id).c_str(), BM_BareCode, method)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("archive_expand/" + id).c_str(), BM_ArchiveExpand, method)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("archive_bare_expand/" + id).c_str(), BM_BareExpand, method)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

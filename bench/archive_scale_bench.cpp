@@ -57,8 +57,8 @@ void BM_ExtractEveryEntryByName(benchmark::State& state) {
         benchmark::DoNotOptimize(selection.Count());
     }
     state.counters["per_entry"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                    benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_UpdateEveryEntry(benchmark::State& state) {
@@ -71,8 +71,8 @@ void BM_UpdateEveryEntry(benchmark::State& state) {
         component.CompressFiles(many.Root + "a.bvx", list, coNone);
     }
     state.counters["per_entry"] =
-        benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
-                                                                    benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_ExtractEveryEntryByName)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);

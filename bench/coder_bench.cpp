@@ -43,8 +43,11 @@ struct Variant {
 };
 
 void RegisterAll() {
-    const Variant variants[] = {{"store", coNone, 0}, {"store_key", coNone, 0x1234567}, {"rle", coRLE, 0},
-                                {"lzh", coLZH, 0},    {"lh5", coLZH5, 0}};
+    const Variant variants[] = {{"store", coNone, 0},
+                                {"store_key", coNone, 0x1234567},
+                                {"rle", coRLE, 0},
+                                {"lzh", coLZH, 0},
+                                {"lh5", coLZH5, 0}};
     for (const std::string& n : brevix::bench::CorpusNames()) {
         const char* name = n.c_str();
         for (const Variant& v : variants) {

@@ -44,7 +44,8 @@ void TBrevix::PutFileHeader(vcl::TStream& stream, TArchiveEntryHeader& FileHeade
     ArchiveOperations().PutFileHeader(*this, stream, FileHeader, Filename);
 }
 
-void TBrevix::GetAllFilesInDir(vcl::TStringList* List, const std::string& Dir, const std::string& Mask, bool IncludeAll) {
+void TBrevix::GetAllFilesInDir(vcl::TStringList* List, const std::string& Dir, const std::string& Mask,
+                               bool IncludeAll) {
     ArchiveOperations().GetAllFilesInDir(*this, List, Dir, Mask, IncludeAll);
 }
 
@@ -52,11 +53,11 @@ void TBrevix::GetMatchingFiles(vcl::TStringList* List, const std::string& FileNa
     ArchiveOperations().GetMatchingFiles(*this, List, FileName);
 }
 
-void TBrevix::FreeFileList(vcl::TStringList* List) {
-    ArchiveOperations().FreeFileList(*this, List);
-}
+void TBrevix::FreeFileList(vcl::TStringList* List) { ArchiveOperations().FreeFileList(*this, List); }
 
-void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& Source, const std::string& Filename, const TArchiveEntryHeader& FileHeader, std::string& CompressID, TCodingMethod Method) {
+void TBrevix::CompressStreamToArchiveStream(vcl::TStream& Dest, vcl::TStream& Source, const std::string& Filename,
+                                            const TArchiveEntryHeader& FileHeader, std::string& CompressID,
+                                            TCodingMethod Method) {
     ArchiveOperations().CompressStreamToArchiveStream(*this, Dest, Source, Filename, FileHeader, CompressID, Method);
 }
 
@@ -68,11 +69,13 @@ void TBrevix::CompressFiles(const std::string& ArchiveName, vcl::TStringList& Li
     ArchiveOperations().CompressFiles(*this, ArchiveName, List, Method);
 }
 
-void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStream& Source, const std::string& Filename, TCodingMethod Method) {
+void TBrevix::CompressStreamToArchive(const std::string& ArchiveName, vcl::TStream& Source, const std::string& Filename,
+                                      TCodingMethod Method) {
     ArchiveOperations().CompressStreamToArchive(*this, ArchiveName, Source, Filename, Method);
 }
 
-void TBrevix::AppendFilesExcept(const std::string& DestName, const std::string& SourceName, vcl::TStringList& ExceptList) {
+void TBrevix::AppendFilesExcept(const std::string& DestName, const std::string& SourceName,
+                                vcl::TStringList& ExceptList) {
     ArchiveOperations().AppendFilesExcept(*this, DestName, SourceName, ExceptList);
 }
 
@@ -92,9 +95,7 @@ int32_t TBrevix::CheckDiskSpace(const std::string& FileName) {
     return ArchiveOperations().CheckDiskSpace(*this, FileName);
 }
 
-float TBrevix::DiskFree(const std::string& Path) {
-    return ArchiveOperations().DiskFree(*this, Path);
-}
+float TBrevix::DiskFree(const std::string& Path) { return ArchiveOperations().DiskFree(*this, Path); }
 
 void TBrevix::ScanCompressedStream(vcl::TStream& Stream, vcl::TStringList& List) {
     ArchiveOperations().ScanCompressedStream(*this, Stream, List);

@@ -142,8 +142,8 @@ void TBrevix::Compress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod m
     dest.SetPosition(end);
 }
 
-int32_t TBrevix::DoCompress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod method,
-                            std::string& CompressID, int32_t& checksum) {
+int32_t TBrevix::DoCompress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod method, std::string& CompressID,
+                            int32_t& checksum) {
     const uint32_t started = vcl::GetTickCount();
     int32_t result = 0;
     checksum = 0;

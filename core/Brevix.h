@@ -60,8 +60,7 @@ public:
     int32_t DoCompress(vcl::TStream& dest, vcl::TStream& source, TCodingMethod method, std::string& CompressID,
                        int32_t& checksum);
     int32_t DoExpand(vcl::TStream& dest, vcl::TStream& source, int32_t Sourcesize, int32_t Destsize,
-                     int32_t storedChecksum, TCodingMethod method, const std::string& CompressID,
-                     int32_t lockFlag);
+                     int32_t storedChecksum, TCodingMethod method, const std::string& CompressID, int32_t lockFlag);
     void SetHeader(TBrevixHeader& header, const std::string& CompressID, TBrevixArchiveType archiveType,
                    int32_t size) const;
     TCodingMethod Recognize(const std::string& CompressID);
@@ -99,8 +98,7 @@ public:
     void CompressFiles(const std::string& ArchiveName, vcl::TStringList& List, TCodingMethod Method);
     void CompressStreamToArchive(const std::string& ArchiveName, vcl::TStream& Source, const std::string& Filename,
                                  TCodingMethod Method);
-    void AppendFilesExcept(const std::string& DestName, const std::string& SourceName,
-                           vcl::TStringList& ExceptList);
+    void AppendFilesExcept(const std::string& DestName, const std::string& SourceName, vcl::TStringList& ExceptList);
 
     // ---- archives: expanding ----
     void ExpandFilesFromStream(vcl::TStream& Stream, vcl::TStringList* List);

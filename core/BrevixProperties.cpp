@@ -17,19 +17,28 @@ const vcl::TClassInfo& TBrevix::StaticClassInfo() {
     // The settings declare no default: they are stored whatever their value. Only the
     // later AllowRootedNames has one (false), so files of components that never set it
     // stay as they were.
-    static const vcl::TClassInfo info("TBrevix", &vcl::TComponent::StaticClassInfo(), {
-        vcl::EventProperty<TBrevix>("OnCompress", &TBrevix::OnCompress),
-        vcl::EventProperty<TBrevix>("OnExpand", &TBrevix::OnExpand),
-        vcl::EventProperty<TBrevix>("OnCheckFile", &TBrevix::OnCheckFile),
-        vcl::EventProperty<TBrevix>("OnRecognize", &TBrevix::OnRecognize),
-        vcl::EventProperty<TBrevix>("OnShowProgress", &TBrevix::OnShowProgress),
-        vcl::StringProperty<TBrevix>("TargetPath", &TBrevix::TargetPath, &TBrevix::SetTargetPath),
-        vcl::BooleanProperty<TBrevix>("MakeDirectories", &TBrevix::MakeDirectories, &TBrevix::SetMakeDirectories).NoDefault(),
-        vcl::BooleanProperty<TBrevix>("ExceptionOnFileError", &TBrevix::ExceptionOnFileError, &TBrevix::SetExceptionOnFileError).NoDefault(),
-        vcl::IntegerProperty<TBrevix>("Key", &TBrevix::Key, &TBrevix::SetKey).NoDefault(),
-        vcl::BooleanProperty<TBrevix>("CheckSpaceBeforeExpand", &TBrevix::CheckSpaceBeforeExpand, &TBrevix::SetCheckSpaceBeforeExpand).NoDefault(),
-        vcl::BooleanProperty<TBrevix>("AllowRootedNames", &TBrevix::AllowRootedNames, &TBrevix::SetAllowRootedNames, false),
-    }, vcl::ComponentFactory<TBrevix>);
+    static const vcl::TClassInfo info(
+        "TBrevix", &vcl::TComponent::StaticClassInfo(),
+        {
+            vcl::EventProperty<TBrevix>("OnCompress", &TBrevix::OnCompress),
+            vcl::EventProperty<TBrevix>("OnExpand", &TBrevix::OnExpand),
+            vcl::EventProperty<TBrevix>("OnCheckFile", &TBrevix::OnCheckFile),
+            vcl::EventProperty<TBrevix>("OnRecognize", &TBrevix::OnRecognize),
+            vcl::EventProperty<TBrevix>("OnShowProgress", &TBrevix::OnShowProgress),
+            vcl::StringProperty<TBrevix>("TargetPath", &TBrevix::TargetPath, &TBrevix::SetTargetPath),
+            vcl::BooleanProperty<TBrevix>("MakeDirectories", &TBrevix::MakeDirectories, &TBrevix::SetMakeDirectories)
+                .NoDefault(),
+            vcl::BooleanProperty<TBrevix>("ExceptionOnFileError", &TBrevix::ExceptionOnFileError,
+                                          &TBrevix::SetExceptionOnFileError)
+                .NoDefault(),
+            vcl::IntegerProperty<TBrevix>("Key", &TBrevix::Key, &TBrevix::SetKey).NoDefault(),
+            vcl::BooleanProperty<TBrevix>("CheckSpaceBeforeExpand", &TBrevix::CheckSpaceBeforeExpand,
+                                          &TBrevix::SetCheckSpaceBeforeExpand)
+                .NoDefault(),
+            vcl::BooleanProperty<TBrevix>("AllowRootedNames", &TBrevix::AllowRootedNames, &TBrevix::SetAllowRootedNames,
+                                          false),
+        },
+        vcl::ComponentFactory<TBrevix>);
     return info;
 }
 

@@ -25,7 +25,7 @@ void TCodingEngine::ScrambleCopy(uint8_t* dst, const uint8_t* src, size_t n) {
 }
 
 void TCodingEngine::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_t n, uint32_t& sumBefore,
-                                             uint32_t& sumAfter) {
+                                         uint32_t& sumAfter) {
     // Sixteen bytes at a time with the key pattern rotated to the current key byte; a
     // multiple of sixteen leaves the key position where it was.
     uint8_t pattern[16];
@@ -44,8 +44,8 @@ void TCodingEngine::ScrambleCopyWithSums(uint8_t* dst, const uint8_t* src, size_
     }
     sumBefore += static_cast<uint32_t>(_mm_cvtsi128_si64(accBefore) +
                                        _mm_cvtsi128_si64(_mm_unpackhi_epi64(accBefore, accBefore)));
-    sumAfter += static_cast<uint32_t>(_mm_cvtsi128_si64(accAfter) +
-                                      _mm_cvtsi128_si64(_mm_unpackhi_epi64(accAfter, accAfter)));
+    sumAfter +=
+        static_cast<uint32_t>(_mm_cvtsi128_si64(accAfter) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(accAfter, accAfter)));
 #endif
     for (; i < n; ++i) {
         sumBefore += src[i];
@@ -156,8 +156,7 @@ void TCodingEngine::PutBlock(const uint8_t* data, size_t n) {
     while (n > 0) {
         if (FOutputLimit <= 0) RaiseUnableToCompress();
         if (FOutPos == FOutEnd) FlushOutput();
-        const size_t chunk =
-            std::min({n, static_cast<size_t>(FOutEnd - FOutPos), static_cast<size_t>(FOutputLimit)});
+        const size_t chunk = std::min({n, static_cast<size_t>(FOutEnd - FOutPos), static_cast<size_t>(FOutputLimit)});
         if (FEncryptOutput) {
             ScrambleCopy(FOutPos, data, chunk);
         } else {

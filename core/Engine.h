@@ -22,12 +22,12 @@ constexpr int32_t kEngineBufferSize = 8192;
 
 // How one coding run reads, writes and reports.
 struct TCodingRun {
-    int32_t InputCount = 0;         // bytes that may be read from the source
+    int32_t InputCount = 0;           // bytes that may be read from the source
     int32_t OutputLimit = INT32_MAX;  // bytes that may be written before EUnableToCompress
-    bool DecryptInput = false;      // unscramble what is read
-    bool EncryptOutput = false;     // scramble what is written
+    bool DecryptInput = false;        // unscramble what is read
+    bool EncryptOutput = false;       // scramble what is written
     int32_t Key = 0;
-    TShowProgressEvent Progress;    // called after each block read; -1 cancels
+    TShowProgressEvent Progress;  // called after each block read; -1 cancels
 };
 
 class TCodingEngine : public vcl::TObject {
@@ -82,8 +82,7 @@ public:
     void PutBlock(const uint8_t* data, size_t n);
     // PutBlock with a fast path for short spans that fit the output buffer as they are.
     inline void PutBytes(const uint8_t* data, size_t n) {
-        if (!FEncryptOutput && n <= static_cast<size_t>(FOutEnd - FOutPos) &&
-            static_cast<int64_t>(n) <= FOutputLimit) {
+        if (!FEncryptOutput && n <= static_cast<size_t>(FOutEnd - FOutPos) && static_cast<int64_t>(n) <= FOutputLimit) {
             std::memcpy(FOutPos, data, n);
             FOutputChecksum += ByteSum(FOutPos, n);
             FOutPos += n;

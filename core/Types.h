@@ -73,9 +73,9 @@ public:
 
 // Event handler types. In/out parameters are references.
 using TCustomCompressEvent = std::function<void(vcl::TStream& dest, vcl::TStream& source, std::string& CompressID,
-                                          int32_t& Outputsize, int32_t& checksum)>;
+                                                int32_t& Outputsize, int32_t& checksum)>;
 using TCustomExpandEvent = std::function<void(vcl::TStream& dest, vcl::TStream& source, int32_t Sourcesize,
-                                        int32_t Destsize, const std::string& CompressID, int32_t& checksum)>;
+                                              int32_t Destsize, const std::string& CompressID, int32_t& checksum)>;
 using TRecognizeEvent = std::function<void(const std::string& CompressID, bool& recognized)>;
 using TShowProgressEvent = std::function<void(int32_t& PercentageDone)>;
 using TFilenameCheckEvent = std::function<void(std::string& filepath, TCProcessMode mode)>;

@@ -74,8 +74,7 @@ void TCBlobStream::Close() {
             StoredData->SetPosition(0);
             if (TBrevix* source = BlobField->CompressSource())
                 source->Compress(*StoredData, *PlainData, BlobField->CompressionMethod());
-            else if (PlainData->Size() > 0)
-                StoredData->CopyFrom(*PlainData, 0);
+            else if (PlainData->Size() > 0) StoredData->CopyFrom(*PlainData, 0);
             // A read-write stream starts with the old stored bytes: none may outlive a
             // shorter new value.
             if (FMode == vcl::bmReadWrite) StoredData->SetSize(StoredData->Position());

@@ -16,7 +16,9 @@ using namespace vcl;
 namespace {
 
 // A character the user types into the text, in any script (not a control code).
-bool IsTypedCharacter(TKeyChar Key) { return Key >= 32 && Key != 127 && !(Key >= 0x80 && Key < 0xA0) && Key <= 0x10FFFF; }
+bool IsTypedCharacter(TKeyChar Key) {
+    return Key >= 32 && Key != 127 && !(Key >= 0x80 && Key < 0xA0) && Key <= 0x10FFFF;
+}
 
 // Fields judge characters by their bytes: a character outside ASCII by the first byte
 // of its UTF-8 form, which no ASCII-only field (a number) accepts.

@@ -9,15 +9,19 @@ namespace brevix {
 
 const vcl::TClassInfo& TCDBMemo::StaticClassInfo() {
     // The method has no default: it is stored whatever its value.
-    static const vcl::TClassInfo info("TCDBMemo", &vcl::TCustomMemo::StaticClassInfo(), {
-        vcl::BooleanProperty<TCDBMemo>("AutoDisplay", &TCDBMemo::AutoDisplay, &TCDBMemo::SetAutoDisplay, true),
-        vcl::EnumProperty<TCDBMemo>("CompressionMethod", &TCDBMemo::CompressionMethod, &TCDBMemo::SetCompressionMethod,
-                                    CodingMethodNames()).NoDefault(),
-        vcl::ComponentProperty<TCDBMemo>("CompressSource", &TCDBMemo::CompressSource, &TCDBMemo::SetCompressSource),
-        vcl::StringProperty<TCDBMemo>("DataField", &TCDBMemo::DataField, &TCDBMemo::SetDataField),
-        vcl::ComponentProperty<TCDBMemo>("DataSource", &TCDBMemo::DataSource, &TCDBMemo::SetDataSource),
-        vcl::BooleanProperty<TCDBMemo>("ReadOnly", &TCDBMemo::ReadOnly, &TCDBMemo::SetReadOnly),
-    }, vcl::ComponentFactory<TCDBMemo>);
+    static const vcl::TClassInfo info(
+        "TCDBMemo", &vcl::TCustomMemo::StaticClassInfo(),
+        {
+            vcl::BooleanProperty<TCDBMemo>("AutoDisplay", &TCDBMemo::AutoDisplay, &TCDBMemo::SetAutoDisplay, true),
+            vcl::EnumProperty<TCDBMemo>("CompressionMethod", &TCDBMemo::CompressionMethod,
+                                        &TCDBMemo::SetCompressionMethod, CodingMethodNames())
+                .NoDefault(),
+            vcl::ComponentProperty<TCDBMemo>("CompressSource", &TCDBMemo::CompressSource, &TCDBMemo::SetCompressSource),
+            vcl::StringProperty<TCDBMemo>("DataField", &TCDBMemo::DataField, &TCDBMemo::SetDataField),
+            vcl::ComponentProperty<TCDBMemo>("DataSource", &TCDBMemo::DataSource, &TCDBMemo::SetDataSource),
+            vcl::BooleanProperty<TCDBMemo>("ReadOnly", &TCDBMemo::ReadOnly, &TCDBMemo::SetReadOnly),
+        },
+        vcl::ComponentFactory<TCDBMemo>);
     return info;
 }
 

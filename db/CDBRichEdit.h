@@ -72,7 +72,7 @@ private:
     // The compressed field when there is one, else the link's field.
     vcl::TField* TheField() const;
 
-    vcl::TFieldDataLink FDataLink;      // declared before the substitution, which uses it
+    vcl::TFieldDataLink FDataLink;     // declared before the substitution, which uses it
     TFieldSubstitution FSubstitution;  // the column's compressed field, found or created
     bool FAutoDisplay = true;
     bool FFocused = false;

@@ -12,16 +12,21 @@ namespace brevix {
 const vcl::TClassInfo& TCDBRichEdit::StaticClassInfo() {
     // The rest (look, PlainText, the rich edit's events) are the rich edit's own. The
     // method has no default: it is stored whatever its value.
-    static const vcl::TClassInfo info("TCDBRichEdit", &vcl::TCustomRichEdit::StaticClassInfo(), {
-        vcl::BooleanProperty<TCDBRichEdit>("AutoDisplay", &TCDBRichEdit::AutoDisplay, &TCDBRichEdit::SetAutoDisplay, true),
-        vcl::EnumProperty<TCDBRichEdit>("CompressionMethod", &TCDBRichEdit::CompressionMethod,
-                                        &TCDBRichEdit::SetCompressionMethod, CodingMethodNames()).NoDefault(),
-        vcl::ComponentProperty<TCDBRichEdit>("CompressSource", &TCDBRichEdit::CompressSource,
-                                             &TCDBRichEdit::SetCompressSource),
-        vcl::StringProperty<TCDBRichEdit>("DataField", &TCDBRichEdit::DataField, &TCDBRichEdit::SetDataField),
-        vcl::ComponentProperty<TCDBRichEdit>("DataSource", &TCDBRichEdit::DataSource, &TCDBRichEdit::SetDataSource),
-        vcl::BooleanProperty<TCDBRichEdit>("ReadOnly", &TCDBRichEdit::ReadOnly, &TCDBRichEdit::SetReadOnly),
-    }, vcl::ComponentFactory<TCDBRichEdit>);
+    static const vcl::TClassInfo info(
+        "TCDBRichEdit", &vcl::TCustomRichEdit::StaticClassInfo(),
+        {
+            vcl::BooleanProperty<TCDBRichEdit>("AutoDisplay", &TCDBRichEdit::AutoDisplay, &TCDBRichEdit::SetAutoDisplay,
+                                               true),
+            vcl::EnumProperty<TCDBRichEdit>("CompressionMethod", &TCDBRichEdit::CompressionMethod,
+                                            &TCDBRichEdit::SetCompressionMethod, CodingMethodNames())
+                .NoDefault(),
+            vcl::ComponentProperty<TCDBRichEdit>("CompressSource", &TCDBRichEdit::CompressSource,
+                                                 &TCDBRichEdit::SetCompressSource),
+            vcl::StringProperty<TCDBRichEdit>("DataField", &TCDBRichEdit::DataField, &TCDBRichEdit::SetDataField),
+            vcl::ComponentProperty<TCDBRichEdit>("DataSource", &TCDBRichEdit::DataSource, &TCDBRichEdit::SetDataSource),
+            vcl::BooleanProperty<TCDBRichEdit>("ReadOnly", &TCDBRichEdit::ReadOnly, &TCDBRichEdit::SetReadOnly),
+        },
+        vcl::ComponentFactory<TCDBRichEdit>);
     return info;
 }
 

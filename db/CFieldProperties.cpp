@@ -10,16 +10,22 @@ namespace brevix {
 
 const vcl::TClassInfo& TCBlobField::StaticClassInfo() {
     // The method has no default: it is stored whatever its value.
-    static const vcl::TClassInfo info("TCBlobField", &vcl::TBlobField::StaticClassInfo(), {
-        vcl::ComponentProperty<TCBlobField>("CompressSource", &TCBlobField::CompressSource, &TCBlobField::SetCompressSource),
-        vcl::EnumProperty<TCBlobField>("CompressionMethod", &TCBlobField::CompressionMethod,
-                                       &TCBlobField::SetCompressionMethod, CodingMethodNames()).NoDefault(),
-    }, vcl::ComponentFactory<TCBlobField>);
+    static const vcl::TClassInfo info(
+        "TCBlobField", &vcl::TBlobField::StaticClassInfo(),
+        {
+            vcl::ComponentProperty<TCBlobField>("CompressSource", &TCBlobField::CompressSource,
+                                                &TCBlobField::SetCompressSource),
+            vcl::EnumProperty<TCBlobField>("CompressionMethod", &TCBlobField::CompressionMethod,
+                                           &TCBlobField::SetCompressionMethod, CodingMethodNames())
+                .NoDefault(),
+        },
+        vcl::ComponentFactory<TCBlobField>);
     return info;
 }
 
 const vcl::TClassInfo& TCMemoField::StaticClassInfo() {
-    static const vcl::TClassInfo info("TCMemoField", &TCBlobField::StaticClassInfo(), {}, vcl::ComponentFactory<TCMemoField>);
+    static const vcl::TClassInfo info("TCMemoField", &TCBlobField::StaticClassInfo(), {},
+                                      vcl::ComponentFactory<TCMemoField>);
     return info;
 }
 

@@ -12,13 +12,14 @@ namespace {
 const TCBlobField* TranslatedHere(const vcl::TField& Field) {
     const auto* compressed = dynamic_cast<const TCBlobField*>(&Field);
     return compressed != nullptr && compressed->Transliterate() && compressed->DataSet() != nullptr ? compressed
-                                                                                                      : nullptr;
+                                                                                                    : nullptr;
 }
 
 }  // namespace
 
 std::string FieldText(const vcl::TField& Field) {
-    if (const TCBlobField* field = TranslatedHere(Field)) return vcl::DecodeText(field->AsString(), field->DataSet()->CodePage());
+    if (const TCBlobField* field = TranslatedHere(Field))
+        return vcl::DecodeText(field->AsString(), field->DataSet()->CodePage());
     return Field.AsString();
 }
 

@@ -74,8 +74,9 @@ int main(int argc, char** argv) {
     notes->SetParent(&form);
     notes->SetBounds(8, 8, 404, 80);
     notes->SetScrollBars(ssVertical);
-    notes->SetText("Type here. Tab moves to the grid; the arrow keys move between its records.\r\n"
-                   "Escape in the grid's memo shows a message box.");
+    notes->SetText(
+        "Type here. Tab moves to the grid; the arrow keys move between its records.\r\n"
+        "Escape in the grid's memo shows a message box.");
 
     auto* grid = new TControlGrid(&form);
     grid->SetParent(&form);

@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     std::vector<const char*> files(argv + 1, argv + argc);
     if (files.empty()) files.assign(std::begin(defaults), std::end(defaults));
     int failures = 0;
-    std::printf("%-36s %-6s %12s %12s %7s %10s %10s\n", "file", "method", "original", "compressed", "saved", "comp MB/s",
-                "exp MB/s");
+    std::printf("%-36s %-6s %12s %12s %7s %10s %10s\n", "file", "method", "original", "compressed", "saved",
+                "comp MB/s", "exp MB/s");
     for (const char* path : files) {
         const std::string data = ReadFile(path);
         for (TCodingMethod method : {coNone, coRLE, coLZH, coLZH5}) {

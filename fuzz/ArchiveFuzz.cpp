@@ -88,7 +88,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // decoders' 8 KiB window, so nothing a longer file would show is hidden.
     ::signal(SIGXFSZ, SIG_IGN);
     constexpr rlim_t kFileBudget = 1 << 20;
-    struct rlimit limit {kFileBudget, kFileBudget};
+    struct rlimit limit {
+        kFileBudget, kFileBudget
+    };
     ::setrlimit(RLIMIT_FSIZE, &limit);
     return 0;
 }
@@ -143,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < names.Count() && total > 0 && totalEnd < 0; ++i) {
             const auto* info = static_cast<const TArchiveEntryInfo*>(names.Objects(i));
             sum += info->OriginalSize;
-            if (sum == total) totalEnd = info->HeaderOffset + 25 + static_cast<int64_t>(names[i].size()) + info->CompressedSize;
+            if (sum == total)
+                totalEnd = info->HeaderOffset + 25 + static_cast<int64_t>(names[i].size()) + info->CompressedSize;
         }
         if (total <= 0) totalEnd = 21;
     }

@@ -47,8 +47,9 @@ struct Fixture {
         Connection.SetDatabaseName(TempFile());
         Connection.SetWALMode(false);
         Connection.Open();
-        Connection.ExecSQL("CREATE TABLE t (id INTEGER PRIMARY KEY, b BLOB, m MEMO, g GRAPHIC, x BLOB);"
-                           "INSERT INTO t (id) VALUES (1);");
+        Connection.ExecSQL(
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, b BLOB, m MEMO, g GRAPHIC, x BLOB);"
+            "INSERT INTO t (id) VALUES (1);");
         Table.SetConnection(&Connection);
         Table.SetTableName("t");
         Fields[0] = new TCBlobField(&Table);
@@ -150,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (readable && (options & 0x10)) {
         field.SetAsString(plain);
         table.Post();
-        Check(StoredBytes(field) == CompressedBy(fixture.Brevix, plain), "stored bytes differ from what Compress writes");
+        Check(StoredBytes(field) == CompressedBy(fixture.Brevix, plain),
+              "stored bytes differ from what Compress writes");
         Check(field.AsString() == plain, "value did not read back after writing");
     } else {
         table.Cancel();

@@ -53,14 +53,16 @@ std::vector<std::pair<std::string, std::string>> Samples() {
     std::string text;
     for (int i = 0; i < 12; ++i) text += "the quick brown fox jumps over the lazy dog " + std::to_string(i * 37) + "\n";
     std::string runs;
-    for (int i = 0; i < 40; ++i) runs += std::string(static_cast<size_t>(100 + i * 13), static_cast<char>("ab\x94\0"[i % 4]));
+    for (int i = 0; i < 40; ++i)
+        runs += std::string(static_cast<size_t>(100 + i * 13), static_cast<char>("ab\x94\0"[i % 4]));
     std::mt19937 rng(7);
     std::string noise(600, '\0');
     for (auto& c : noise) c = static_cast<char>(rng() & 0xFF);
     std::string long_text;
-    while (long_text.size() < 20000) long_text += text.substr(0, 1 + long_text.size() % text.size()) + noise.substr(0, 7);
-    return {{"empty", ""}, {"one", "A"}, {"short", "abcabcabcabcabcabcab"}, {"text", text},
-            {"runs", runs}, {"noise", noise}, {"long", long_text}};
+    while (long_text.size() < 20000)
+        long_text += text.substr(0, 1 + long_text.size() % text.size()) + noise.substr(0, 7);
+    return {{"empty", ""},    {"one", "A"},       {"short", "abcabcabcabcabcabcab"}, {"text", text}, {"runs", runs},
+            {"noise", noise}, {"long", long_text}};
 }
 
 const TCodingMethod kMethods[] = {coNone, coRLE, coLZH, coLZH5};
@@ -110,17 +112,20 @@ void MakeStreamSeeds() {
                     continue;
                 }
                 const std::string bytes = Contents(coded);
-                const std::string head = std::string(1, static_cast<char>(m)) +
-                                         static_cast<char>(keyBits | (keyBits ? 0x04 : 0));
-                Put("decode", tag, head + U32(static_cast<uint32_t>(data.size())) + U32(static_cast<uint32_t>(checksum)) + bytes);
-                Put("decode", tag + "-cut", head + U32(static_cast<uint32_t>(data.size())) + U32(static_cast<uint32_t>(checksum)) +
-                                                bytes.substr(0, bytes.size() / 2));
-                Put("decode", tag + "-oversize", head + U32(static_cast<uint32_t>(data.size()) * 1000) + U32(0) + bytes);
+                const std::string head =
+                    std::string(1, static_cast<char>(m)) + static_cast<char>(keyBits | (keyBits ? 0x04 : 0));
+                Put("decode", tag,
+                    head + U32(static_cast<uint32_t>(data.size())) + U32(static_cast<uint32_t>(checksum)) + bytes);
+                Put("decode", tag + "-cut",
+                    head + U32(static_cast<uint32_t>(data.size())) + U32(static_cast<uint32_t>(checksum)) +
+                        bytes.substr(0, bytes.size() / 2));
+                Put("decode", tag + "-oversize",
+                    head + U32(static_cast<uint32_t>(data.size()) * 1000) + U32(0) + bytes);
                 // Eight trailing bytes the decoder must leave alone.
-                Put("decode", tag + "-trailer", std::string(1, static_cast<char>(m)) +
-                                                    static_cast<char>(head[1] | 8 << 3) +
-                                                    U32(static_cast<uint32_t>(data.size())) + U32(static_cast<uint32_t>(checksum)) +
-                                                    bytes + "TRAILER!");
+                Put("decode", tag + "-trailer",
+                    std::string(1, static_cast<char>(m)) + static_cast<char>(head[1] | 8 << 3) +
+                        U32(static_cast<uint32_t>(data.size())) + U32(static_cast<uint32_t>(checksum)) + bytes +
+                        "TRAILER!");
             }
         }
     }
@@ -137,15 +142,18 @@ void MakeStreamSeeds() {
             continue;
         }
         const std::string bytes = Contents(coded);
-        Put("decode", name + "-LZH", std::string("\x02\x00", 2) + U32(static_cast<uint32_t>(data.size())) +
-                                         U32(static_cast<uint32_t>(checksum)) + bytes);
-        Put("decode", name + "-LZH-cut", std::string("\x02\x00", 2) + U32(static_cast<uint32_t>(data.size())) +
-                                             U32(static_cast<uint32_t>(checksum)) + bytes.substr(0, bytes.size() / 3));
+        Put("decode", name + "-LZH",
+            std::string("\x02\x00", 2) + U32(static_cast<uint32_t>(data.size())) +
+                U32(static_cast<uint32_t>(checksum)) + bytes);
+        Put("decode", name + "-LZH-cut",
+            std::string("\x02\x00", 2) + U32(static_cast<uint32_t>(data.size())) +
+                U32(static_cast<uint32_t>(checksum)) + bytes.substr(0, bytes.size() / 3));
     }
 
     Put("decode", "lh5-flood", std::string("\x04\x00", 2) + U32(0x7FFFFFFF) + U32(0) + kFlood);
     // A block head with an incomplete code (one code of length 1).
-    Put("decode", "lh5-incomplete", std::string("\x04\x00", 2) + U32(100) + U32(0) + std::string("\x00\x01\x09\x00\x00\x00", 6));
+    Put("decode", "lh5-incomplete",
+        std::string("\x04\x00", 2) + U32(100) + U32(0) + std::string("\x00\x01\x09\x00\x00\x00", 6));
     // Headers: archive type, unknown identifier, too short, no signature.
     std::string header = "ZAVO\x1ALH5" + U32(100) + std::string(1, '\0') + U32(0) + U32(0);
     std::string multi = header;
@@ -155,9 +163,13 @@ void MakeStreamSeeds() {
     unknown.replace(5, 3, "XYZ");
     Put("expand", "unknown-id", std::string(1, '\0') + unknown + "abc");
     Put("expand", "unknown-id-custom", std::string(1, '\x04') + unknown + "abc");
-    Put("expand", "short", std::string(1, '\0') + "ZAVO\x1A" "LH5");
+    Put("expand", "short",
+        std::string(1, '\0') +
+            "ZAVO\x1A"
+            "LH5");
     Put("expand", "plain", std::string(1, '\0') + "no header here, just bytes that pass through");
-    Put("expand", "lh5-flood", std::string(1, '\0') + "ZAVO\x1ALH5" + U32(0x7FFFFFFF) + std::string(1, '\0') + U32(0) + U32(0) + kFlood);
+    Put("expand", "lh5-flood",
+        std::string(1, '\0') + "ZAVO\x1ALH5" + U32(0x7FFFFFFF) + std::string(1, '\0') + U32(0) + U32(0) + kFlood);
 }
 
 // Archive entry built by hand, for damaged fields; CompressedSize is the data's length
@@ -176,7 +188,8 @@ std::string Entry(const std::string& name, const std::string& data, int32_t orig
 }
 
 std::string ArchiveHeader(int32_t total, const char* id = "NON") {
-    return std::string("ZAVO\x1A", 5) + id + U32(static_cast<uint32_t>(total)) + std::string(1, '\x01') + U32(0) + U32(0);
+    return std::string("ZAVO\x1A", 5) + id + U32(static_cast<uint32_t>(total)) + std::string(1, '\x01') + U32(0) +
+           U32(0);
 }
 
 int32_t Sum(const std::string& s) {
@@ -228,8 +241,8 @@ void MakeArchiveSeeds() {
     // Names that point out of the target directory or through the planted links.
     const std::string data = "payload";
     const int32_t sum = Sum(data);
-    const char* hostile[] = {"..\\escape", "\\rooted", "a\\..\\..\\b", "link\\x", "victim", "", "dir\\", "a\\\\b",
-                             "sub\\..\\c", "\\\\", "..", "."};
+    const char* hostile[] = {"..\\escape", "\\rooted", "a\\..\\..\\b", "link\\x", "victim", "",
+                             "dir\\",      "a\\\\b",   "sub\\..\\c",   "\\\\",    "..",     "."};
     std::string entries;
     for (const char* name : hostile) entries += Entry(name, data, 7, coNone, sum);
     const int32_t total = 7 * static_cast<int32_t>(sizeof hostile / sizeof hostile[0]);
@@ -239,20 +252,24 @@ void MakeArchiveSeeds() {
     Put("archive", "nul-name", std::string(1, '\0') + ArchiveHeader(7) + nul);
 
     // Damaged fields.
-    Put("archive", "negative-size", std::string(1, '\0') + ArchiveHeader(14) + Entry("a", data, 7, coNone, sum, -7) +
-                                         Entry("b", data, 7, coNone, sum));
-    Put("archive", "huge-size", std::string(1, '\0') + ArchiveHeader(14) + Entry("a", data, 7, coNone, sum, 0x7FFFFFF0) +
-                                     Entry("b", data, 7, coNone, sum));
-    Put("archive", "forged-original", std::string(1, '\0') + ArchiveHeader(0x7FFFFFFF) +
-                                           Entry("a", kFlood, 0x7FFFFFFF, coLZH5));
-    Put("archive", "bad-method", std::string(1, '\0') + ArchiveHeader(14) + Entry("a", data, 7, 9, sum) +
-                                      Entry("b", data, 7, coCustom, sum));
-    Put("archive", "locked-no-key", std::string(1, '\0') + ArchiveHeader(7) + Entry("a", data, 7, coNone, sum, kDataSize, 2));
+    Put("archive", "negative-size",
+        std::string(1, '\0') + ArchiveHeader(14) + Entry("a", data, 7, coNone, sum, -7) +
+            Entry("b", data, 7, coNone, sum));
+    Put("archive", "huge-size",
+        std::string(1, '\0') + ArchiveHeader(14) + Entry("a", data, 7, coNone, sum, 0x7FFFFFF0) +
+            Entry("b", data, 7, coNone, sum));
+    Put("archive", "forged-original",
+        std::string(1, '\0') + ArchiveHeader(0x7FFFFFFF) + Entry("a", kFlood, 0x7FFFFFFF, coLZH5));
+    Put("archive", "bad-method",
+        std::string(1, '\0') + ArchiveHeader(14) + Entry("a", data, 7, 9, sum) + Entry("b", data, 7, coCustom, sum));
+    Put("archive", "locked-no-key",
+        std::string(1, '\0') + ArchiveHeader(7) + Entry("a", data, 7, coNone, sum, kDataSize, 2));
     Put("archive", "empty", std::string(1, '\0') + ArchiveHeader(0));
-    Put("archive", "single-stream", std::string(1, '\0') + "ZAVO\x1ALH5" + U32(7) + std::string(1, '\0') + U32(0) + U32(0) +
-                                         std::string(30, 'x'));
+    Put("archive", "single-stream",
+        std::string(1, '\0') + "ZAVO\x1ALH5" + U32(7) + std::string(1, '\0') + U32(0) + U32(0) + std::string(30, 'x'));
     Put("archive", "not-archive", std::string(1, '\0') + std::string(60, 'x'));
-    Put("archive", "long-name", std::string(1, '\0') + ArchiveHeader(7) + Entry(std::string(300, 'n'), data, 7, coNone, sum));
+    Put("archive", "long-name",
+        std::string(1, '\0') + ArchiveHeader(7) + Entry(std::string(300, 'n'), data, 7, coNone, sum));
 }
 
 }  // namespace
@@ -263,7 +280,8 @@ std::string U16(uint16_t v) { return std::string{static_cast<char>(v & 0xFF), st
 void MakeFieldSeeds() {
     // A 1 x 1 bitmap file image, with and without the picture header in front.
     const std::string bitmap = "BM" + U32(58) + U32(0) + U32(54) + U32(40) + U32(1) + U32(1) + U16(1) + U16(24) +
-                               U32(0) + U32(4) + U32(2835) + U32(2835) + U32(0) + U32(0) + std::string("\x10\x20\x30\x00", 4);
+                               U32(0) + U32(4) + U32(2835) + U32(2835) + U32(0) + U32(0) +
+                               std::string("\x10\x20\x30\x00", 4);
     const std::string picture = U16(1) + U16(0x0100) + U32(static_cast<uint32_t>(bitmap.size())) + bitmap;
     auto samples = Samples();
     samples.push_back({"bitmap", bitmap});

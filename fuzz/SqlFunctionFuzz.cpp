@@ -19,7 +19,9 @@ using namespace brevix::fuzz;
 namespace {
 
 struct Statement {
-    Statement(sqlite3* db, const char* sql) { Check(sqlite3_prepare_v2(db, sql, -1, &Handle, nullptr) == SQLITE_OK, "prepare"); }
+    Statement(sqlite3* db, const char* sql) {
+        Check(sqlite3_prepare_v2(db, sql, -1, &Handle, nullptr) == SQLITE_OK, "prepare");
+    }
     ~Statement() { sqlite3_finalize(Handle); }
     sqlite3_stmt* Handle = nullptr;
 };

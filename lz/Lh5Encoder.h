@@ -17,16 +17,16 @@ namespace brevix::lh5 {
 // Node position bit: the position still has to be passed up to the node's parent.
 constexpr uint16_t LH5_PERC_FLAG = 0x8000;
 
-constexpr int kTextSize = 2 * LH5_DICSIZ + LH5_MAXMATCH + 1;    // dictionary and look-ahead
-constexpr int kTextSlack = 8;                                    // room for 8-byte reads at the end
-constexpr int kFirstPosition = LH5_DICSIZ + LH5_MAXMATCH;        // text index of the first input byte
-constexpr int kHashBase = 2 * LH5_DICSIZ;                        // first child-chain head
-constexpr int kNodeCount = LH5_DICSIZ + 256;                     // internal nodes and roots
-constexpr int kHashHeads = 32768;                                 // child chains, about two per node
-constexpr int kNextSize = kHashBase + kHashHeads;                 // links, then the chain heads
+constexpr int kTextSize = 2 * LH5_DICSIZ + LH5_MAXMATCH + 1;  // dictionary and look-ahead
+constexpr int kTextSlack = 8;                                 // room for 8-byte reads at the end
+constexpr int kFirstPosition = LH5_DICSIZ + LH5_MAXMATCH;     // text index of the first input byte
+constexpr int kHashBase = 2 * LH5_DICSIZ;                     // first child-chain head
+constexpr int kNodeCount = LH5_DICSIZ + 256;                  // internal nodes and roots
+constexpr int kHashHeads = 32768;                             // child chains, about two per node
+constexpr int kNextSize = kHashBase + kHashHeads;             // links, then the chain heads
 static_assert(kNextSize <= 65536, "a chain's first node keeps its head's number in 16 bits");
-constexpr int kCodeBufferSize = 16384;                           // bytes of buffered tokens per block
-constexpr int kCodeBufferThreshold = kCodeBufferSize - 3 * 8;    // room for one more group of 8 matches
+constexpr int kCodeBufferSize = 16384;                         // bytes of buffered tokens per block
+constexpr int kCodeBufferThreshold = kCodeBufferSize - 3 * 8;  // room for one more group of 8 matches
 
 // Hidden: calls between its parts stay direct and can be inlined.
 class __attribute__((visibility("hidden"))) Lh5Encoder {
@@ -98,9 +98,7 @@ private:
     uint16_t& lh5_parent(int i) { return lh5_node[static_cast<size_t>(i)].parent; }
     uint16_t& lh5_prev(int i) { return lh5_node[static_cast<size_t>(i)].prev; }
     // A chain link may point at a head: the first element's prev is its head's number.
-    uint16_t& lh5_next(int i) {
-        return i >= kHashBase ? ChainHead(i) : NodeNext(i);
-    }
+    uint16_t& lh5_next(int i) { return i >= kHashBase ? ChainHead(i) : NodeNext(i); }
     uint16_t& NodeNext(int i) { return lh5_node[static_cast<size_t>(i)].next; }
     uint16_t& ChainHead(int h) { return lh5_head[static_cast<size_t>(h - kHashBase)]; }
     uint16_t& lh5_position(int i) { return lh5_node[static_cast<size_t>(i)].position; }

@@ -34,9 +34,7 @@ void LzhState::EncodePosition(unsigned position) {
     Putcode(6, (position & 0x3F) << 10);
 }
 
-void LzhState::EncodeEnd() {
-    writer.Finish();
-}
+void LzhState::EncodeEnd() { writer.Finish(); }
 
 }  // namespace lzh
 

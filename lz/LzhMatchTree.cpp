@@ -99,8 +99,7 @@ __attribute__((always_inline)) inline void Insert(LzhState& state, int r) {
         (goRight ? belowPrefix : abovePrefix) = i;
         if (kFindMatch) {
             // ((i + 1) << 12) - distance is i << 12 | (4096 - distance).
-            const unsigned score =
-                (static_cast<unsigned>(i + 1) << 12) - static_cast<unsigned>((r - p) & kWindowMask);
+            const unsigned score = (static_cast<unsigned>(i + 1) << 12) - static_cast<unsigned>((r - p) & kWindowMask);
             best = score > best ? score : best;
         }
         if (i < LZH_MAX_MATCH) continue;

@@ -19,11 +19,11 @@ namespace brevix::lzh {
 constexpr int LZH_WINDOW = 4096;
 constexpr int LZH_MAX_MATCH = 60;
 constexpr int LZH_THRESHOLD = 2;
-constexpr int LZH_SYMBOLS = 314;                       // 256 literals + lengths 3..60
-constexpr int LZH_TREE_SIZE = 2 * LZH_SYMBOLS - 1;     // 627
-constexpr int LZH_ROOT = LZH_TREE_SIZE - 1;            // 626
+constexpr int LZH_SYMBOLS = 314;                    // 256 literals + lengths 3..60
+constexpr int LZH_TREE_SIZE = 2 * LZH_SYMBOLS - 1;  // 627
+constexpr int LZH_ROOT = LZH_TREE_SIZE - 1;         // 626
 constexpr unsigned LZH_MAX_FREQ = 32768;
-constexpr int LZH_NIL = LZH_WINDOW;                    // empty link in the match trees
+constexpr int LZH_NIL = LZH_WINDOW;  // empty link in the match trees
 constexpr uint8_t kWindowFill = 0x20;
 constexpr int kStartPosition = LZH_WINDOW - LZH_MAX_MATCH;  // 4036
 constexpr int kWindowMask = LZH_WINDOW - 1;
@@ -34,12 +34,12 @@ constexpr int kTextSize = LZH_WINDOW + LZH_MAX_MATCH;  // 4156
 // The expander copies matches eight bytes at a time; the last step may run this far
 // past the window and its mirror.
 constexpr int kCopyStep = 8;
-constexpr int kNodeCount = 2 * LZH_WINDOW + 2;         // 8194: positions, NIL, 4096 roots
-constexpr int kParentSize = LZH_WINDOW + 2;            // 4098: entry 4096 is a scratch cell
-constexpr int kFirstRoot = LZH_WINDOW + 1;             // 4097
-constexpr int kFreqSize = LZH_TREE_SIZE + 1;           // 628: entry 627 is a sentinel
+constexpr int kNodeCount = 2 * LZH_WINDOW + 2;                    // 8194: positions, NIL, 4096 roots
+constexpr int kParentSize = LZH_WINDOW + 2;                       // 4098: entry 4096 is a scratch cell
+constexpr int kFirstRoot = LZH_WINDOW + 1;                        // 4097
+constexpr int kFreqSize = LZH_TREE_SIZE + 1;                      // 628: entry 627 is a sentinel
 constexpr int kHuffParentSize = LZH_TREE_SIZE + LZH_SYMBOLS + 1;  // 942
-constexpr int kSonSize = LZH_TREE_SIZE + 1;            // 628
+constexpr int kSonSize = LZH_TREE_SIZE + 1;                       // 628
 constexpr int kPairsSize = 4 * LZH_TREE_SIZE;
 constexpr uint16_t kPairOneBit = 0x8000;
 // Room for the nodes from a leaf up to the root, plus the closing 0: no path can be

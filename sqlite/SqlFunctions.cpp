@@ -26,9 +26,7 @@ struct ConnectionState {
 
 using SharedState = std::shared_ptr<ConnectionState>;
 
-ConnectionState& State(sqlite3_context* context) {
-    return **static_cast<SharedState*>(sqlite3_user_data(context));
-}
+ConnectionState& State(sqlite3_context* context) { return **static_cast<SharedState*>(sqlite3_user_data(context)); }
 
 void Fail(sqlite3_context* context, const char* function, const std::string& message) {
     const std::string text = std::string(function) + ": " + message;
@@ -39,22 +37,22 @@ void Fail(sqlite3_context* context, const char* function, const std::string& mes
 // key's value is never put into a message.
 bool KeyArgument(sqlite3_context* context, const char* function, sqlite3_value* argument, int32_t& key) {
     switch (sqlite3_value_type(argument)) {
-    case SQLITE_NULL: key = 0; return true;
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 value = sqlite3_value_int64(argument);
-        if (value != 0 && value >= INT32_MIN && value <= UINT32_MAX) {
-            key = static_cast<int32_t>(static_cast<uint32_t>(value));
-            return true;
+        case SQLITE_NULL: key = 0; return true;
+        case SQLITE_INTEGER: {
+            const sqlite3_int64 value = sqlite3_value_int64(argument);
+            if (value != 0 && value >= INT32_MIN && value <= UINT32_MAX) {
+                key = static_cast<int32_t>(static_cast<uint32_t>(value));
+                return true;
+            }
+            break;
         }
-        break;
-    }
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argument));
-        const std::string typed(text != nullptr ? text : "", static_cast<size_t>(sqlite3_value_bytes(argument)));
-        if (cli::ParseKey(typed, key)) return true;
-        break;
-    }
-    default: break;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argument));
+            const std::string typed(text != nullptr ? text : "", static_cast<size_t>(sqlite3_value_bytes(argument)));
+            if (cli::ParseKey(typed, key)) return true;
+            break;
+        }
+        default: break;
     }
     Fail(context, function, "not a valid key (a nonzero 32-bit integer, decimal or 0x-hex)");
     return false;
@@ -151,10 +149,8 @@ int RegisterFunctions(sqlite3* db) {
     // the connection's key too. brevix_key changes the connection and so is never run from
     // a trigger or view a database file brings along.
     const Function functions[] = {
-        {"brevix_expand", 1, 0, Expand},
-        {"brevix_expand", 2, SQLITE_DETERMINISTIC, Expand},
-        {"brevix_compress", 2, 0, Compress},
-        {"brevix_compress", 3, SQLITE_DETERMINISTIC, Compress},
+        {"brevix_expand", 1, 0, Expand},           {"brevix_expand", 2, SQLITE_DETERMINISTIC, Expand},
+        {"brevix_compress", 2, 0, Compress},       {"brevix_compress", 3, SQLITE_DETERMINISTIC, Compress},
         {"brevix_key", 1, SQLITE_DIRECTONLY, Key},
     };
     for (const Function& f : functions) {

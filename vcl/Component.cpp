@@ -9,9 +9,12 @@ namespace vcl {
 
 const TClassInfo& TComponent::StaticClassInfo() {
     // The name is stored in a component's header line, not among its properties.
-    static const TClassInfo info("TComponent", &TPersistent::StaticClassInfo(), {
-        StringProperty<TComponent>("Name", &TComponent::Name, &TComponent::SetName).NotStored(),
-    }, ComponentFactory<TComponent>);
+    static const TClassInfo info(
+        "TComponent", &TPersistent::StaticClassInfo(),
+        {
+            StringProperty<TComponent>("Name", &TComponent::Name, &TComponent::SetName).NotStored(),
+        },
+        ComponentFactory<TComponent>);
     return info;
 }
 
@@ -59,7 +62,8 @@ void TComponent::SetName(const std::string& name) {
 }
 
 TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount()) throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= ComponentCount())
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
     return FComponents[static_cast<size_t>(index)];
 }
 
@@ -74,7 +78,8 @@ void TComponent::FreeNotification(TComponent* component) {
     if (component == nullptr || component == this) return;
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
         FFreeNotifies.push_back(component);
-    if (std::find(component->FFreeNotifies.begin(), component->FFreeNotifies.end(), this) == component->FFreeNotifies.end())
+    if (std::find(component->FFreeNotifies.begin(), component->FFreeNotifies.end(), this) ==
+        component->FFreeNotifies.end())
         component->FFreeNotifies.push_back(this);
 }
 

@@ -44,10 +44,12 @@ int32_t TimeToDosDate(std::time_t t) {
     int year = local.tm_year + 1900;
     // A DOS date holds the years 1980 to 2107 only.
     if (year < 1980) return (1 << 21) | (1 << 16);  // 1980-01-01 00:00:00
-    if (year > 2107) return static_cast<int32_t>((127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u);
-    const uint32_t packed = (static_cast<uint32_t>(year - 1980) << 25) | (static_cast<uint32_t>(local.tm_mon + 1) << 21) |
-                            (static_cast<uint32_t>(local.tm_mday) << 16) | (static_cast<uint32_t>(local.tm_hour) << 11) |
-                            (static_cast<uint32_t>(local.tm_min) << 5) | static_cast<uint32_t>(local.tm_sec / 2);
+    if (year > 2107)
+        return static_cast<int32_t>((127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u);
+    const uint32_t packed =
+        (static_cast<uint32_t>(year - 1980) << 25) | (static_cast<uint32_t>(local.tm_mon + 1) << 21) |
+        (static_cast<uint32_t>(local.tm_mday) << 16) | (static_cast<uint32_t>(local.tm_hour) << 11) |
+        (static_cast<uint32_t>(local.tm_min) << 5) | static_cast<uint32_t>(local.tm_sec / 2);
     return static_cast<int32_t>(packed);
 }
 
@@ -84,7 +86,7 @@ int32_t FileGetDate(int Handle) {
 int FileSetDate(int Handle, int32_t Age) {
     std::time_t t = 0;
     if (!DosDateToTime(Age, t)) return EINVAL;
-    struct timespec times[2] {};
+    struct timespec times[2]{};
     times[0].tv_sec = t;
     times[1].tv_sec = t;
     return ::futimens(Handle, times) == 0 ? 0 : errno;

@@ -38,7 +38,9 @@ std::string ExtractFileName(const std::string& fileName) {
 }
 
 namespace {
-inline unsigned char AsciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
+inline unsigned char AsciiUpper(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
 }  // namespace
 
 int CompareText(const std::string& a, const std::string& b) {

@@ -73,6 +73,6 @@ VCL_API void FormFromText(const std::string& text, TComponent& root);
 // handler registered under handlerName with root, and records the name so a writer
 // stores it. EReadError when there is no such handler or it does not fit the event.
 VCL_API void BindEventHandler(TComponent& component, const std::string& event, TComponent& root,
-                      const std::string& handlerName);
+                              const std::string& handlerName);
 
 }  // namespace vcl

@@ -82,8 +82,9 @@ void TFormLexer::Next() {
         }
         FToken.Kind = ftIdentifier;
         FToken.Text = FText.substr(start, FPos - start);
-    } else if (IsDigit(c) || c == '$' || ((c == '-' || c == '+') && FPos + 1 < FText.size() &&
-                                          (IsDigit(FText[FPos + 1]) || FText[FPos + 1] == '$'))) {
+    } else if (IsDigit(c) || c == '$' ||
+               ((c == '-' || c == '+') && FPos + 1 < FText.size() &&
+                (IsDigit(FText[FPos + 1]) || FText[FPos + 1] == '$'))) {
         ReadNumber();
     } else if (c == '\'' || c == '#') {
         ReadString();
@@ -136,15 +137,18 @@ void TFormLexer::ReadNumber() {
         const char* last = FText.data() + FPos;
         if (isFloat) {
             auto r = std::from_chars(first, last, FToken.Float);
-            if (r.ec != std::errc() || r.ptr != last) Error("invalid number '" + FText.substr(start, FPos - start).substr(0, 32) + "'");
+            if (r.ec != std::errc() || r.ptr != last)
+                Error("invalid number '" + FText.substr(start, FPos - start).substr(0, 32) + "'");
             FToken.Kind = ftFloat;
         } else {
             auto r = std::from_chars(first, last, FToken.Integer);
-            if (r.ec != std::errc() || r.ptr != last) Error("number out of range '" + FText.substr(start, FPos - start).substr(0, 32) + "'");
+            if (r.ec != std::errc() || r.ptr != last)
+                Error("number out of range '" + FText.substr(start, FPos - start).substr(0, 32) + "'");
             FToken.Kind = ftInteger;
         }
     }
-    if (FPos < FText.size() && IsIdentChar(FText[FPos])) Error("invalid number '" + FText.substr(start, FPos + 1 - start).substr(0, 32) + "'");
+    if (FPos < FText.size() && IsIdentChar(FText[FPos]))
+        Error("invalid number '" + FText.substr(start, FPos + 1 - start).substr(0, 32) + "'");
 }
 
 void TFormLexer::ReadString() {

@@ -120,7 +120,8 @@ private:
     }
 
     std::string ExpectIdentifier(const char* what) {
-        if (FLexer.Current().Kind != ftIdentifier) FLexer.Error(std::string(what) + " expected but " + FLexer.Describe() + " found");
+        if (FLexer.Current().Kind != ftIdentifier)
+            FLexer.Error(std::string(what) + " expected but " + FLexer.Describe() + " found");
         std::string text = FLexer.Current().Text;
         FLexer.Next();
         return text;
@@ -128,7 +129,8 @@ private:
 
     // object [Name:] TClass
     void ReadHeader(std::string& name, std::string& className) {
-        if (FLexer.IsWord("inherited") || FLexer.IsWord("inline")) FLexer.Error("inherited and inline objects are not supported");
+        if (FLexer.IsWord("inherited") || FLexer.IsWord("inline"))
+            FLexer.Error("inherited and inline objects are not supported");
         if (!FLexer.IsWord("object")) FLexer.Error("'object' expected but " + FLexer.Describe() + " found");
         FLexer.Next();
         name = ExpectIdentifier("component name");
@@ -147,7 +149,8 @@ private:
         std::string name, className;
         ReadHeader(name, className);
         if (CompareText(className, FRoot.ClassName()) != 0)
-            TFormLexer::ErrorAt(line, "an object of class " + FRoot.ClassName() + " expected but " + className.substr(0, 64) + " found");
+            TFormLexer::ErrorAt(line, "an object of class " + FRoot.ClassName() + " expected but " +
+                                          className.substr(0, 64) + " found");
         if (!name.empty() && name != FRoot.Name()) Guarded(line, [&] { FRoot.SetName(name); });
         FLoaded.push_back(&FRoot);
         ReadBody(FRoot, name.empty() ? className : name, line, 0);
@@ -159,7 +162,8 @@ private:
         for (;;) {
             const TFormToken& t = FLexer.Current();
             if (t.Kind == ftEnd)
-                FLexer.Error("'end' of object " + label.substr(0, 64) + " (line " + std::to_string(startLine) + ") expected but end of file found");
+                FLexer.Error("'end' of object " + label.substr(0, 64) + " (line " + std::to_string(startLine) +
+                             ") expected but end of file found");
             if (FLexer.IsWord("end")) {
                 FLexer.Next();
                 return;
@@ -180,7 +184,8 @@ private:
         std::string name, className;
         ReadHeader(name, className);
         const TClassInfo* cls = GetClass(className);
-        if (cls == nullptr) throw EClassNotFound("Line " + std::to_string(line) + ": Class " + className.substr(0, 64) + " not found");
+        if (cls == nullptr)
+            throw EClassNotFound("Line " + std::to_string(line) + ": Class " + className.substr(0, 64) + " not found");
         if (!cls->CanCreate()) TFormLexer::ErrorAt(line, "class " + className + " is not a component class");
         TComponent* c = nullptr;
         Guarded(line, [&] { c = cls->CreateComponent(&FRoot); });
@@ -231,7 +236,8 @@ private:
                     for (;;) {
                         v.Items.push_back(ExpectIdentifier("set element"));
                         if (FLexer.IsSymbol(']')) break;
-                        if (!FLexer.IsSymbol(',')) FLexer.Error("',' or ']' expected but " + FLexer.Describe() + " found");
+                        if (!FLexer.IsSymbol(','))
+                            FLexer.Error("',' or ']' expected but " + FLexer.Describe() + " found");
                         FLexer.Next();
                     }
                     FLexer.Next();
@@ -248,7 +254,8 @@ private:
                     FLexer.Next();
                     return v;
                 }
-                if (FLexer.IsSymbol('{') || FLexer.IsSymbol('<')) FLexer.Error("binary values and collections are not supported");
+                if (FLexer.IsSymbol('{') || FLexer.IsSymbol('<'))
+                    FLexer.Error("binary values and collections are not supported");
                 break;
             case ftEnd: break;
         }
@@ -261,7 +268,8 @@ private:
         FLexer.Next();
         while (FLexer.IsSymbol('+')) {
             FLexer.Next();
-            if (FLexer.Current().Kind != ftString) FLexer.Error("string expected after '+' but " + FLexer.Describe() + " found");
+            if (FLexer.Current().Kind != ftString)
+                FLexer.Error("string expected after '+' but " + FLexer.Describe() + " found");
             s += FLexer.Current().Text;
             FLexer.Next();
         }
@@ -272,7 +280,8 @@ private:
         const int line = FLexer.Current().Line;
         const std::string path = FLexer.Current().Text;
         FLexer.Next();
-        if (!FLexer.IsSymbol('=')) FLexer.Error("'=' expected after " + path.substr(0, 64) + " but " + FLexer.Describe() + " found");
+        if (!FLexer.IsSymbol('='))
+            FLexer.Error("'=' expected after " + path.substr(0, 64) + " but " + FLexer.Describe() + " found");
         FLexer.Next();
         const TFormValue value = ReadValue();
 
@@ -287,19 +296,24 @@ private:
             if (prop == nullptr)
                 TFormLexer::ErrorAt(line, "unknown property " + part.substr(0, 64) + " of class " + obj->ClassName());
             if (dot == std::string::npos) break;
-            if (prop->Kind != pkObject) TFormLexer::ErrorAt(line, "property " + part + " of class " + obj->ClassName() + " has no properties of its own");
+            if (prop->Kind != pkObject)
+                TFormLexer::ErrorAt(
+                    line, "property " + part + " of class " + obj->ClassName() + " has no properties of its own");
             TPersistent* inner = nullptr;
             Guarded(line, [&] { inner = prop->GetObject(*obj); });
             if (inner == nullptr) TFormLexer::ErrorAt(line, "property " + part + " holds no object");
             obj = inner;
             start = dot + 1;
         }
-        if (prop->Kind == pkObject) TFormLexer::ErrorAt(line, "property " + path + " is an object; set its properties (" + path + ".Name = ...)");
+        if (prop->Kind == pkObject)
+            TFormLexer::ErrorAt(line,
+                                "property " + path + " is an object; set its properties (" + path + ".Name = ...)");
         Apply(component, *obj, *prop, path, value);
     }
 
     [[noreturn]] void Invalid(const TFormValue& v, const std::string& path, const std::string& expected) {
-        TFormLexer::ErrorAt(v.Line, "invalid value for " + path + ": " + expected + " expected but " + v.Describe() + " found");
+        TFormLexer::ErrorAt(v.Line,
+                            "invalid value for " + path + ": " + expected + " expected but " + v.Describe() + " found");
     }
 
     int64_t Ordinal(const TPropInfo& p, const std::string& path, const std::string& name, const TFormValue& v) {
@@ -314,12 +328,14 @@ private:
         return s;
     }
 
-    void Apply(TComponent& component, TPersistent& obj, const TPropInfo& p, const std::string& path, const TFormValue& v) {
+    void Apply(TComponent& component, TPersistent& obj, const TPropInfo& p, const std::string& path,
+               const TFormValue& v) {
         switch (p.Kind) {
             case pkInteger:
                 if (v.Kind != vkInteger) Invalid(v, path, "an integer");
                 if (v.Integer < p.MinValue || v.Integer > p.MaxValue)
-                    Invalid(v, path, "an integer from " + std::to_string(p.MinValue) + " to " + std::to_string(p.MaxValue));
+                    Invalid(v, path,
+                            "an integer from " + std::to_string(p.MinValue) + " to " + std::to_string(p.MaxValue));
                 Guarded(v.Line, [&] { p.SetOrdinal(obj, v.Integer); });
                 return;
             case pkBoolean: {
@@ -348,7 +364,8 @@ private:
             }
             case pkString:
                 if (v.Kind != vkString) Invalid(v, path, "a string");
-                if (&obj == &component && &p == TComponent::StaticClassInfo().FindProperty("Name")) CheckRename(component, v);
+                if (&obj == &component && &p == TComponent::StaticClassInfo().FindProperty("Name"))
+                    CheckRename(component, v);
                 Guarded(v.Line, [&] { p.SetString(obj, v.Text); });
                 return;
             case pkFloat: {
@@ -382,14 +399,15 @@ private:
     // Renaming keeps the root's name apart from its components' names, as the headers do.
     void CheckRename(TComponent& component, const TFormValue& v) {
         const bool clash = &component == &FRoot ? FRoot.FindComponent(v.Text) != nullptr
-                                                 : !v.Text.empty() && CompareText(v.Text, FRoot.Name()) == 0;
+                                                : !v.Text.empty() && CompareText(v.Text, FRoot.Name()) == 0;
         if (clash) TFormLexer::ErrorAt(v.Line, "a component named " + v.Text.substr(0, 64) + " already exists");
     }
 
     void BindHandler(TComponent& component, TPersistent& obj, const TPropInfo& p, const std::string& path,
                      const std::string& handlerName, int line) {
         const std::any* handler = FRoot.FindHandler(handlerName);
-        if (handler == nullptr) TFormLexer::ErrorAt(line, "no handler named " + handlerName.substr(0, 64) + " for " + path);
+        if (handler == nullptr)
+            TFormLexer::ErrorAt(line, "no handler named " + handlerName.substr(0, 64) + " for " + path);
         bool fits = false;
         Guarded(line, [&] { fits = p.SetEvent(obj, *handler); });
         if (!fits) TFormLexer::ErrorAt(line, "handler " + handlerName + " does not fit " + path);
@@ -399,12 +417,15 @@ private:
     void ResolveFixups() {
         for (const TFixup& f : FFixups) {
             TComponent* target = CompareText(f.Name, FRoot.Name()) == 0 ? &FRoot : FRoot.FindComponent(f.Name);
-            if (target == nullptr) TFormLexer::ErrorAt(f.Line, "unresolved reference to " + f.Name.substr(0, 64) + " in " + f.PropertyPath);
+            if (target == nullptr)
+                TFormLexer::ErrorAt(f.Line,
+                                    "unresolved reference to " + f.Name.substr(0, 64) + " in " + f.PropertyPath);
             bool fits = false;
             Guarded(f.Line, [&] { fits = f.Property->SetComponent(*f.Object, target); });
             if (!fits)
-                TFormLexer::ErrorAt(f.Line, "invalid value for " + f.PropertyPath + ": a " + f.Property->ComponentClass().ClassName() +
-                                               " expected but " + f.Name + " is a " + target->ClassName());
+                TFormLexer::ErrorAt(f.Line, "invalid value for " + f.PropertyPath + ": a " +
+                                                f.Property->ComponentClass().ClassName() + " expected but " + f.Name +
+                                                " is a " + target->ClassName());
         }
     }
 
@@ -458,8 +479,10 @@ void BindEventHandler(TComponent& component, const std::string& event, TComponen
     size_t start = 0;
     for (;;) {
         const size_t dot = event.find('.', start);
-        prop = obj->ClassInfo().FindProperty(event.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (prop == nullptr || (dot != std::string::npos && prop->Kind != pkObject)) throw EReadError("Unknown event " + event);
+        prop = obj->ClassInfo().FindProperty(
+            event.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (prop == nullptr || (dot != std::string::npos && prop->Kind != pkObject))
+            throw EReadError("Unknown event " + event);
         if (dot == std::string::npos) break;
         obj = prop->GetObject(*obj);
         if (obj == nullptr) throw EReadError("Unknown event " + event);

@@ -55,10 +55,12 @@ private:
         FOut += c.ClassName() + "\n";
         WriteProperties(c, c, "", depth + 1, 0);
         // Each component once, even if two blocks claim it (it would not read back).
-        c.GetChildren([&](TComponent* child) {
-            if (child != nullptr && child != &FRoot && child->Owner() == &FRoot && FWritten.insert(child).second)
-                WriteComponent(*child, depth + 1);
-        }, &FRoot);
+        c.GetChildren(
+            [&](TComponent* child) {
+                if (child != nullptr && child != &FRoot && child->Owner() == &FRoot && FWritten.insert(child).second)
+                    WriteComponent(*child, depth + 1);
+            },
+            &FRoot);
         Indent(depth);
         FOut += "end\n";
     }

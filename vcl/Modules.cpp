@@ -31,8 +31,7 @@ bool FreeLibrary(HMODULE Module) { return Module != nullptr && dlclose(Module) =
 HMODULE GetModuleHandleFromAddress(const void* Address) {
     Dl_info info{};
     link_map* map = nullptr;
-    if (dladdr1(Address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr)
-        return nullptr;
+    if (dladdr1(Address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr) return nullptr;
     if (IsProgram(map)) return dlopen(nullptr, RTLD_LAZY);
     // Reopening by name only finds the loaded object; the reference it takes is given back
     // at once, the object being held by the code that runs in it.

@@ -22,7 +22,7 @@ void Sleep(uint32_t milliseconds) {
 }
 
 void YieldTimeSlice(int64_t& lastTick) {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     const int64_t tick = static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
     if (tick == lastTick) return;

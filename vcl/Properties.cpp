@@ -10,26 +10,18 @@ bool TPropInfo::IsStored(TPersistent& obj) const {
         case pkInteger:
         case pkBoolean:
         case pkEnumeration:
-        case pkSet:
-            return !HasDefault || GetOrdinal(obj) != DefaultOrdinal;
-        case pkString:
-            return !HasDefault || GetString(obj) != DefaultString;
-        case pkFloat:
-            return !HasDefault || GetFloat(obj) != DefaultFloat;
-        case pkComponent:
-            return GetComponent(obj) != nullptr;
-        case pkObject:
-            return GetObject(obj) != nullptr;
-        case pkStrings:
-            return !HasDefault || !GetStrings(obj).empty();
-        case pkEvent:
-            return EventAssigned(obj);
+        case pkSet: return !HasDefault || GetOrdinal(obj) != DefaultOrdinal;
+        case pkString: return !HasDefault || GetString(obj) != DefaultString;
+        case pkFloat: return !HasDefault || GetFloat(obj) != DefaultFloat;
+        case pkComponent: return GetComponent(obj) != nullptr;
+        case pkObject: return GetObject(obj) != nullptr;
+        case pkStrings: return !HasDefault || !GetStrings(obj).empty();
+        case pkEvent: return EventAssigned(obj);
     }
     return false;
 }
 
-TClassInfo::TClassInfo(std::string name, const TClassInfo* parent, TPropertyTable properties,
-                       TComponentFactory factory)
+TClassInfo::TClassInfo(std::string name, const TClassInfo* parent, TPropertyTable properties, TComponentFactory factory)
     : FName(std::move(name)), FParent(parent), FProperties(std::move(properties)), FFactory(factory) {}
 
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const {

@@ -285,7 +285,9 @@ TPropInfo StringsProperty(std::string name, G get, S set) {
     p.Name = std::move(name);
     p.Kind = pkStrings;
     p.GetStrings = [get](TPersistent& o) { return std::vector<std::string>(std::invoke(get, static_cast<C&>(o))); };
-    p.SetStrings = [set](TPersistent& o, const std::vector<std::string>& v) { std::invoke(set, static_cast<C&>(o), v); };
+    p.SetStrings = [set](TPersistent& o, const std::vector<std::string>& v) {
+        std::invoke(set, static_cast<C&>(o), v);
+    };
     return p;
 }
 

@@ -18,8 +18,8 @@ bool SameTextAscii(const char* a, const std::string& b) {
 
 }  // namespace
 
-bool FindResource(HMODULE Module, const std::string& ResName, const std::string& ResType,
-                  const unsigned char*& Data, int64_t& Size) {
+bool FindResource(HMODULE Module, const std::string& ResName, const std::string& ResType, const unsigned char*& Data,
+                  int64_t& Size) {
     const auto* table = static_cast<const BrevixResourceTable*>(GetProcAddress(Module, kResourceTableSymbol));
     if (table == nullptr || table->Magic != kResourceTableMagic) return false;
     for (unsigned int i = 0; i < table->Count; ++i) {
@@ -36,8 +36,7 @@ bool FindResource(HMODULE Module, const std::string& ResName, const std::string&
 TResourceStream::TResourceStream(HMODULE Instance, const std::string& ResName, const std::string& ResType) {
     const unsigned char* data = nullptr;
     int64_t size = 0;
-    if (!FindResource(Instance, ResName, ResType, data, size))
-        throw EResNotFound("Resource " + ResName + " not found");
+    if (!FindResource(Instance, ResName, ResType, data, size)) throw EResNotFound("Resource " + ResName + " not found");
     FModule = AcquireModule(Instance);
     if (FModule == nullptr) throw EResNotFound("Resource " + ResName + " not found");
     SetPointer(data, size);

@@ -32,7 +32,7 @@ inline constexpr unsigned int kResourceTableMagic = 0x31585242;  // "BRX1"
 // The bytes of resource ResName of type ResType in Module's own table (types and names
 // compare ignoring ASCII case). Returns false when the module carries no such resource.
 VCL_API bool FindResource(HMODULE Module, const std::string& ResName, const std::string& ResType,
-                  const unsigned char*& Data, int64_t& Size);
+                          const unsigned char*& Data, int64_t& Size);
 
 // A read-only stream over a resource of a loaded module, positioned at 0. Raises EResNotFound
 // when the module has no such resource. The stream holds its own reference on the module, so

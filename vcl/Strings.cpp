@@ -8,9 +8,10 @@
 namespace vcl {
 
 const TClassInfo& TStrings::StaticClassInfo() {
-    static const TClassInfo info("TStrings", &TPersistent::StaticClassInfo(), {
-        StringsProperty<TStrings>("Strings", &TStrings::Texts, &TStrings::SetTexts),
-    });
+    static const TClassInfo info("TStrings", &TPersistent::StaticClassInfo(),
+                                 {
+                                     StringsProperty<TStrings>("Strings", &TStrings::Texts, &TStrings::SetTexts),
+                                 });
     return info;
 }
 

@@ -53,7 +53,8 @@ int64_t TBlobStream::Read(void* buffer, int64_t n) {
 }
 
 int64_t TBlobStream::Write(const void* buffer, int64_t n) {
-    if (FMode == bmRead) throw EDatabaseError("Blob stream of field '" + FField->DisplayLabel() + "' is open for reading only");
+    if (FMode == bmRead)
+        throw EDatabaseError("Blob stream of field '" + FField->DisplayLabel() + "' is open for reading only");
     FWritten = true;
     if (n <= 0) return 0;
     std::string& data = Own();
@@ -75,7 +76,8 @@ int64_t TBlobStream::Seek(int64_t offset, TSeekOrigin origin) {
 int64_t TBlobStream::Size() { return static_cast<int64_t>(Data().size()); }
 
 void TBlobStream::SetSize(int64_t newSize) {
-    if (FMode == bmRead) throw EDatabaseError("Blob stream of field '" + FField->DisplayLabel() + "' is open for reading only");
+    if (FMode == bmRead)
+        throw EDatabaseError("Blob stream of field '" + FField->DisplayLabel() + "' is open for reading only");
     FWritten = true;
     Own().resize(static_cast<size_t>(std::max<int64_t>(newSize, 0)));
     FPosition = std::min<int64_t>(FPosition, Size());

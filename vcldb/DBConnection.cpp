@@ -24,7 +24,8 @@ void TDBConnection::SetCodePage(int codePage) {
     if (!IsSupportedCodePage(codePage))
         throw EDatabaseError("Code page " + std::to_string(codePage) + " is not supported (1252 or 65001)");
     for (const TDBDataSet* dataSet : FDataSets)
-        if (dataSet->Active()) throw EDatabaseError("Cannot change the code page while a dataset of the connection is open");
+        if (dataSet->Active())
+            throw EDatabaseError("Cannot change the code page while a dataset of the connection is open");
     if (codePage == FCodePage) return;
     FCodePage = codePage;
     CodePageChanged();

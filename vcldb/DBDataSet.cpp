@@ -55,7 +55,8 @@ void TDBDataSet::ConnectionClosing() {
 }
 
 TDBConnection& TDBDataSet::CheckedConnection() const {
-    if (FConnection == nullptr) throw EDatabaseError((Name().empty() ? std::string() : Name() + ": ") + "No connection");
+    if (FConnection == nullptr)
+        throw EDatabaseError((Name().empty() ? std::string() : Name() + ": ") + "No connection");
     FConnection->Open();
     return *FConnection;
 }

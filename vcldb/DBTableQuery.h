@@ -26,7 +26,9 @@ public:
     void SetConnection(TConnectionType* connection) { SetDBConnection(connection); }
 
 protected:
-    TConnectionType& CheckedConnection() const { return static_cast<TConnectionType&>(TDBDataSet::CheckedConnection()); }
+    TConnectionType& CheckedConnection() const {
+        return static_cast<TConnectionType&>(TDBDataSet::CheckedConnection());
+    }
 };
 
 template <class TBackEndDataSet>

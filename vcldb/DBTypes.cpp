@@ -10,14 +10,17 @@ struct TypeNames {
     const char* Label;
 };
 constexpr TypeNames kTypes[kFieldTypeCount] = {
-    {"ftUnknown", "Unknown"},     {"ftString", "String"},       {"ftSmallint", "Smallint"},
-    {"ftInteger", "Integer"},     {"ftWord", "Word"},           {"ftBoolean", "Boolean"},
-    {"ftFloat", "Float"},         {"ftCurrency", "Currency"},   {"ftBCD", "BCD"},
-    {"ftDate", "Date"},           {"ftTime", "Time"},           {"ftDateTime", "DateTime"},
-    {"ftBytes", "Bytes"},         {"ftVarBytes", "VarBytes"},   {"ftAutoInc", "AutoInc"},
-    {"ftBlob", "BLOB"},           {"ftMemo", "Memo"},           {"ftGraphic", "Graphic"},
-    {"ftFmtMemo", "FmtMemo"},     {"ftParadoxOle", "ParadoxOle"}, {"ftDBaseOle", "DBaseOle"},
-    {"ftTypedBinary", "TypedBinary"},
+    {"ftUnknown", "Unknown"},   {"ftString", "String"},
+    {"ftSmallint", "Smallint"}, {"ftInteger", "Integer"},
+    {"ftWord", "Word"},         {"ftBoolean", "Boolean"},
+    {"ftFloat", "Float"},       {"ftCurrency", "Currency"},
+    {"ftBCD", "BCD"},           {"ftDate", "Date"},
+    {"ftTime", "Time"},         {"ftDateTime", "DateTime"},
+    {"ftBytes", "Bytes"},       {"ftVarBytes", "VarBytes"},
+    {"ftAutoInc", "AutoInc"},   {"ftBlob", "BLOB"},
+    {"ftMemo", "Memo"},         {"ftGraphic", "Graphic"},
+    {"ftFmtMemo", "FmtMemo"},   {"ftParadoxOle", "ParadoxOle"},
+    {"ftDBaseOle", "DBaseOle"}, {"ftTypedBinary", "TypedBinary"},
 };
 }  // namespace
 
@@ -46,8 +49,8 @@ TFieldType DeclaredBlobType(const std::string& typeName) {
     static const struct {
         const char* Name;
         TFieldType Type;
-    } kNames[] = {{"MEMO", ftMemo}, {"FMTMEMO", ftFmtMemo}, {"GRAPHIC", ftGraphic},
-                  {"TYPEDBINARY", ftTypedBinary}, {"BLOB", ftBlob}, {"CLOB", ftMemo}};
+    } kNames[] = {{"MEMO", ftMemo}, {"FMTMEMO", ftFmtMemo}, {"GRAPHIC", ftGraphic}, {"TYPEDBINARY", ftTypedBinary},
+                  {"BLOB", ftBlob}, {"CLOB", ftMemo}};
     for (const auto& n : kNames)
         if (CompareText(typeName, n.Name) == 0) return n.Type;
     return ftUnknown;

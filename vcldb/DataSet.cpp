@@ -116,24 +116,24 @@ void TDataSet::RemoveDataSource(TDataSource* source) {
 TField* TDataSet::CreateDefaultField(const TFieldDef& def) {
     TField* field = nullptr;
     switch (def.DataType()) {
-        case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftBoolean:
-            field = new TIntegerField(this);
-            break;
-        case ftFloat: case ftCurrency: case ftBCD:
-            field = new TFloatField(this);
-            break;
-        case ftMemo: case ftFmtMemo:
-            field = new TMemoField(this);
-            break;
-        case ftGraphic:
-            field = new TGraphicField(this);
-            break;
-        case ftBlob: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary: case ftBytes: case ftVarBytes:
-            field = new TBlobField(this);
-            break;
-        default:
-            field = new TStringField(this);
-            break;
+        case ftSmallint:
+        case ftInteger:
+        case ftWord:
+        case ftAutoInc:
+        case ftBoolean: field = new TIntegerField(this); break;
+        case ftFloat:
+        case ftCurrency:
+        case ftBCD: field = new TFloatField(this); break;
+        case ftMemo:
+        case ftFmtMemo: field = new TMemoField(this); break;
+        case ftGraphic: field = new TGraphicField(this); break;
+        case ftBlob:
+        case ftParadoxOle:
+        case ftDBaseOle:
+        case ftTypedBinary:
+        case ftBytes:
+        case ftVarBytes: field = new TBlobField(this); break;
+        default: field = new TStringField(this); break;
     }
     if (field->IsBlob()) static_cast<TBlobField*>(field)->SetBlobType(def.DataType());
     else field->SetFieldType(def.DataType());
@@ -187,7 +187,8 @@ void TDataSet::Loaded() {
 
 void TDataSet::GetChildren(const TGetChildProc& proc, TComponent* root) {
     for (TField* field : std::vector<TField*>(FFields.FList))
-        if (field->Owner() == root && std::find(FDefaultFields.begin(), FDefaultFields.end(), field) == FDefaultFields.end())
+        if (field->Owner() == root &&
+            std::find(FDefaultFields.begin(), FDefaultFields.end(), field) == FDefaultFields.end())
             proc(field);
 }
 
@@ -202,7 +203,10 @@ void TDataSet::Open() {
     } catch (...) {
         FRecords.clear();
         DestroyDefaultFields();
-        try { InternalClose(); } catch (...) {}
+        try {
+            InternalClose();
+        } catch (...) {
+        }
         throw;
     }
     ForgetCachedBlobs(kAllRecords);
@@ -256,7 +260,8 @@ const TFieldValue* TDataSet::FieldValue(const TField& field) const {
 
 void TDataSet::SetFieldValue(TField& field, TFieldValue value) {
     CheckEditing(&field);
-    if (field.FDataSet != this || field.FFieldNo < 0) DatabaseError("Field '" + field.DisplayLabel() + "' is not bound");
+    if (field.FDataSet != this || field.FFieldNo < 0)
+        DatabaseError("Field '" + field.DisplayLabel() + "' is not bound");
     const auto no = static_cast<size_t>(field.FFieldNo);
     FEditBuffer.Values[no] = std::move(value);
     FEditModified[no] = true;
@@ -269,7 +274,8 @@ std::shared_ptr<const std::string> TDataSet::BlobBytes(const TField& field) {
     const TFieldValue* value = FieldValue(field);
     static const auto empty = std::make_shared<const std::string>();
     if (value == nullptr || value->IsNull()) return empty;
-    if (value->Kind == TFieldValue::fvInteger) return std::make_shared<const std::string>(std::to_string(value->Integer));
+    if (value->Kind == TFieldValue::fvInteger)
+        return std::make_shared<const std::string>(std::to_string(value->Integer));
     if (value->Kind == TFieldValue::fvFloat) return std::make_shared<const std::string>(FloatToStr(value->Float));
     if (!value->Deferred) return value->Bytes;
     const TRecordBuffer* buffer = ActiveBuffer();

@@ -24,14 +24,14 @@ class TBlobStream;
 
 // What a dataset tells its data sources (and they their links).
 enum TDataEvent {
-    deFieldChange,     // one field of the current record changed (Info: the field)
-    deRecordChange,    // the current record's values changed (edit state entered)
-    deDataSetChange,   // records were added, removed or reloaded
-    deDataSetScroll,   // the current record moved
-    deLayoutChange,    // field objects were added or removed
-    deUpdateRecord,    // collect pending edits from the controls before posting
-    deUpdateState,     // the state changed
-    deCheckBrowseMode, // the dataset is about to leave the record
+    deFieldChange,      // one field of the current record changed (Info: the field)
+    deRecordChange,     // the current record's values changed (edit state entered)
+    deDataSetChange,    // records were added, removed or reloaded
+    deDataSetScroll,    // the current record moved
+    deLayoutChange,     // field objects were added or removed
+    deUpdateRecord,     // collect pending edits from the controls before posting
+    deUpdateState,      // the state changed
+    deCheckBrowseMode,  // the dataset is about to leave the record
 };
 
 class VCLDB_API TFields {
@@ -180,8 +180,8 @@ private:
     std::vector<TRecordBuffer> FRecords;
     TRecordBuffer FEditBuffer;
     std::vector<bool> FEditModified;
-    int FCurrent = -1;       // index of the current record, -1 when empty
-    int FInsertAt = 0;       // where an inserted record goes when posted
+    int FCurrent = -1;  // index of the current record, -1 when empty
+    int FInsertAt = 0;  // where an inserted record goes when posted
     bool FBof = true;
     bool FEof = true;
     bool FModified = false;

@@ -73,14 +73,15 @@ void TDataSource::DataEvent(TDataEvent event, TField* field) {
         case deUpdateRecord:
             if (OnUpdateData) OnUpdateData(this);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 
 void TDataSource::AddLink(TDataLink* link) { FLinks.push_back(link); }
 
-void TDataSource::RemoveLink(TDataLink* link) { FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), link), FLinks.end()); }
+void TDataSource::RemoveLink(TDataLink* link) {
+    FLinks.erase(std::remove(FLinks.begin(), FLinks.end(), link), FLinks.end());
+}
 
 // ---- TDataLink ----
 
@@ -145,17 +146,10 @@ void TDataLink::DataEvent(TDataEvent event, TField* field) {
             if (!FUpdating) RecordChanged(field);
             break;
         case deDataSetChange:
-        case deDataSetScroll:
-            DataSetChanged();
-            break;
-        case deLayoutChange:
-            LayoutChanged();
-            break;
-        case deUpdateRecord:
-            UpdateRecord();
-            break;
-        default:
-            break;
+        case deDataSetScroll: DataSetChanged(); break;
+        case deLayoutChange: LayoutChanged(); break;
+        case deUpdateRecord: UpdateRecord(); break;
+        default: break;
     }
 }
 

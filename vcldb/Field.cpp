@@ -54,9 +54,7 @@ bool TField::CanModify() const {
     return !FReadOnly && FDataSet != nullptr && FDataSet->Active() && FDataSet->CanModify();
 }
 
-const TFieldValue* TField::Value() const {
-    return FDataSet != nullptr ? FDataSet->FieldValue(*this) : nullptr;
-}
+const TFieldValue* TField::Value() const { return FDataSet != nullptr ? FDataSet->FieldValue(*this) : nullptr; }
 
 void TField::SetValue(TFieldValue value) {
     if (FDataSet == nullptr) throw EDatabaseError("Field '" + DisplayLabel() + "' has no dataset");

@@ -13,7 +13,10 @@ namespace vcl {
 class VCLDB_API TParam {
 public:
     const TVariant& Value() const { return FValue; }
-    void SetValue(const TVariant& value) { FValue = value; FBound = true; }
+    void SetValue(const TVariant& value) {
+        FValue = value;
+        FBound = true;
+    }
     void SetAsString(const std::string& value) { SetValue(TVariant(value)); }
     void SetAsInteger(int64_t value) { SetValue(TVariant(value)); }
     void SetAsFloat(double value) { SetValue(TVariant(value)); }
@@ -29,7 +32,9 @@ private:
 class VCLDB_API TParams {
 public:
     // The parameter of that name (with or without its colon), made on first use.
-    TParam& ParamByName(const std::string& name) { return FItems[!name.empty() && name[0] == ':' ? name.substr(1) : name]; }
+    TParam& ParamByName(const std::string& name) {
+        return FItems[!name.empty() && name[0] == ':' ? name.substr(1) : name];
+    }
     // The value for a name the SQL text uses; raises when none was set.
     const TVariant& ValueOf(const std::string& name) const;
 

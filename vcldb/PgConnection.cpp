@@ -107,7 +107,8 @@ void TPgConnection::DoConnect() {
     }
     FHandle = connection;
     // The server's notices are not errors, and the library writes nothing of its own.
-    PQsetNoticeProcessor(FHandle, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        FHandle, [](void*, const char*) {}, nullptr);
     try {
         SetClientEncoding();
     } catch (...) {

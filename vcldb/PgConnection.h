@@ -78,7 +78,8 @@ protected:
     void CodePageChanged() override;
 
 private:
-    TPgResult Run(const std::string& sql, const std::vector<TPgValue>& params, const std::string& context, bool inTransaction);
+    TPgResult Run(const std::string& sql, const std::vector<TPgValue>& params, const std::string& context,
+                  bool inTransaction);
     void RunControl(const char* sql, const std::string& context, bool inTransaction);
     void Reconnect();
     void SetClientEncoding();

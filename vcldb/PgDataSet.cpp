@@ -168,7 +168,8 @@ public:
     std::shared_ptr<const std::string> ReadBlob(const TRecordBuffer& record, int column) override {
         const TPgColumn& c = FColumns.at(static_cast<size_t>(column));
         std::vector<TPgValue> params;
-        const std::string sql = "SELECT " + QuoteIdentifier(c.Name) + " FROM " + FQuotedTable + " WHERE " + KeyMatch(record.Key, params);
+        const std::string sql =
+            "SELECT " + QuoteIdentifier(c.Name) + " FROM " + FQuotedTable + " WHERE " + KeyMatch(record.Key, params);
         const std::string context = "Cannot read field '" + c.Name + "'";
         const TPgResult r = FConnection.Exec(sql, params, context);
         if (r.Rows() == 0) throw EDatabaseError(context + ": the record was deleted by another user");
@@ -215,11 +216,12 @@ public:
             sets += (k ? ", " : "") + QuoteIdentifier(FColumns[columns[k]].Name) + " = " + Placeholder(k + 1);
         std::string where = KeyMatch(record.Key, params);
         std::string versions;
-        for (const std::string& v : FKeys.at(static_cast<size_t>(record.Key - 1)).Versions) versions += (versions.empty() ? "{" : ",") + v;
+        for (const std::string& v : FKeys.at(static_cast<size_t>(record.Key - 1)).Versions)
+            versions += (versions.empty() ? "{" : ",") + v;
         params.push_back(TPgValue::Text(versions + "}"));
         where += " AND xmin::text = ANY (" + Placeholder(params.size()) + "::text[])";
-        const TPgResult r = FConnection.Exec("UPDATE " + FQuotedTable + " SET " + sets + " WHERE " + where + " RETURNING " + KeyList(),
-                                             params, context);
+        const TPgResult r = FConnection.Exec(
+            "UPDATE " + FQuotedTable + " SET " + sets + " WHERE " + where + " RETURNING " + KeyList(), params, context);
         if (r.Rows() == 0) {
             std::vector<TPgValue> keyParams;
             const std::string sql = "SELECT 1 FROM " + FQuotedTable + " WHERE " + KeyMatch(record.Key, keyParams);
@@ -259,7 +261,8 @@ private:
     // Qualified, so that it names the column and not the text form of it in the list.
     std::string KeyOrder() const {
         std::string list;
-        for (const size_t i : FKeyColumns) list += (list.empty() ? "" : ", ") + FQuotedTable + "." + QuoteIdentifier(FColumns[i].Name);
+        for (const size_t i : FKeyColumns)
+            list += (list.empty() ? "" : ", ") + FQuotedTable + "." + QuoteIdentifier(FColumns[i].Name);
         return list;
     }
 
@@ -269,7 +272,8 @@ private:
         std::string where;
         for (size_t j = 0; j < FKeyColumns.size(); ++j) {
             params.push_back(TPgValue::Text(k.Values[j]));
-            where += (j ? " AND " : "") + QuoteIdentifier(FColumns[FKeyColumns[j]].Name) + " = " + Placeholder(params.size());
+            where += (j ? " AND " : "") + QuoteIdentifier(FColumns[FKeyColumns[j]].Name) + " = " +
+                     Placeholder(params.size());
         }
         return where;
     }
@@ -352,7 +356,8 @@ public:
         for (int row = 0; row < r.Rows(); ++row) {
             TRecordBuffer record;
             record.Key = row + 1;
-            for (size_t i = 0; i < FColumns.size(); ++i) record.Values.push_back(ReadValue(r, row, static_cast<int>(i), FColumns[i]));
+            for (size_t i = 0; i < FColumns.size(); ++i)
+                record.Values.push_back(ReadValue(r, row, static_cast<int>(i), FColumns[i]));
             records.push_back(std::move(record));
         }
     }
@@ -361,7 +366,9 @@ public:
         throw EDatabaseError("Internal error: a query keeps its blobs");
     }
     bool CanModify() const override { return false; }
-    void Post(TRecordBuffer&, const std::vector<bool>&, bool) override { throw EDatabaseError("Cannot modify a read-only dataset"); }
+    void Post(TRecordBuffer&, const std::vector<bool>&, bool) override {
+        throw EDatabaseError("Cannot modify a read-only dataset");
+    }
     void Delete(const TRecordBuffer&) override { throw EDatabaseError("Cannot modify a read-only dataset"); }
 
 private:
@@ -418,7 +425,8 @@ std::unique_ptr<TDBCursor> TPgDataSet::TableCursor(TPgConnection& connection, co
     return std::make_unique<TTableCursor>(connection, table);
 }
 
-std::unique_ptr<TDBCursor> TPgDataSet::QueryCursor(TPgConnection& connection, const std::string& sql, const TParams& params) {
+std::unique_ptr<TDBCursor> TPgDataSet::QueryCursor(TPgConnection& connection, const std::string& sql,
+                                                   const TParams& params) {
     return std::make_unique<TQueryCursor>(connection, sql, params);
 }
 
@@ -448,7 +456,8 @@ std::string NumberPgParameters(const std::string& sql, std::vector<std::string>&
         const char next = i + 1 < n ? sql[i + 1] : '\0';
         if (c == '\'' || c == '"') {
             // E'...' strings take backslash escapes; elsewhere a doubled quote is one.
-            const bool escapes = c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i < 2 || !IsNameChar(sql[i - 2]));
+            const bool escapes =
+                c == '\'' && i > 0 && (sql[i - 1] == 'E' || sql[i - 1] == 'e') && (i < 2 || !IsNameChar(sql[i - 2]));
             size_t j = i + 1;
             while (j < n) {
                 if (escapes && sql[j] == '\\') j += 2;
@@ -463,9 +472,13 @@ std::string NumberPgParameters(const std::string& sql, std::vector<std::string>&
             int depth = 0;  // comments nest
             size_t j = i;
             while (j < n) {
-                if (sql.compare(j, 2, "/*") == 0) { ++depth; j += 2; }
-                else if (sql.compare(j, 2, "*/") == 0) { j += 2; if (--depth == 0) break; }
-                else ++j;
+                if (sql.compare(j, 2, "/*") == 0) {
+                    ++depth;
+                    j += 2;
+                } else if (sql.compare(j, 2, "*/") == 0) {
+                    j += 2;
+                    if (--depth == 0) break;
+                } else ++j;
             }
             copyThrough(j - 1, 1);
         } else if (c == '$' && (next == '$' || IsNameStart(next))) {

@@ -30,7 +30,8 @@ public:
 
 protected:
     static std::unique_ptr<TDBCursor> TableCursor(TPgConnection& connection, const std::string& table);
-    static std::unique_ptr<TDBCursor> QueryCursor(TPgConnection& connection, const std::string& sql, const TParams& params);
+    static std::unique_ptr<TDBCursor> QueryCursor(TPgConnection& connection, const std::string& sql,
+                                                  const TParams& params);
 };
 
 class VCLDB_API TPgTable : public TDBTableOf<TPgDataSet> {

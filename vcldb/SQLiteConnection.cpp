@@ -55,8 +55,8 @@ void TSQLiteConnection::DoConnect() {
         FHandle = nullptr;
         throw EDatabaseError(context + ": " + message);
     };
-    const int flags = (FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (FReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(FDatabaseName.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
@@ -66,7 +66,8 @@ void TSQLiteConnection::DoConnect() {
     FHandle = db;
     sqlite3_extended_result_codes(db, 0);
     // A record is read whole; a damaged file must not make it claim gigabytes.
-    if (FMaxValueSize > 0) sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<int64_t>(FMaxValueSize, INT32_MAX)));
+    if (FMaxValueSize > 0)
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, static_cast<int>(std::min<int64_t>(FMaxValueSize, INT32_MAX)));
     sqlite3_busy_timeout(db, FBusyTimeout);
     // SQLite reads the file lazily: look at the schema now so that a file that is not a
     // database fails here, with its name, and not at some later statement.

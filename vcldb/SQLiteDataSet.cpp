@@ -51,7 +51,8 @@ TFieldValue ReadColumn(sqlite3_stmt* stmt, int column, TFieldType type) {
     if (IsBlobType(type) || type == ftString || storage == SQLITE_BLOB || storage == SQLITE_TEXT) {
         const void* data = sqlite3_column_blob(stmt, column);
         const int n = sqlite3_column_bytes(stmt, column);
-        return TFieldValue::FromBytes(std::string(static_cast<const char*>(data), data != nullptr ? static_cast<size_t>(n) : 0));
+        return TFieldValue::FromBytes(
+            std::string(static_cast<const char*>(data), data != nullptr ? static_cast<size_t>(n) : 0));
     }
     TFieldValue v;
     if (storage == SQLITE_INTEGER) {
@@ -64,7 +65,8 @@ TFieldValue ReadColumn(sqlite3_stmt* stmt, int column, TFieldType type) {
     return v;
 }
 
-void Bind(const TSQLiteConnection& connection, sqlite3_stmt* stmt, int index, const TFieldValue& value, TFieldType type) {
+void Bind(const TSQLiteConnection& connection, sqlite3_stmt* stmt, int index, const TFieldValue& value,
+          TFieldType type) {
     int rc = SQLITE_OK;
     switch (value.Kind) {
         case TFieldValue::fvNull: rc = sqlite3_bind_null(stmt, index); break;
@@ -74,10 +76,8 @@ void Bind(const TSQLiteConnection& connection, sqlite3_stmt* stmt, int index, co
             const std::string& bytes = *value.Bytes;
             // Blob, memo and picture values always go in as BLOB: the numeric affinity of
             // MEMO or GRAPHIC columns would turn a text '007' into the number 7.
-            if (IsBlobType(type))
-                rc = sqlite3_bind_blob64(stmt, index, bytes.data(), bytes.size(), SQLITE_STATIC);
-            else
-                rc = sqlite3_bind_text64(stmt, index, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
+            if (IsBlobType(type)) rc = sqlite3_bind_blob64(stmt, index, bytes.data(), bytes.size(), SQLITE_STATIC);
+            else rc = sqlite3_bind_text64(stmt, index, bytes.data(), bytes.size(), SQLITE_STATIC, SQLITE_UTF8);
             break;
         }
     }
@@ -127,26 +127,30 @@ public:
     void Fetch(std::vector<TRecordBuffer>& records, bool deferBlobs) override {
         records.clear();
         TSQLiteStatement stmt(FConnection, "SELECT " + SelectList(deferBlobs) + " FROM " + FQuotedTable);
-        while (stmt.Step("Cannot read table '" + FTable + "'")) records.push_back(ReadRecord(stmt.Handle(), deferBlobs));
+        while (stmt.Step("Cannot read table '" + FTable + "'"))
+            records.push_back(ReadRecord(stmt.Handle(), deferBlobs));
     }
 
     std::shared_ptr<const std::string> ReadBlob(const TRecordBuffer& record, int column) override {
         const TColumn& c = FColumns.at(static_cast<size_t>(column));
         sqlite3_blob* blob = nullptr;
-        if (sqlite3_blob_open(FConnection.Handle(), "main", FTable.c_str(), c.Name.c_str(), record.Key, 0, &blob) == SQLITE_OK) {
+        if (sqlite3_blob_open(FConnection.Handle(), "main", FTable.c_str(), c.Name.c_str(), record.Key, 0, &blob) ==
+            SQLITE_OK) {
             if (FConnection.MaxValueSize() > 0 && sqlite3_blob_bytes(blob) > FConnection.MaxValueSize()) {
                 sqlite3_blob_close(blob);
                 throw EDatabaseError("Cannot read field '" + c.Name + "': string or blob too big");
             }
             std::string bytes(static_cast<size_t>(sqlite3_blob_bytes(blob)), '\0');
-            const int rc = bytes.empty() ? SQLITE_OK : sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()), 0);
+            const int rc =
+                bytes.empty() ? SQLITE_OK : sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()), 0);
             sqlite3_blob_close(blob);
             if (rc != SQLITE_OK) FConnection.RaiseError("Cannot read field '" + c.Name + "'");
             return std::make_shared<const std::string>(std::move(bytes));
         }
         sqlite3_blob_close(blob);
         // Not a blob or text any more (NULL, or a number another connection stored).
-        TSQLiteStatement stmt(FConnection, "SELECT " + QuoteIdentifier(c.Name) + " FROM " + FQuotedTable + " WHERE rowid = ?1");
+        TSQLiteStatement stmt(FConnection,
+                              "SELECT " + QuoteIdentifier(c.Name) + " FROM " + FQuotedTable + " WHERE rowid = ?1");
         sqlite3_bind_int64(stmt.Handle(), 1, record.Key);
         if (!stmt.Step("Cannot read field '" + c.Name + "'"))
             throw EDatabaseError("Cannot read field '" + c.Name + "': the record was deleted by another user");
@@ -247,7 +251,8 @@ private:
         bool any = false;
         for (size_t i = 0; i < modified.size(); ++i) any |= (unwritten[i] = !modified[i]);
         if (!any) return;
-        TSQLiteStatement stmt(FConnection, "SELECT " + SelectList(false, &unwritten) + " FROM " + FQuotedTable + " WHERE rowid = ?1");
+        TSQLiteStatement stmt(
+            FConnection, "SELECT " + SelectList(false, &unwritten) + " FROM " + FQuotedTable + " WHERE rowid = ?1");
         sqlite3_bind_int64(stmt.Handle(), 1, record.Key);
         if (!stmt.Step("Cannot read back the new record")) return;
         for (size_t i = 0; i < FColumns.size(); ++i)
@@ -303,7 +308,8 @@ public:
         for (bool row = FPending; row; row = FStmt.Step("Cannot run the query")) {
             TRecordBuffer record;
             record.Key = static_cast<int64_t>(records.size()) + 1;
-            for (size_t i = 0; i < FColumns.size(); ++i) record.Values.push_back(ReadColumn(s, static_cast<int>(i), FColumns[i].Type));
+            for (size_t i = 0; i < FColumns.size(); ++i)
+                record.Values.push_back(ReadColumn(s, static_cast<int>(i), FColumns[i].Type));
             records.push_back(std::move(record));
         }
         FPending = false;
@@ -313,7 +319,9 @@ public:
         throw EDatabaseError("Internal error: a query keeps its blobs");
     }
     bool CanModify() const override { return false; }
-    void Post(TRecordBuffer&, const std::vector<bool>&, bool) override { throw EDatabaseError("Cannot modify a read-only dataset"); }
+    void Post(TRecordBuffer&, const std::vector<bool>&, bool) override {
+        throw EDatabaseError("Cannot modify a read-only dataset");
+    }
     void Delete(const TRecordBuffer&) override { throw EDatabaseError("Cannot modify a read-only dataset"); }
 
 private:
@@ -331,7 +339,8 @@ std::unique_ptr<TDBCursor> TSQLiteDataSet::TableCursor(TSQLiteConnection& connec
     return std::make_unique<TTableCursor>(connection, table);
 }
 
-std::unique_ptr<TDBCursor> TSQLiteDataSet::QueryCursor(TSQLiteConnection& connection, const std::string& sql, const TParams& params) {
+std::unique_ptr<TDBCursor> TSQLiteDataSet::QueryCursor(TSQLiteConnection& connection, const std::string& sql,
+                                                       const TParams& params) {
     return std::make_unique<TQueryCursor>(connection, sql, params);
 }
 

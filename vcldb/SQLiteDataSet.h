@@ -18,7 +18,8 @@ public:
 
 protected:
     static std::unique_ptr<TDBCursor> TableCursor(TSQLiteConnection& connection, const std::string& table);
-    static std::unique_ptr<TDBCursor> QueryCursor(TSQLiteConnection& connection, const std::string& sql, const TParams& params);
+    static std::unique_ptr<TDBCursor> QueryCursor(TSQLiteConnection& connection, const std::string& sql,
+                                                  const TParams& params);
 };
 
 class VCLDB_API TSQLiteTable : public TDBTableOf<TSQLiteDataSet> {

@@ -4,10 +4,12 @@
 
 namespace vcl {
 
-TSQLiteStatement::TSQLiteStatement(const TSQLiteConnection& connection, const std::string& sql) : FConnection(connection) {
+TSQLiteStatement::TSQLiteStatement(const TSQLiteConnection& connection, const std::string& sql)
+    : FConnection(connection) {
     connection.CheckConnected();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(connection.Handle(), sql.c_str(), static_cast<int>(sql.size()) + 1, &FStmt, &tail) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(connection.Handle(), sql.c_str(), static_cast<int>(sql.size()) + 1, &FStmt, &tail) !=
+        SQLITE_OK) {
         sqlite3_finalize(FStmt);
         FStmt = nullptr;
         connection.RaiseError("Cannot prepare a statement");

@@ -49,7 +49,8 @@ int64_t TVariant::AsInteger() const {
         case varInteger: return std::get<int64_t>(FValue);
         case varDouble: {
             const double d = std::get<double>(FValue);
-            if (!(d >= -9.2e18 && d <= 9.2e18)) throw EVariantError("Could not convert variant of type (Double) into type (Integer)");
+            if (!(d >= -9.2e18 && d <= 9.2e18))
+                throw EVariantError("Could not convert variant of type (Double) into type (Integer)");
             return static_cast<int64_t>(std::llround(d));
         }
         case varString: {

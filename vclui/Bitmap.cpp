@@ -19,10 +19,9 @@ namespace {
 // The sixteen colours of the standard display palette, in its order.
 const std::vector<TPaletteEntry>& StandardColors16() {
     static const std::vector<TPaletteEntry> colors = {
-        {0, 0, 0, 0},       {128, 0, 0, 0},   {0, 128, 0, 0},   {128, 128, 0, 0},
-        {0, 0, 128, 0},     {128, 0, 128, 0}, {0, 128, 128, 0}, {192, 192, 192, 0},
-        {128, 128, 128, 0}, {255, 0, 0, 0},   {0, 255, 0, 0},   {255, 255, 0, 0},
-        {0, 0, 255, 0},     {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0}};
+        {0, 0, 0, 0},     {128, 0, 0, 0},     {0, 128, 0, 0},     {128, 128, 0, 0},  {0, 0, 128, 0}, {128, 0, 128, 0},
+        {0, 128, 128, 0}, {192, 192, 192, 0}, {128, 128, 128, 0}, {255, 0, 0, 0},    {0, 255, 0, 0}, {255, 255, 0, 0},
+        {0, 0, 255, 0},   {255, 0, 255, 0},   {0, 255, 255, 0},   {255, 255, 255, 0}};
     return colors;
 }
 
@@ -36,8 +35,8 @@ std::vector<TPaletteEntry> StandardColors(int bits) {
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b)
-                colors.push_back({static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51),
-                                  static_cast<uint8_t>(b * 51), 0});
+                colors.push_back(
+                    {static_cast<uint8_t>(r * 51), static_cast<uint8_t>(g * 51), static_cast<uint8_t>(b * 51), 0});
     for (int i = 1; colors.size() < 256; ++i) {
         const auto v = static_cast<uint8_t>(i * 255 / 25);
         colors.push_back({v, v, v, 0});
@@ -49,7 +48,8 @@ QRgb ToRgb(const TPaletteEntry& e) { return qRgb(e.peRed, e.peGreen, e.peBlue); 
 
 QList<QRgb> PaddedTable(const std::vector<TPaletteEntry>& colors, int bits) {
     QList<QRgb> table(qsizetype{1} << bits, qRgb(0, 0, 0));
-    for (size_t i = 0; i < colors.size() && i < static_cast<size_t>(table.size()); ++i) table[static_cast<qsizetype>(i)] = ToRgb(colors[i]);
+    for (size_t i = 0; i < colors.size() && i < static_cast<size_t>(table.size()); ++i)
+        table[static_cast<qsizetype>(i)] = ToRgb(colors[i]);
     return table;
 }
 
@@ -231,7 +231,8 @@ void TBitmap::SetSize(int NewWidth, int NewHeight) {
             const int w = std::min(NewWidth, Width());
             const int h = std::min(NewHeight, Height());
             const int bytes = IsIndexed(dib.PixelFormat) ? w : 4 * w;
-            for (int y = 0; y < h; ++y) std::memcpy(image.scanLine(y), FDib.Pixels.constScanLine(y), static_cast<size_t>(bytes));
+            for (int y = 0; y < h; ++y)
+                std::memcpy(image.scanLine(y), FDib.Pixels.constScanLine(y), static_cast<size_t>(bytes));
         }
         dib.Pixels = std::move(image);
     }
@@ -318,8 +319,8 @@ void TBitmap::SetPalette(HPALETTE Value) {
     FinishDrawing();
     TDibData dib = FDib;
     const int bits = BitsPerPixel(dib.PixelFormat);
-    dib.Colors.assign(Value->Entries.begin(),
-                      Value->Entries.begin() + static_cast<std::ptrdiff_t>(std::min(Value->Entries.size(), size_t{1} << bits)));
+    dib.Colors.assign(Value->Entries.begin(), Value->Entries.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                           Value->Entries.size(), size_t{1} << bits)));
     dib.ClrImportant = 0;
     if (!dib.Pixels.isNull()) dib.Pixels.setColorTable(PaddedTable(dib.Colors, bits));
     SetDib(std::move(dib));

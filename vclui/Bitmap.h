@@ -88,8 +88,8 @@ private:
     void SetDib(TDibData Dib);
 
     mutable TDibData FDib;
-    mutable QImage FDrawImage;  // the RGB32 copy an indexed bitmap is drawn on
-    HPALETTE FPalette;          // set for a true-colour bitmap
+    mutable QImage FDrawImage;       // the RGB32 copy an indexed bitmap is drawn on
+    HPALETTE FPalette;               // set for a true-colour bitmap
     mutable HPALETTE FTablePalette;  // the colour table as a palette, made on demand
     bool FIgnorePalette = false;
     std::unique_ptr<TBitmapCanvas> FCanvas;

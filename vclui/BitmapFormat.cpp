@@ -154,18 +154,22 @@ Header ReadHeader(Source& src) {
 }
 
 void CheckHeader(const Header& h, int64_t maxPixels) {
-    if (h.Width <= 0 || h.Height <= 0)
-        Invalid("size " + std::to_string(h.Width) + " x " + std::to_string(h.Height));
+    if (h.Width <= 0 || h.Height <= 0) Invalid("size " + std::to_string(h.Width) + " x " + std::to_string(h.Height));
     switch (h.Bits) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: Invalid("unsupported bit count " + std::to_string(h.Bits));
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 24:
+        case 32: break;
+        default: Invalid("unsupported bit count " + std::to_string(h.Bits));
     }
     if (h.Core && h.Bits != 1 && h.Bits != 4 && h.Bits != 8 && h.Bits != 24)
         Invalid("unsupported bit count " + std::to_string(h.Bits));
-    const bool ok = (h.Compression == BI_RGB) || (h.Compression == BI_RLE8 && h.Bits == 8) ||
-                    (h.Compression == BI_RLE4 && h.Bits == 4) ||
-                    ((h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) &&
-                     (h.Bits == 16 || h.Bits == 32));
+    const bool ok =
+        (h.Compression == BI_RGB) || (h.Compression == BI_RLE8 && h.Bits == 8) ||
+        (h.Compression == BI_RLE4 && h.Bits == 4) ||
+        ((h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS) && (h.Bits == 16 || h.Bits == 32));
     if (!ok)
         Invalid("unsupported compression " + std::to_string(h.Compression) + " with " + std::to_string(h.Bits) +
                 " bits per pixel");
@@ -209,25 +213,28 @@ void DecodeRle(const std::vector<uint8_t>& data, bool nibbles, bool topDown, QIm
             continue;
         }
         switch (value) {
-        case 0: x = 0; ++y; break;  // end of line
-        case 1: return;             // end of bitmap
-        case 2:                     // move right and up
-            need(2);
-            x += data[i];
-            y += data[i + 1];
-            i += 2;
-            break;
-        default: {  // a literal run, padded to a whole number of 16-bit words
-            const size_t bytes = nibbles ? (value + 1) / 2 : value;
-            need(bytes);
-            for (int k = 0; k < value; ++k) {
-                const uint8_t b = data[i + (nibbles ? k / 2 : k)];
-                put(nibbles ? static_cast<uint8_t>((k & 1) ? b & 0x0F : b >> 4) : b);
+            case 0:
+                x = 0;
+                ++y;
+                break;       // end of line
+            case 1: return;  // end of bitmap
+            case 2:          // move right and up
+                need(2);
+                x += data[i];
+                y += data[i + 1];
+                i += 2;
+                break;
+            default: {  // a literal run, padded to a whole number of 16-bit words
+                const size_t bytes = nibbles ? (value + 1) / 2 : value;
+                need(bytes);
+                for (int k = 0; k < value; ++k) {
+                    const uint8_t b = data[i + (nibbles ? k / 2 : k)];
+                    put(nibbles ? static_cast<uint8_t>((k & 1) ? b & 0x0F : b >> 4) : b);
+                }
+                i += bytes + (bytes & 1);
+                if (i > data.size()) i = data.size();
+                break;
             }
-            i += bytes + (bytes & 1);
-            if (i > data.size()) i = data.size();
-            break;
-        }
         }
     }
 }
@@ -254,50 +261,49 @@ void DecodeRows(const Header& h, const std::vector<uint8_t>& data, int64_t rowBy
         // The last row may lack its padding: decode only the bytes the row needs.
         uchar* out = image.scanLine(h.TopDown ? row : height - 1 - row);
         switch (h.Bits) {
-        case 1:
-            for (int x = 0; x < width; ++x) out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
-            break;
-        case 4:
-            for (int x = 0; x < width; ++x) out[x] = (x & 1) ? in[x >> 1] & 0x0F : in[x >> 1] >> 4;
-            break;
-        case 8: std::memcpy(out, in, static_cast<size_t>(width)); break;
-        case 16: {
-            auto* px = reinterpret_cast<QRgb*>(out);
-            for (int x = 0; x < width; ++x) {
-                const uint32_t v = U16(in + 2 * x);
-                px[x] = qRgb(r.Extract(v), g.Extract(v), b.Extract(v));
-                if (a.Mask != 0) px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), a.Extract(v));
+            case 1:
+                for (int x = 0; x < width; ++x) out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
+                break;
+            case 4:
+                for (int x = 0; x < width; ++x) out[x] = (x & 1) ? in[x >> 1] & 0x0F : in[x >> 1] >> 4;
+                break;
+            case 8: std::memcpy(out, in, static_cast<size_t>(width)); break;
+            case 16: {
+                auto* px = reinterpret_cast<QRgb*>(out);
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t v = U16(in + 2 * x);
+                    px[x] = qRgb(r.Extract(v), g.Extract(v), b.Extract(v));
+                    if (a.Mask != 0) px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), a.Extract(v));
+                }
+                break;
             }
-            break;
-        }
-        case 24: {
-            auto* px = reinterpret_cast<QRgb*>(out);
-            for (int x = 0; x < width; ++x) px[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
-            break;
-        }
-        case 32: {
-            auto* px = reinterpret_cast<QRgb*>(out);
-            for (int x = 0; x < width; ++x) {
-                const uint32_t v = U32(in + 4 * x);
-                if (r.Mask == 0 && g.Mask == 0 && b.Mask == 0)
-                    px[x] = qRgba(in[4 * x + 2], in[4 * x + 1], in[4 * x], in[4 * x + 3]);
-                else
-                    px[x] = qRgba(r.Extract(v), g.Extract(v), b.Extract(v), a.Extract(v));
+            case 24: {
+                auto* px = reinterpret_cast<QRgb*>(out);
+                for (int x = 0; x < width; ++x) px[x] = qRgb(in[3 * x + 2], in[3 * x + 1], in[3 * x]);
+                break;
             }
-            break;
-        }
+            case 32: {
+                auto* px = reinterpret_cast<QRgb*>(out);
+                for (int x = 0; x < width; ++x) {
+                    const uint32_t v = U32(in + 4 * x);
+                    if (r.Mask == 0 && g.Mask == 0 && b.Mask == 0)
+                        px[x] = qRgba(in[4 * x + 2], in[4 * x + 1], in[4 * x], in[4 * x + 3]);
+                    else px[x] = qRgba(r.Extract(v), g.Extract(v), b.Extract(v), a.Extract(v));
+                }
+                break;
+            }
         }
     }
 }
 
 TPixelFormat FormatOf(const Header& h) {
     switch (h.Bits) {
-    case 1: return pf1bit;
-    case 4: return pf4bit;
-    case 8: return pf8bit;
-    case 24: return pf24bit;
-    case 32: return pf32bit;
-    default: break;
+        case 1: return pf1bit;
+        case 4: return pf4bit;
+        case 8: return pf8bit;
+        case 24: return pf24bit;
+        case 32: return pf32bit;
+        default: break;
     }
     if (h.Compression == BI_RGB) return pf15bit;
     if (h.Masks[0] == 0x7C00 && h.Masks[1] == 0x03E0 && h.Masks[2] == 0x001F && h.Masks[3] == 0) return pf15bit;
@@ -307,7 +313,7 @@ TPixelFormat FormatOf(const Header& h) {
 }
 
 QImage NewImage(const Header& h) {
-    const auto format = h.Bits <= 8 ? QImage::Format_Indexed8
+    const auto format = h.Bits <= 8              ? QImage::Format_Indexed8
                         : FormatOf(h) == pf32bit ? QImage::Format_ARGB32
                                                  : QImage::Format_RGB32;
     QImage image(static_cast<int>(h.Width), static_cast<int>(h.Height), format);
@@ -321,13 +327,13 @@ QImage NewImage(const Header& h) {
 
 int BitsPerPixel(TPixelFormat Format) {
     switch (Format) {
-    case pf1bit: return 1;
-    case pf4bit: return 4;
-    case pf8bit: return 8;
-    case pf15bit:
-    case pf16bit: return 16;
-    case pf32bit: return 32;
-    default: return 24;
+        case pf1bit: return 1;
+        case pf4bit: return 4;
+        case pf8bit: return 8;
+        case pf15bit:
+        case pf16bit: return 16;
+        case pf32bit: return 32;
+        default: return 24;
     }
 }
 
@@ -457,7 +463,8 @@ void WriteDib(TStream& Stream, const TDibData& Dib, bool FileHeader) {
     Put32(out, Dib.SizeImageGiven || masks ? static_cast<uint32_t>(imageSize) : 0);
     Put32(out, static_cast<uint32_t>(Dib.XPelsPerMeter));
     Put32(out, static_cast<uint32_t>(Dib.YPelsPerMeter));
-    Put32(out, indexed && (Dib.ClrUsedGiven || colorCount != (int64_t{1} << bits)) ? static_cast<uint32_t>(colorCount) : 0);
+    Put32(out,
+          indexed && (Dib.ClrUsedGiven || colorCount != (int64_t{1} << bits)) ? static_cast<uint32_t>(colorCount) : 0);
     Put32(out, indexed && Dib.ClrImportant <= colorCount ? Dib.ClrImportant : 0);
     if (masks) {
         Put32(out, 0xF800);
@@ -482,30 +489,31 @@ void WriteDib(TStream& Stream, const TDibData& Dib, bool FileHeader) {
         const auto* px = reinterpret_cast<const QRgb*>(in);
         for (int x = 0; x < width; ++x) {
             switch (bits) {
-            case 1: row[x >> 3] |= static_cast<uint8_t>((in[x] & 1) << (7 - (x & 7))); break;
-            case 4: row[x >> 1] |= static_cast<uint8_t>((in[x] & indexMask) << ((x & 1) ? 0 : 4)); break;
-            case 8: row[x] = in[x]; break;
-            case 16: {
-                const QRgb c = px[x];
-                const uint32_t v = masks ? r6.Pack(static_cast<uint8_t>(qRed(c))) | g6.Pack(static_cast<uint8_t>(qGreen(c))) |
-                                               b5.Pack(static_cast<uint8_t>(qBlue(c)))
-                                         : r5.Pack(static_cast<uint8_t>(qRed(c))) | g5.Pack(static_cast<uint8_t>(qGreen(c))) |
-                                               b5.Pack(static_cast<uint8_t>(qBlue(c)));
-                row[2 * x] = static_cast<uint8_t>(v);
-                row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
-                break;
-            }
-            case 24:
-                row[3 * x] = static_cast<uint8_t>(qBlue(px[x]));
-                row[3 * x + 1] = static_cast<uint8_t>(qGreen(px[x]));
-                row[3 * x + 2] = static_cast<uint8_t>(qRed(px[x]));
-                break;
-            case 32:
-                row[4 * x] = static_cast<uint8_t>(qBlue(px[x]));
-                row[4 * x + 1] = static_cast<uint8_t>(qGreen(px[x]));
-                row[4 * x + 2] = static_cast<uint8_t>(qRed(px[x]));
-                row[4 * x + 3] = static_cast<uint8_t>(qAlpha(px[x]));
-                break;
+                case 1: row[x >> 3] |= static_cast<uint8_t>((in[x] & 1) << (7 - (x & 7))); break;
+                case 4: row[x >> 1] |= static_cast<uint8_t>((in[x] & indexMask) << ((x & 1) ? 0 : 4)); break;
+                case 8: row[x] = in[x]; break;
+                case 16: {
+                    const QRgb c = px[x];
+                    const uint32_t v =
+                        masks ? r6.Pack(static_cast<uint8_t>(qRed(c))) | g6.Pack(static_cast<uint8_t>(qGreen(c))) |
+                                    b5.Pack(static_cast<uint8_t>(qBlue(c)))
+                              : r5.Pack(static_cast<uint8_t>(qRed(c))) | g5.Pack(static_cast<uint8_t>(qGreen(c))) |
+                                    b5.Pack(static_cast<uint8_t>(qBlue(c)));
+                    row[2 * x] = static_cast<uint8_t>(v);
+                    row[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+                    break;
+                }
+                case 24:
+                    row[3 * x] = static_cast<uint8_t>(qBlue(px[x]));
+                    row[3 * x + 1] = static_cast<uint8_t>(qGreen(px[x]));
+                    row[3 * x + 2] = static_cast<uint8_t>(qRed(px[x]));
+                    break;
+                case 32:
+                    row[4 * x] = static_cast<uint8_t>(qBlue(px[x]));
+                    row[4 * x + 1] = static_cast<uint8_t>(qGreen(px[x]));
+                    row[4 * x + 2] = static_cast<uint8_t>(qRed(px[x]));
+                    row[4 * x + 3] = static_cast<uint8_t>(qAlpha(px[x]));
+                    break;
             }
         }
         Stream.WriteBuffer(row.data(), rowBytes);

@@ -31,14 +31,14 @@ inline bool IsIndexed(TPixelFormat Format) { return Format == pf1bit || Format =
 
 // A decoded bitmap with the header values that a faithful rewrite needs.
 struct VCLUI_API TDibData {
-    QImage Pixels;                        // null for an empty bitmap
+    QImage Pixels;  // null for an empty bitmap
     TPixelFormat PixelFormat = pfDevice;
-    std::vector<TPaletteEntry> Colors;    // the stored colour table (indexed formats)
+    std::vector<TPaletteEntry> Colors;  // the stored colour table (indexed formats)
     int32_t XPelsPerMeter = 0;
     int32_t YPelsPerMeter = 0;
     uint32_t ClrImportant = 0;
-    bool ClrUsedGiven = false;            // biClrUsed held the table size rather than 0
-    bool SizeImageGiven = true;           // biSizeImage held the pixel data size rather than 0
+    bool ClrUsedGiven = false;   // biClrUsed held the table size rather than 0
+    bool SizeImageGiven = true;  // biSizeImage held the pixel data size rather than 0
 };
 
 // Largest number of pixels a bitmap may have: larger images are refused before any

@@ -41,12 +41,12 @@ bool TClipboard::HasFormat(unsigned Format) const {
     const QMimeData* data = Desktop().mimeData();
     if (data == nullptr) return false;
     switch (Format) {
-    case CF_BITMAP:
-    case CF_DIB:
-    case CF_PICTURE: return data->hasImage();
-    case CF_TEXT:
-    case CF_UNICODETEXT: return data->hasText();
-    default: return false;
+        case CF_BITMAP:
+        case CF_DIB:
+        case CF_PICTURE: return data->hasImage();
+        case CF_TEXT:
+        case CF_UNICODETEXT: return data->hasText();
+        default: return false;
     }
 }
 

@@ -500,7 +500,8 @@ void TWinControl::DestroyHandle() {
     for (TControl* c : FControls)
         if (auto* win = dynamic_cast<TWinControl*>(c)) win->DestroyHandle();
     // Let the focus go quietly rather than to whatever Qt picks next.
-    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && (focus == FHandle || FHandle->isAncestorOf(focus)))
+    if (QWidget* focus = QApplication::focusWidget();
+        focus != nullptr && (focus == FHandle || FHandle->isAncestorOf(focus)))
         focus->clearFocus();
     FHandle->removeEventFilter(FBridge.get());
     FHandle->setProperty(kControlProperty, QVariant());
@@ -561,9 +562,7 @@ bool TWinControl::CanFocus() const {
     return false;
 }
 
-bool TWinControl::Focused() const {
-    return FHandle != nullptr && FindControl(QApplication::focusWidget()) == this;
-}
+bool TWinControl::Focused() const { return FHandle != nullptr && FindControl(QApplication::focusWidget()) == this; }
 
 void TWinControl::SetFocus() {
     if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
@@ -725,7 +724,8 @@ bool TWinControl::DefaultWindowProc(TMessage& Message) {
         case WM_GETTEXT:
         case WM_GETTEXTLENGTH:
             TControl::DefaultHandler(Message);
-            if (Message.Msg == WM_SETTEXT && FHandle->isWindow()) FHandle->setWindowTitle(QString::fromStdString(FText));
+            if (Message.Msg == WM_SETTEXT && FHandle->isWindow())
+                FHandle->setWindowTitle(QString::fromStdString(FText));
             return true;
         case WM_ERASEBKGND: {
             HDC dc = WParamToDC(Message.WParam);
@@ -865,7 +865,8 @@ bool TWinControl::DispatchKey(QWidget* Part, QEvent* Event) {
     // character.
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !WantTabs()) {
         const bool forward = key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier);
-        if (TCustomForm* form = GetParentForm(this); form != nullptr && downPassed) form->SelectNext(this, forward, true);
+        if (TCustomForm* form = GetParentForm(this); form != nullptr && downPassed)
+            form->SelectNext(this, forward, true);
         return true;
     }
 
@@ -939,7 +940,8 @@ bool TWinControl::QtEvent(QWidget* Part, QEvent* Event) {
             auto* mouse = static_cast<QMouseEvent*>(Event);
             const QPoint inWindow = Part->mapTo(FHandle, mouse->position().toPoint());
             QWidget* client = ClientWidget();
-            const QPoint inClient = client != nullptr && client != FHandle ? client->mapFrom(FHandle, inWindow) : inWindow;
+            const QPoint inClient =
+                client != nullptr && client != FHandle ? client->mapFrom(FHandle, inWindow) : inWindow;
             WPARAM keys = 0;
             const Qt::MouseButtons buttons = mouse->buttons();
             if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
@@ -951,8 +953,10 @@ bool TWinControl::QtEvent(QWidget* Part, QEvent* Event) {
             UINT msg = WM_MOUSEMOVE;
             const bool left = mouse->button() == Qt::LeftButton;
             const bool right = mouse->button() == Qt::RightButton;
-            if (Event->type() == QEvent::MouseButtonPress) msg = left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
-            else if (Event->type() == QEvent::MouseButtonRelease) msg = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP;
+            if (Event->type() == QEvent::MouseButtonPress)
+                msg = left ? WM_LBUTTONDOWN : right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
+            else if (Event->type() == QEvent::MouseButtonRelease)
+                msg = left ? WM_LBUTTONUP : right ? WM_RBUTTONUP : WM_MBUTTONUP;
             else if (Event->type() == QEvent::MouseButtonDblClick)
                 msg = left ? WM_LBUTTONDBLCLK : right ? WM_RBUTTONDBLCLK : WM_MBUTTONDBLCLK;
             TMessage m{msg, keys, MakeLParam(inClient.x(), inClient.y()), 0};
@@ -1026,8 +1030,7 @@ void TWinControl::CMCtl3DChanged(TMessage& Message) {
 // ---------------------------------------------------------------------------------------
 // TCustomControl
 
-TCustomControl::TCustomControl(TComponent* AOwner)
-    : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
+TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner), FCanvas(std::make_unique<TCanvas>()) {}
 
 TCustomControl::~TCustomControl() = default;
 

@@ -59,7 +59,18 @@ enum TBorderStyle : uint8_t { bsNone, bsSingle };
 // How a control wants the input method: imDisable turns it off for the control; the others
 // are left to the desktop's input method.
 enum TImeMode : uint8_t {
-    imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata, imChinese, imSHanguel, imHanguel
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel
 };
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;

@@ -5,33 +5,38 @@
 namespace vcl {
 
 const TClassInfo& TFont::StaticClassInfo() {
-    static const TClassInfo info("TFont", &TPersistent::StaticClassInfo(), {
-        IntegerProperty<TFont>("Color", &TFont::Color, &TFont::SetColor, clWindowText),
-        IntegerProperty<TFont>("Height", &TFont::Height, &TFont::SetHeight, -11),
-        StringProperty<TFont>("Name", &TFont::Name, &TFont::SetName, "DejaVu Sans"),
-        IntegerProperty<TFont>("Size", &TFont::Size, &TFont::SetSize, 8).NotStored(),
-        SetProperty<TFont>("Style", &TFont::Style, &TFont::SetStyle, {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}),
-    });
+    static const TClassInfo info("TFont", &TPersistent::StaticClassInfo(),
+                                 {
+                                     IntegerProperty<TFont>("Color", &TFont::Color, &TFont::SetColor, clWindowText),
+                                     IntegerProperty<TFont>("Height", &TFont::Height, &TFont::SetHeight, -11),
+                                     StringProperty<TFont>("Name", &TFont::Name, &TFont::SetName, "DejaVu Sans"),
+                                     IntegerProperty<TFont>("Size", &TFont::Size, &TFont::SetSize, 8).NotStored(),
+                                     SetProperty<TFont>("Style", &TFont::Style, &TFont::SetStyle,
+                                                        {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}),
+                                 });
     return info;
 }
 
 const TClassInfo& TPen::StaticClassInfo() {
-    static const TClassInfo info("TPen", &TPersistent::StaticClassInfo(), {
-        IntegerProperty<TPen>("Color", &TPen::Color, &TPen::SetColor, clBlack),
-        EnumProperty<TPen>("Style", &TPen::Style, &TPen::SetStyle,
-                           {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}),
-        IntegerProperty<TPen>("Width", &TPen::Width, &TPen::SetWidth, 1),
-    });
+    static const TClassInfo info(
+        "TPen", &TPersistent::StaticClassInfo(),
+        {
+            IntegerProperty<TPen>("Color", &TPen::Color, &TPen::SetColor, clBlack),
+            EnumProperty<TPen>("Style", &TPen::Style, &TPen::SetStyle,
+                               {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}),
+            IntegerProperty<TPen>("Width", &TPen::Width, &TPen::SetWidth, 1),
+        });
     return info;
 }
 
 const TClassInfo& TBrush::StaticClassInfo() {
-    static const TClassInfo info("TBrush", &TPersistent::StaticClassInfo(), {
-        IntegerProperty<TBrush>("Color", &TBrush::Color, &TBrush::SetColor, clWhite),
-        EnumProperty<TBrush>("Style", &TBrush::Style, &TBrush::SetStyle,
-                             {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
-                              "bsCross", "bsDiagCross"}),
-    });
+    static const TClassInfo info("TBrush", &TPersistent::StaticClassInfo(),
+                                 {
+                                     IntegerProperty<TBrush>("Color", &TBrush::Color, &TBrush::SetColor, clWhite),
+                                     EnumProperty<TBrush>("Style", &TBrush::Style, &TBrush::SetStyle,
+                                                          {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
+                                                           "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"}),
+                                 });
     return info;
 }
 

@@ -83,7 +83,8 @@ void TCustomForm::Close() { SetVisible(false); }
 void TCustomForm::Release() {
     if (FReleaseToken != nullptr) return;  // already on its way
     FReleaseToken = std::make_unique<QObject>();
-    QMetaObject::invokeMethod(FReleaseToken.get(), [this] { delete this; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        FReleaseToken.get(), [this] { delete this; }, Qt::QueuedConnection);
 }
 
 void TCustomForm::FocusFirst() {

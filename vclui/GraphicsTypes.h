@@ -40,9 +40,7 @@ struct VCLUI_API TRect {
 
 inline TPoint Point(int X, int Y) { return TPoint{X, Y}; }
 inline TRect Rect(int Left, int Top, int Right, int Bottom) { return TRect{Left, Top, Right, Bottom}; }
-inline TRect Bounds(int Left, int Top, int Width, int Height) {
-    return TRect{Left, Top, Left + Width, Top + Height};
-}
+inline TRect Bounds(int Left, int Top, int Width, int Height) { return TRect{Left, Top, Left + Width, Top + Height}; }
 
 // The rectangle helpers of the window system, with its results: true on success.
 inline bool SetRect(TRect& R, int Left, int Top, int Right, int Bottom) {
@@ -78,7 +76,9 @@ inline constexpr TColor clFuchsia = 0xFF00FF;
 inline constexpr TColor clAqua = 0xFFFF00;
 inline constexpr TColor clWhite = 0xFFFFFF;
 
-inline constexpr TColor SystemColor(int index) { return static_cast<TColor>(0x80000000u | static_cast<uint32_t>(index)); }
+inline constexpr TColor SystemColor(int index) {
+    return static_cast<TColor>(0x80000000u | static_cast<uint32_t>(index));
+}
 inline constexpr TColor clScrollBar = SystemColor(0);
 inline constexpr TColor clBackground = SystemColor(1);
 inline constexpr TColor clActiveCaption = SystemColor(2);
@@ -110,8 +110,6 @@ VCLUI_API TColor ColorToRGB(TColor Color);
 inline constexpr uint8_t GetRValue(TColor c) { return static_cast<uint8_t>(c & 0xFF); }
 inline constexpr uint8_t GetGValue(TColor c) { return static_cast<uint8_t>((c >> 8) & 0xFF); }
 inline constexpr uint8_t GetBValue(TColor c) { return static_cast<uint8_t>((c >> 16) & 0xFF); }
-inline constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<TColor>(r | (g << 8) | (b << 16));
-}
+inline constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
 
 }  // namespace vcl

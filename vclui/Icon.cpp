@@ -141,8 +141,6 @@ void TIcon::SaveToStream(TStream& Stream) const {
     if (!FData.empty()) Stream.WriteBuffer(FData.data(), static_cast<int64_t>(FData.size()));
 }
 
-void TIcon::Draw(TCanvas& Canvas, const TRect& Rect) const {
-    Canvas.Painter().drawImage(ToQRect(Rect), FImage);
-}
+void TIcon::Draw(TCanvas& Canvas, const TRect& Rect) const { Canvas.Painter().drawImage(ToQRect(Rect), FImage); }
 
 }  // namespace vcl

@@ -33,7 +33,7 @@ size_t CharacterCount(const char* text) {
         const auto c = static_cast<unsigned char>(*p);
         if ((c & 0xC0) == 0x80) continue;
         if (c == '\n' && (p == text || p[-1] != '\r')) ++count;  // a bare LF counts as CR LF
-        else if (c == '\r' && p[1] != '\n') ++count;          // a bare CR counts as CR LF
+        else if (c == '\r' && p[1] != '\n') ++count;             // a bare CR counts as CR LF
         ++count;
     }
     return count;
@@ -242,7 +242,8 @@ void TCustomMemo::ApplyHideSelection() {
     QPalette palette = editor->palette();
     const QPalette active = palette;
     palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     FHideSelection ? active.color(QPalette::Active, QPalette::Base) : active.color(QPalette::Active, QPalette::Highlight));
+                     FHideSelection ? active.color(QPalette::Active, QPalette::Base)
+                                    : active.color(QPalette::Active, QPalette::Highlight));
     palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                      FHideSelection ? active.color(QPalette::Active, QPalette::Text)
                                     : active.color(QPalette::Active, QPalette::HighlightedText));
@@ -264,7 +265,7 @@ void TCustomMemo::ApplyLayout() {
     FEditor->Widget()->setVerticalScrollBarPolicy(vertical ? shown : Qt::ScrollBarAlwaysOff);
     FEditor->Widget()->setHorizontalScrollBarPolicy(horizontal ? shown : Qt::ScrollBarAlwaysOff);
     QTextOption option = FEditor->Document()->defaultTextOption();
-    option.setAlignment(FAlignment == taCenter ? Qt::AlignHCenter
+    option.setAlignment(FAlignment == taCenter         ? Qt::AlignHCenter
                         : FAlignment == taRightJustify ? Qt::AlignRight
                                                        : Qt::AlignLeft);
     FEditor->Document()->setDefaultTextOption(option);
@@ -338,7 +339,8 @@ void TCustomMemo::SetSelLength(int Value) {
     QTextCursor cursor = TextEditor()->TextCursor();
     const int start = cursor.selectionStart();
     cursor.setPosition(start);
-    cursor.setPosition(std::clamp(start + Value, 0, FEditor->Document()->characterCount() - 1), QTextCursor::KeepAnchor);
+    cursor.setPosition(std::clamp(start + Value, 0, FEditor->Document()->characterCount() - 1),
+                       QTextCursor::KeepAnchor);
     FEditor->SetTextCursor(cursor);
 }
 
@@ -444,8 +446,11 @@ bool TCustomMemo::WindowContextMenu(QContextMenuEvent* Event) {
     const struct {
         const char* name;
         UINT msg;
-    } routed[] = {{"edit-cut", WM_CUT}, {"edit-copy", WM_COPY}, {"edit-paste", WM_PASTE},
-                  {"edit-delete", WM_CLEAR}, {"edit-undo", WM_UNDO}};
+    } routed[] = {{"edit-cut", WM_CUT},
+                  {"edit-copy", WM_COPY},
+                  {"edit-paste", WM_PASTE},
+                  {"edit-delete", WM_CLEAR},
+                  {"edit-undo", WM_UNDO}};
     for (QAction* action : menu->actions()) {
         for (const auto& r : routed) {
             if (action->objectName() != QLatin1String(r.name)) continue;

@@ -64,8 +64,7 @@ TPaintControl::~TPaintControl() { DestroyHandle(); }
 
 HWND TPaintControl::Handle() {
     if (FHandle != nullptr) return FHandle;
-    if (CompareText(FClassName, "EDIT") != 0)
-        throw EInvalidOperation("Cannot create a window of class " + FClassName);
+    if (CompareText(FClassName, "EDIT") != 0) throw EInvalidOperation("Cannot create a window of class " + FClassName);
     auto* editor = new QPlainTextEdit(FOwner->Handle());
     editor->setAttribute(Qt::WA_DontShowOnScreen);
     editor->hide();
@@ -82,7 +81,7 @@ HWND TPaintControl::Handle() {
     if (auto* memo = dynamic_cast<TCustomMemo*>(FOwner)) {
         editor->setLineWrapMode(memo->WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         QTextOption option = editor->document()->defaultTextOption();
-        option.setAlignment(memo->Alignment() == taCenter ? Qt::AlignHCenter
+        option.setAlignment(memo->Alignment() == taCenter         ? Qt::AlignHCenter
                             : memo->Alignment() == taRightJustify ? Qt::AlignRight
                                                                   : Qt::AlignLeft);
         editor->document()->setDefaultTextOption(option);

@@ -18,7 +18,7 @@ class TIcon;
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
 
 struct VCLUI_API TGraphicFileFormat {
-    std::string Extension;    // lower case, without the dot
+    std::string Extension;  // lower case, without the dot
     std::string Description;
     std::string ClassName;
 };

@@ -153,8 +153,8 @@ void TCustomRichEdit::InitializeWindow() {
     };
     QTextDocument* doc = editor->Document();
     QObject::connect(doc, &QTextDocument::contentsChanged, editor->Widget(), resized, Qt::QueuedConnection);
-    QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, editor->Widget(), resized,
-                     Qt::QueuedConnection);
+    QObject::connect(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, editor->Widget(),
+                     resized, Qt::QueuedConnection);
 }
 
 void TCustomRichEdit::SetHideScrollBars(bool Value) {
@@ -254,7 +254,8 @@ bool TCustomRichEdit::WindowKey(QKeyEvent* Event) {
                            (!Event->text().isEmpty() && Event->text()[0].isPrint());
         if (edits) {
             if (start == end && key == Qt::Key_Backspace) start = std::max(0, start - 1);
-            if (start == end && key == Qt::Key_Delete) end = std::min(start + 1, TextEditor()->Document()->characterCount() - 1);
+            if (start == end && key == Qt::Key_Delete)
+                end = std::min(start + 1, TextEditor()->Document()->characterCount() - 1);
             if (!MayChange(start, end)) return true;
         }
     }

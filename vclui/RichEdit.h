@@ -50,8 +50,7 @@ using TRichEditProtectChange = std::function<void(TObject* Sender, int StartPos,
 using TRichEditResizeEvent = std::function<void(TObject* Sender, TRect Rect)>;
 // The editor goes while the clipboard holds what it cut or copied; clearing
 // SaveClipboard empties the clipboard.
-using TRichEditSaveClipboard =
-    std::function<void(TObject* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
+using TRichEditSaveClipboard = std::function<void(TObject* Sender, int NumObjects, int NumChars, bool& SaveClipboard)>;
 
 class VCLUI_API TCustomRichEdit : public TCustomMemo {
 public:

@@ -66,7 +66,9 @@ void LoadDocumentText(QTextDocument& document, std::string_view bytes, bool plai
     text.replace(u'\r', u'\n');
     if (text.endsWith(u'\n')) text.chop(1);
     // Code points the document keeps for its own structure are not text.
-    text.removeIf([](QChar c) { return (c.unicode() >= 0xFDD0 && c.unicode() <= 0xFDEF) || c == QChar::ObjectReplacementCharacter; });
+    text.removeIf([](QChar c) {
+        return (c.unicode() >= 0xFDD0 && c.unicode() <= 0xFDEF) || c == QChar::ObjectReplacementCharacter;
+    });
     if (text.count(u'\n') >= limits.MaxParagraphs)
         throw EOutOfResources("The text holds more than " + std::to_string(limits.MaxParagraphs) + " paragraphs");
     const bool undo = document.isUndoRedoEnabled();

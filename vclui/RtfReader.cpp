@@ -118,7 +118,8 @@ int HexValue(char c) {
 // Characters a document may not hold as text: controls other than tab, and the
 // code points the document keeps for its own structure (frame markers, object places).
 bool IsUnwanted(char16_t c) {
-    return (c < 0x20 && c != u'\t') || c == 0x7F || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFC || c == 0xFFFE || c == 0xFFFF;
+    return (c < 0x20 && c != u'\t') || c == 0x7F || (c >= 0xFDD0 && c <= 0xFDEF) || c == 0xFFFC || c == 0xFFFE ||
+           c == 0xFFFF;
 }
 
 // Pairs surrogates or replaces those left alone, so the document holds valid text.
@@ -144,13 +145,13 @@ public:
         while (FPos < FData.size() && !FEnded) {
             const char c = FData[FPos++];
             switch (c) {
-            case '{': OpenGroup(); break;
-            case '}': CloseGroup(); break;
-            case '\\': ControlSequence(); break;
-            case '\r':
-            case '\n': break;
-            case '\t': TextCharacter(u'\t'); break;
-            default: TextByte(static_cast<uint8_t>(c)); break;
+                case '{': OpenGroup(); break;
+                case '}': CloseGroup(); break;
+                case '\\': ControlSequence(); break;
+                case '\r':
+                case '\n': break;
+                case '\t': TextCharacter(u'\t'); break;
+                default: TextByte(static_cast<uint8_t>(c)); break;
             }
         }
         if (!FEnded) FinishDocument(Group());
@@ -210,24 +211,24 @@ private:
         ++FPos;
         FStarPending = false;
         switch (c) {
-        case '*': FStarPending = true; return;
-        case '\'': {
-            const int high = FPos < FData.size() ? HexValue(FData[FPos]) : -1;
-            const int low = FPos + 1 < FData.size() ? HexValue(FData[FPos + 1]) : -1;
-            if (high < 0 || low < 0) return;
-            FPos += 2;
-            HexByte(static_cast<uint8_t>(high * 16 + low));
-            return;
-        }
-        case '\\':
-        case '{':
-        case '}': TextByte(static_cast<uint8_t>(c)); return;
-        case '~': TextCharacter(u'\u00A0'); return;
-        case '-': TextCharacter(u'\u00AD'); return;
-        case '_': TextCharacter(u'\u2011'); return;
-        case '\r':
-        case '\n': Paragraph(); return;
-        default: SkippedSymbol(); return;
+            case '*': FStarPending = true; return;
+            case '\'': {
+                const int high = FPos < FData.size() ? HexValue(FData[FPos]) : -1;
+                const int low = FPos + 1 < FData.size() ? HexValue(FData[FPos + 1]) : -1;
+                if (high < 0 || low < 0) return;
+                FPos += 2;
+                HexByte(static_cast<uint8_t>(high * 16 + low));
+                return;
+            }
+            case '\\':
+            case '{':
+            case '}': TextByte(static_cast<uint8_t>(c)); return;
+            case '~': TextCharacter(u'\u00A0'); return;
+            case '-': TextCharacter(u'\u00AD'); return;
+            case '_': TextCharacter(u'\u2011'); return;
+            case '\r':
+            case '\n': Paragraph(); return;
+            default: SkippedSymbol(); return;
         }
     }
 
@@ -288,112 +289,120 @@ private:
         const bool on = !hasParam || param != 0;
         const auto twips = [&] { return std::clamp(param, -kMaxTwips, kMaxTwips); };
         switch (info.Keyword) {
-        case TKeyword::FontTable: g.Destination = TDestination::FontTable; FFontDefining = false; break;
-        case TKeyword::ColorTable: g.Destination = TDestination::ColorTable; FColor = {}; break;
-        case TKeyword::SkippedDestination: g.Destination = TDestination::Skip; break;
-        case TKeyword::AnsiAlternative:
-            g.OutsideAlternative = g.Destination;
-            g.Destination = TDestination::AnsiAlternative;
-            break;
-        case TKeyword::UnicodeAlternative: break;
+            case TKeyword::FontTable:
+                g.Destination = TDestination::FontTable;
+                FFontDefining = false;
+                break;
+            case TKeyword::ColorTable:
+                g.Destination = TDestination::ColorTable;
+                FColor = {};
+                break;
+            case TKeyword::SkippedDestination: g.Destination = TDestination::Skip; break;
+            case TKeyword::AnsiAlternative:
+                g.OutsideAlternative = g.Destination;
+                g.Destination = TDestination::AnsiAlternative;
+                break;
+            case TKeyword::UnicodeAlternative: break;
 
-        case TKeyword::Ansi: FCodePage = kDefaultCodePage; break;
-        case TKeyword::AnsiCodePage:
-            if (hasParam && param > 0) FCodePage = param;
-            break;
-        case TKeyword::Mac: FCodePage = 10000; break;
-        case TKeyword::Pc: FCodePage = 437; break;
-        case TKeyword::Pca: FCodePage = 850; break;
-        case TKeyword::DefaultFont:
-            if (hasParam) FDefaultFont = param;
-            break;
-        case TKeyword::FontCharset:
-            if (g.Destination == TDestination::FontTable && FFontDefining) FFonts[FFontNumber].Charset = param;
-            break;
-        case TKeyword::UnicodeSkip:
-            if (hasParam) g.UnicodeSkip = std::clamp(param, 0, kMaxUnicodeSkip);
-            break;
-        case TKeyword::Unicode:
-            if (!hasParam) break;
-            UnicodeCharacter(static_cast<char16_t>(static_cast<uint32_t>(param) & 0xFFFF));
-            FUnicodePending = g.UnicodeSkip;
-            break;
-        case TKeyword::Binary: break;
-        case TKeyword::Red:
-        case TKeyword::Green:
-        case TKeyword::Blue:
-            if (g.Destination == TDestination::ColorTable) {
-                const int v = std::clamp(param, 0, 255);
-                (info.Keyword == TKeyword::Red ? FColor.Red : info.Keyword == TKeyword::Green ? FColor.Green : FColor.Blue) = v;
-                FColor.Given = true;
-            }
-            break;
+            case TKeyword::Ansi: FCodePage = kDefaultCodePage; break;
+            case TKeyword::AnsiCodePage:
+                if (hasParam && param > 0) FCodePage = param;
+                break;
+            case TKeyword::Mac: FCodePage = 10000; break;
+            case TKeyword::Pc: FCodePage = 437; break;
+            case TKeyword::Pca: FCodePage = 850; break;
+            case TKeyword::DefaultFont:
+                if (hasParam) FDefaultFont = param;
+                break;
+            case TKeyword::FontCharset:
+                if (g.Destination == TDestination::FontTable && FFontDefining) FFonts[FFontNumber].Charset = param;
+                break;
+            case TKeyword::UnicodeSkip:
+                if (hasParam) g.UnicodeSkip = std::clamp(param, 0, kMaxUnicodeSkip);
+                break;
+            case TKeyword::Unicode:
+                if (!hasParam) break;
+                UnicodeCharacter(static_cast<char16_t>(static_cast<uint32_t>(param) & 0xFFFF));
+                FUnicodePending = g.UnicodeSkip;
+                break;
+            case TKeyword::Binary: break;
+            case TKeyword::Red:
+            case TKeyword::Green:
+            case TKeyword::Blue:
+                if (g.Destination == TDestination::ColorTable) {
+                    const int v = std::clamp(param, 0, 255);
+                    (info.Keyword == TKeyword::Red     ? FColor.Red
+                     : info.Keyword == TKeyword::Green ? FColor.Green
+                                                       : FColor.Blue) = v;
+                    FColor.Given = true;
+                }
+                break;
 
-        case TKeyword::Par: Paragraph(); break;
-        case TKeyword::Line: TextCharacter(u'\u2028'); break;
-        case TKeyword::Tab:
-        case TKeyword::Cell: TextCharacter(u'\t'); break;
-        case TKeyword::Character: TextCharacter(info.Character); break;
+            case TKeyword::Par: Paragraph(); break;
+            case TKeyword::Line: TextCharacter(u'\u2028'); break;
+            case TKeyword::Tab:
+            case TKeyword::Cell: TextCharacter(u'\t'); break;
+            case TKeyword::Character: TextCharacter(info.Character); break;
 
-        case TKeyword::Plain: ch = TCharState{}; break;
-        case TKeyword::Font:
-            if (g.Destination == TDestination::FontTable) {
-                FFontNumber = param;
-                FFontDefining = true;
-                FFontNameDone = false;
-                FFonts[param];
-            } else {
-                ch.Font = param;
-            }
-            break;
-        case TKeyword::FontSize:
-            ch.HalfPoints = hasParam && param > 0 ? std::clamp(param, 2, kMaxHalfPoints) : kDefaultHalfPoints;
-            break;
-        case TKeyword::Bold: ch.Bold = on; break;
-        case TKeyword::Italic: ch.Italic = on; break;
-        case TKeyword::Underline: ch.Underline = on; break;
-        case TKeyword::NoUnderline: ch.Underline = false; break;
-        case TKeyword::Strike: ch.Strike = on; break;
-        case TKeyword::Protect: ch.Protected = on; break;
-        case TKeyword::Foreground: ch.Foreground = std::max(param, 0); break;
-        case TKeyword::Background: ch.Background = std::max(param, 0); break;
-        case TKeyword::Super: ch.Vertical = TVerticalPosition::Super; break;
-        case TKeyword::Sub: ch.Vertical = TVerticalPosition::Sub; break;
-        case TKeyword::NoSuperSub: ch.Vertical = TVerticalPosition::Normal; break;
-        case TKeyword::Up: ch.Vertical = on ? TVerticalPosition::Super : TVerticalPosition::Normal; break;
-        case TKeyword::Down: ch.Vertical = on ? TVerticalPosition::Sub : TVerticalPosition::Normal; break;
-        case TKeyword::LowAnsi:
-        case TKeyword::HighAnsi:
-        case TKeyword::LeftToRight: ch.Class = TCharClass::Ordinary; break;
-        case TKeyword::DoubleByte: ch.Class = TCharClass::DoubleByte; break;
-        case TKeyword::RightToLeft: ch.Class = TCharClass::Other; break;
-        case TKeyword::AssociatedFontSize:
-            if (ch.Class == TCharClass::DoubleByte && hasParam && param > 0)
-                ch.DoubleByteHalfPoints = std::clamp(param, 2, kMaxHalfPoints);
-            break;
+            case TKeyword::Plain: ch = TCharState{}; break;
+            case TKeyword::Font:
+                if (g.Destination == TDestination::FontTable) {
+                    FFontNumber = param;
+                    FFontDefining = true;
+                    FFontNameDone = false;
+                    FFonts[param];
+                } else {
+                    ch.Font = param;
+                }
+                break;
+            case TKeyword::FontSize:
+                ch.HalfPoints = hasParam && param > 0 ? std::clamp(param, 2, kMaxHalfPoints) : kDefaultHalfPoints;
+                break;
+            case TKeyword::Bold: ch.Bold = on; break;
+            case TKeyword::Italic: ch.Italic = on; break;
+            case TKeyword::Underline: ch.Underline = on; break;
+            case TKeyword::NoUnderline: ch.Underline = false; break;
+            case TKeyword::Strike: ch.Strike = on; break;
+            case TKeyword::Protect: ch.Protected = on; break;
+            case TKeyword::Foreground: ch.Foreground = std::max(param, 0); break;
+            case TKeyword::Background: ch.Background = std::max(param, 0); break;
+            case TKeyword::Super: ch.Vertical = TVerticalPosition::Super; break;
+            case TKeyword::Sub: ch.Vertical = TVerticalPosition::Sub; break;
+            case TKeyword::NoSuperSub: ch.Vertical = TVerticalPosition::Normal; break;
+            case TKeyword::Up: ch.Vertical = on ? TVerticalPosition::Super : TVerticalPosition::Normal; break;
+            case TKeyword::Down: ch.Vertical = on ? TVerticalPosition::Sub : TVerticalPosition::Normal; break;
+            case TKeyword::LowAnsi:
+            case TKeyword::HighAnsi:
+            case TKeyword::LeftToRight: ch.Class = TCharClass::Ordinary; break;
+            case TKeyword::DoubleByte: ch.Class = TCharClass::DoubleByte; break;
+            case TKeyword::RightToLeft: ch.Class = TCharClass::Other; break;
+            case TKeyword::AssociatedFontSize:
+                if (ch.Class == TCharClass::DoubleByte && hasParam && param > 0)
+                    ch.DoubleByteHalfPoints = std::clamp(param, 2, kMaxHalfPoints);
+                break;
 
-        case TKeyword::Pard: pa = TParaState{}; break;
-        case TKeyword::AlignLeft: pa.Alignment = Qt::AlignLeft; break;
-        case TKeyword::AlignRight: pa.Alignment = Qt::AlignRight; break;
-        case TKeyword::AlignCenter: pa.Alignment = Qt::AlignHCenter; break;
-        case TKeyword::AlignJustify: pa.Alignment = Qt::AlignJustify; break;
-        case TKeyword::LeftIndent: pa.LeftIndent = twips(); break;
-        case TKeyword::RightIndent: pa.RightIndent = twips(); break;
-        case TKeyword::FirstIndent: pa.FirstIndent = twips(); break;
-        case TKeyword::SpaceBefore: pa.SpaceBefore = std::max(twips(), 0); break;
-        case TKeyword::SpaceAfter: pa.SpaceAfter = std::max(twips(), 0); break;
-        case TKeyword::LineSpacing: pa.LineSpacing = twips(); break;
-        case TKeyword::LineMultiple: pa.LineMultiple = param == 1; break;
-        case TKeyword::TabStop:
-        case TKeyword::BarTab:
-            if (pa.Tabs.size() < kMaxTabStops)
-                pa.Tabs.push_back({std::clamp(param, 0, kMaxTwips),
-                                   info.Keyword == TKeyword::TabStop ? pa.PendingTabType : QTextOption::LeftTab});
-            pa.PendingTabType = QTextOption::LeftTab;
-            break;
-        case TKeyword::TabRight: pa.PendingTabType = QTextOption::RightTab; break;
-        case TKeyword::TabCenter: pa.PendingTabType = QTextOption::CenterTab; break;
-        case TKeyword::TabDecimal: pa.PendingTabType = QTextOption::DelimiterTab; break;
+            case TKeyword::Pard: pa = TParaState{}; break;
+            case TKeyword::AlignLeft: pa.Alignment = Qt::AlignLeft; break;
+            case TKeyword::AlignRight: pa.Alignment = Qt::AlignRight; break;
+            case TKeyword::AlignCenter: pa.Alignment = Qt::AlignHCenter; break;
+            case TKeyword::AlignJustify: pa.Alignment = Qt::AlignJustify; break;
+            case TKeyword::LeftIndent: pa.LeftIndent = twips(); break;
+            case TKeyword::RightIndent: pa.RightIndent = twips(); break;
+            case TKeyword::FirstIndent: pa.FirstIndent = twips(); break;
+            case TKeyword::SpaceBefore: pa.SpaceBefore = std::max(twips(), 0); break;
+            case TKeyword::SpaceAfter: pa.SpaceAfter = std::max(twips(), 0); break;
+            case TKeyword::LineSpacing: pa.LineSpacing = twips(); break;
+            case TKeyword::LineMultiple: pa.LineMultiple = param == 1; break;
+            case TKeyword::TabStop:
+            case TKeyword::BarTab:
+                if (pa.Tabs.size() < kMaxTabStops)
+                    pa.Tabs.push_back({std::clamp(param, 0, kMaxTwips),
+                                       info.Keyword == TKeyword::TabStop ? pa.PendingTabType : QTextOption::LeftTab});
+                pa.PendingTabType = QTextOption::LeftTab;
+                break;
+            case TKeyword::TabRight: pa.PendingTabType = QTextOption::RightTab; break;
+            case TKeyword::TabCenter: pa.PendingTabType = QTextOption::CenterTab; break;
+            case TKeyword::TabDecimal: pa.PendingTabType = QTextOption::DelimiterTab; break;
         }
     }
 
@@ -571,10 +580,8 @@ private:
         if (!single) {
             if (p.LineMultiple)
                 f.setLineHeight(std::abs(p.LineSpacing) * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
-            else if (p.LineSpacing > 0)
-                f.setLineHeight(TwipsToPixels(p.LineSpacing), QTextBlockFormat::MinimumHeight);
-            else
-                f.setLineHeight(TwipsToPixels(-p.LineSpacing), QTextBlockFormat::FixedHeight);
+            else if (p.LineSpacing > 0) f.setLineHeight(TwipsToPixels(p.LineSpacing), QTextBlockFormat::MinimumHeight);
+            else f.setLineHeight(TwipsToPixels(-p.LineSpacing), QTextBlockFormat::FixedHeight);
         }
         if (!p.Tabs.empty()) {
             QList<QTextOption::Tab> tabs;

@@ -21,8 +21,8 @@ namespace vcl {
 inline constexpr int kProtectedTextProperty = 0x100000 + 1;
 
 struct VCLUI_API TRtfLimits {
-    int MaxGroupDepth = 512;          // nested groups
-    int MaxCharacters = 16 << 20;     // UTF-16 units of text
+    int MaxGroupDepth = 512;       // nested groups
+    int MaxCharacters = 16 << 20;  // UTF-16 units of text
     int MaxParagraphs = 1 << 20;
 };
 

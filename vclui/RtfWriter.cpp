@@ -150,19 +150,20 @@ private:
         length("sb", f.topMargin());
         length("sa", f.bottomMargin());
         switch (f.lineHeightType()) {
-        case QTextBlockFormat::ProportionalHeight:
-            // In 240ths of a line, as far as a reader takes lengths.
-            if (f.lineHeight() != 100 && std::isfinite(f.lineHeight()))
-                s += "\\sl" + std::to_string(std::lround(std::clamp(f.lineHeight() * 2.4, 1.0, double{kMaxTwips}))) +
-                     "\\slmult1";
-            break;
-        case QTextBlockFormat::MinimumHeight:
-            s += "\\sl" + std::to_string(PixelsToTwips(f.lineHeight())) + "\\slmult0";
-            break;
-        case QTextBlockFormat::FixedHeight:
-            s += "\\sl-" + std::to_string(PixelsToTwips(f.lineHeight())) + "\\slmult0";
-            break;
-        default: break;
+            case QTextBlockFormat::ProportionalHeight:
+                // In 240ths of a line, as far as a reader takes lengths.
+                if (f.lineHeight() != 100 && std::isfinite(f.lineHeight()))
+                    s += "\\sl" +
+                         std::to_string(std::lround(std::clamp(f.lineHeight() * 2.4, 1.0, double{kMaxTwips}))) +
+                         "\\slmult1";
+                break;
+            case QTextBlockFormat::MinimumHeight:
+                s += "\\sl" + std::to_string(PixelsToTwips(f.lineHeight())) + "\\slmult0";
+                break;
+            case QTextBlockFormat::FixedHeight:
+                s += "\\sl-" + std::to_string(PixelsToTwips(f.lineHeight())) + "\\slmult0";
+                break;
+            default: break;
         }
         for (const QTextOption::Tab& t : f.tabPositions()) {
             if (t.type == QTextOption::RightTab) s += "\\tqr";
@@ -196,14 +197,14 @@ private:
     // which is not written, is dropped.
     static bool AppendSymbol(std::string& out, char16_t c) {
         switch (c) {
-        case u'\t': out += "\\tab "; return true;
-        case u'\u2028':
-        case u'\u2029': out += "\\line "; return true;
-        case u'\u00A0': out += "\\~"; return true;
-        case u'\u00AD': out += "\\-"; return true;
-        case u'\u2011': out += "\\_"; return true;
-        case u'\uFFFC': return true;
-        default: return false;
+            case u'\t': out += "\\tab "; return true;
+            case u'\u2028':
+            case u'\u2029': out += "\\line "; return true;
+            case u'\u00A0': out += "\\~"; return true;
+            case u'\u00AD': out += "\\-"; return true;
+            case u'\u2011': out += "\\_"; return true;
+            case u'\uFFFC': return true;
+            default: return false;
         }
     }
 
@@ -211,10 +212,10 @@ private:
         for (const QChar qc : text) {
             const char16_t c = qc.unicode();
             switch (c) {
-            case u'\\': out += "\\\\"; continue;
-            case u'{': out += "\\{"; continue;
-            case u'}': out += "\\}"; continue;
-            default: break;
+                case u'\\': out += "\\\\"; continue;
+                case u'{': out += "\\{"; continue;
+                case u'}': out += "\\}"; continue;
+                default: break;
             }
             // A font name is read as characters only: no control symbols in it.
             if (!fontName && AppendSymbol(out, c)) continue;
@@ -248,8 +249,6 @@ private:
 
 }  // namespace
 
-std::string WriteRtf(const QTextDocument& document, int codePage) {
-    return TRtfWriter(document, codePage).Write();
-}
+std::string WriteRtf(const QTextDocument& document, int codePage) { return TRtfWriter(document, codePage).Write(); }
 
 }  // namespace vcl

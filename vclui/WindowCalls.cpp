@@ -26,7 +26,8 @@ LRESULT SendMessage(HWND Window, UINT Msg, WPARAM WParam, LPARAM LParam) {
     if (procedure.isValid())
         return reinterpret_cast<TWindowProcedure*>(procedure.value<quintptr>())->WindowProc(Msg, WParam, LParam);
     const QVariant control = Window->property(kControlProperty);
-    if (control.isValid()) return reinterpret_cast<TWinControl*>(control.value<quintptr>())->Perform(Msg, WParam, LParam);
+    if (control.isValid())
+        return reinterpret_cast<TWinControl*>(control.value<quintptr>())->Perform(Msg, WParam, LParam);
     return 0;
 }
 

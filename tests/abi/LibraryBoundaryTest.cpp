@@ -62,13 +62,13 @@ TEST(LibraryBoundary, ExceptionAndStreamTypesAreExportedByTheirLibraries) {
                      vcl::EFOpenError, vcl::EResNotFound, vcl::EInOutError, vcl::TStream, vcl::TCustomMemoryStream,
                      vcl::TMemoryStream, vcl::THandleStream, vcl::TFileStream, vcl::TResourceStream>(VCL_SONAME);
     ExpectExportedBy<vcl::EDatabaseError, vcl::EVariantError, vcl::TBlobStream>(VCLDB_SONAME);
-    ExpectExportedBy<vcl::EInvalidOperation, vcl::EOutOfResources, vcl::EInvalidGraphic,
-                     vcl::EInvalidGraphicOperation>(VCLUI_SONAME);
+    ExpectExportedBy<vcl::EInvalidOperation, vcl::EOutOfResources, vcl::EInvalidGraphic, vcl::EInvalidGraphicOperation>(
+        VCLUI_SONAME);
     ExpectExportedBy<brevix::TBrevix, brevix::ELZHBadDecodeTable, brevix::EUnableToCompress,
                      brevix::EInsufficientDiskSpace, brevix::EUnrecognizedCompressionMethod,
                      brevix::EInvalidHeaderArchiveType, brevix::EInvalidHeader, brevix::EBadChecksum,
-                     brevix::EInvalidKey, brevix::EDamagedArchive, brevix::ESourceTooLarge,
-                     brevix::EEntryNameTooLong, brevix::EArchiveBusy>(BREVIX_SONAME);
+                     brevix::EInvalidKey, brevix::EDamagedArchive, brevix::ESourceTooLarge, brevix::EEntryNameTooLong,
+                     brevix::EArchiveBusy>(BREVIX_SONAME);
 }
 
 // Exceptions raised inside each library are caught here by their own class.

@@ -19,7 +19,7 @@ TEST(ArchiveFormat, ArchiveOfFixedFilesIsByteExact) {
     for (const Case& c : {Case{0, {0, 0, 0, 0}}, Case{0x01020304, {4, 3, 2, 1}}}) {
         SCOPED_TRACE(c.key);
         TempDir dir;
-        const std::string stored("x\x94y", 3);           // RLE would write 78 94 00 79
+        const std::string stored("x\x94y", 3);                  // RLE would write 78 94 00 79
         const std::string runs = std::string(30, 'A') + "xyz";  // RLE: 41 94 1E 78 79 7A
         WriteFile(dir / "a.txt", stored);
         WriteFile(dir / "sub/b.txt", runs);
@@ -40,12 +40,26 @@ TEST(ArchiveFormat, ArchiveOfFixedFilesIsByteExact) {
         const int32_t lock = c.key != 0 ? 2 : 0;
         ByteBuilder expected;
         expected.str(std::string("ZAVO\x1A", 5)).str("RLE").u32(36).u8(1).u32(0).u32(static_cast<uint32_t>(lock));
-        expected.u16(5).u32(DosDate(2020, 6, 15, 13, 45, 30)).u16(0x20).u32(3).u32(3).u8(0)
-            .u32(static_cast<uint32_t>(389 + c.key)).u32(static_cast<uint32_t>(lock))
-            .str("a.txt").str(scramble(stored));
-        expected.u16(9).u32(DosDate(1999, 12, 31, 23, 59, 58)).u16(0x21).u32(33).u32(6).u8(1)
-            .u32(static_cast<uint32_t>(30 * 65 + 120 + 121 + 122 + c.key)).u32(static_cast<uint32_t>(lock))
-            .str("sub\\b.txt").str(scramble(std::string("\x41\x94\x1E\x78\x79\x7A", 6)));
+        expected.u16(5)
+            .u32(DosDate(2020, 6, 15, 13, 45, 30))
+            .u16(0x20)
+            .u32(3)
+            .u32(3)
+            .u8(0)
+            .u32(static_cast<uint32_t>(389 + c.key))
+            .u32(static_cast<uint32_t>(lock))
+            .str("a.txt")
+            .str(scramble(stored));
+        expected.u16(9)
+            .u32(DosDate(1999, 12, 31, 23, 59, 58))
+            .u16(0x21)
+            .u32(33)
+            .u32(6)
+            .u8(1)
+            .u32(static_cast<uint32_t>(30 * 65 + 120 + 121 + 122 + c.key))
+            .u32(static_cast<uint32_t>(lock))
+            .str("sub\\b.txt")
+            .str(scramble(std::string("\x41\x94\x1E\x78\x79\x7A", 6)));
         EXPECT_EQ(ReadFile(dir / "out.arc"), expected.data());
         EXPECT_EQ(list.Count(), 2);
         EXPECT_EQ(list[1], "sub\\b.txt");

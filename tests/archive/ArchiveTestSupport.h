@@ -46,7 +46,7 @@ inline uint32_t DosDate(int year, int month, int day, int hour, int minute, int 
 }
 
 inline void SetModified(const std::string& path, std::time_t t) {
-    struct timespec times[2] {};
+    struct timespec times[2]{};
     times[0].tv_sec = t;
     times[1].tv_sec = t;
     if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
@@ -106,7 +106,10 @@ inline std::string ArchiveImage(int32_t total, const std::vector<ImageEntry>& en
     ByteBuilder b;
     b.str(std::string("ZAVO\x1A", 5)).str(id).u32(static_cast<uint32_t>(total)).u8(type).u32(0).u32(0);
     for (const auto& e : entries) {
-        b.u16(static_cast<uint16_t>(e.name.size())).u32(e.date).u16(e.attributes).u32(static_cast<uint32_t>(e.originalSize));
+        b.u16(static_cast<uint16_t>(e.name.size()))
+            .u32(e.date)
+            .u16(e.attributes)
+            .u32(static_cast<uint32_t>(e.originalSize));
         b.u32(static_cast<uint32_t>(e.compressedSize == -999 ? static_cast<int32_t>(e.data.size()) : e.compressedSize));
         b.u8(e.method).u32(e.checksum).u32(static_cast<uint32_t>(e.lockFlag)).str(e.name).str(e.data);
     }

@@ -142,7 +142,8 @@ TEST(BuildArchive, CustomMethodWithoutHandlerStoresAndHandlerIdReachesTheHeader)
     vcl::TMemoryStream archive;
     std::string id = "CUS";
     component.CompressStreamToArchiveStream(archive, source, "n", TArchiveEntryHeader{}, id, coCustom);
-    EXPECT_EQ(Contents(archive), ArchiveImage(0, {{"n", "custom data", 11, coNone, ByteSum("custom data")}}).substr(21));
+    EXPECT_EQ(Contents(archive),
+              ArchiveImage(0, {{"n", "custom data", 11, coNone, ByteSum("custom data")}}).substr(21));
 }
 
 // An attempt that codes to more than the source (a custom coder that writes too much
@@ -167,8 +168,10 @@ TEST(BuildArchive, AbandonedAttemptLeavesNoBytesBehindTheEntry) {
             std::string id = MethodIDs[method];
             component.CompressStreamToArchiveStream(archive, source, "e", TArchiveEntryHeader{}, id, method);
             const std::string data = plain.substr(static_cast<size_t>(sourceStart));
-            EXPECT_EQ(Contents(archive), "prefix" + ArchiveImage(0, {{"e", data, static_cast<int32_t>(data.size()),
-                                                                       coNone, ByteSum(data)}}).substr(21));
+            EXPECT_EQ(
+                Contents(archive),
+                "prefix" + ArchiveImage(0, {{"e", data, static_cast<int32_t>(data.size()), coNone, ByteSum(data)}})
+                               .substr(21));
             EXPECT_EQ(archive.Position(), archive.Size());
         }
     }

@@ -13,14 +13,15 @@ namespace {
 
 using namespace brevix::test;
 
-const std::string kTwo =
-    ArchiveImage(9, {{"one.txt", "first", 5, coNone, ByteSum("first")}, {"two.txt", "four", 4, coNone, ByteSum("four")}});
+const std::string kTwo = ArchiveImage(
+    9, {{"one.txt", "first", 5, coNone, ByteSum("first")}, {"two.txt", "four", 4, coNone, ByteSum("four")}});
 
 // Cut anywhere behind the header, or with a total the entries never add up to, an
 // archive is never expanded as if it were whole: the damage is raised.
 TEST(DamagedWalk, ExpansionOfAnArchiveThatEndsEarlyRaises) {
     std::vector<std::pair<std::string, std::string>> cases;
-    for (size_t cut = 21; cut < kTwo.size(); ++cut) cases.emplace_back("cut at " + std::to_string(cut), kTwo.substr(0, cut));
+    for (size_t cut = 21; cut < kTwo.size(); ++cut)
+        cases.emplace_back("cut at " + std::to_string(cut), kTwo.substr(0, cut));
     // The second entry passes the total; a negative size steps nowhere.
     std::string passing = kTwo;
     passing[9] = 7;
@@ -77,9 +78,11 @@ TEST(DamagedWalk, EntriesPassedOverByTheHandlerCount) {
 
 TEST(DamagedWalk, DamagedArchiveIsNotUpdated) {
     const std::pair<const char*, std::string> cases[] = {
-        {"negative compressed size",
-         ArchiveImage(6, {{"a", "aaa", 3, coNone, ByteSum("aaa")}, {"b", "", 0, coNone, 0, -20}, {"c", "ccc", 3, coNone, ByteSum("ccc")}})},
-        {"negative name length", kTwo.substr(0, 21 + 25 + 7 + 5) + std::string("\xFF\xFF", 2) + kTwo.substr(21 + 25 + 7 + 5 + 2)},
+        {"negative compressed size", ArchiveImage(6, {{"a", "aaa", 3, coNone, ByteSum("aaa")},
+                                                      {"b", "", 0, coNone, 0, -20},
+                                                      {"c", "ccc", 3, coNone, ByteSum("ccc")}})},
+        {"negative name length",
+         kTwo.substr(0, 21 + 25 + 7 + 5) + std::string("\xFF\xFF", 2) + kTwo.substr(21 + 25 + 7 + 5 + 2)},
         {"total never reached", ArchiveImage(1000, {{"a", "aaa", 3, coNone, ByteSum("aaa")}})},
         {"cut in the data", kTwo.substr(0, kTwo.size() - 1)},
     };

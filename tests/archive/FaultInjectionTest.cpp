@@ -68,7 +68,9 @@ Aftermath RunWithFileSizeLimit(rlim_t limit, const std::vector<std::string>& fil
         ::close(fds[0]);
         ::signal(SIGXFSZ, SIG_IGN);
         const int before = OpenHandles();
-        struct rlimit rl {limit, limit};
+        struct rlimit rl {
+            limit, limit
+        };
         ::setrlimit(RLIMIT_FSIZE, &rl);
         const std::string error = Describe(op);
         const std::string report =
@@ -144,11 +146,11 @@ TEST_F(FileFaults, UpdateFailingAnywhereLeavesTheOldArchive) {
         bool tempStays;
     };
     const Case cases[] = {
-        {10, kProtectedOrFull, false},         // the new archive header
-        {40, kProtectedOrFull, false},         // the new entry's header
-        {30000, kProtectedOrFull, false},      // the new entry's data
-        {60100, kFullOrWriteError, true},      // copying the old entries
-        {200000, kFullOrWriteError, true},     // the old entries' data
+        {10, kProtectedOrFull, false},      // the new archive header
+        {40, kProtectedOrFull, false},      // the new entry's header
+        {30000, kProtectedOrFull, false},   // the new entry's data
+        {60100, kFullOrWriteError, true},   // copying the old entries
+        {200000, kFullOrWriteError, true},  // the old entries' data
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);

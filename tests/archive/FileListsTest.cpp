@@ -27,13 +27,27 @@ TEST(FileMasks, MatchFileMaskFollowsThePartRules) {
         bool match;
     };
     const Case cases[] = {
-        {"anything.txt", "*.*", true},  {"noext", "*.*", true},       {"noext", "*", true},
-        {"readme", "readme", true},     {"readme.txt", "readme", true}, {"readme.tar.gz", "readme", true},
-        {"a.tar.gz", "*.gz", false},    {"notes", "*.txt", false},    {"xray.txt", "x*.t?t", true},
-        {"x.tat", "x*.t?t", true},      {"xray.text", "x*.t?t", false}, {"ax.txt", "*x.txt", false},
-        {"ab", "ab*", true},            {"abc.d", "ab*.d", true},     {"ace", "a?e", true},
-        {"acne", "a?e", false},         {"READ.TXT", "read.txt", true}, {"data12.bin", "data??.*", true},
-        {"data1.bin", "data??.*", false}, {".hidden", ".*", true},     {"x", "", false},
+        {"anything.txt", "*.*", true},
+        {"noext", "*.*", true},
+        {"noext", "*", true},
+        {"readme", "readme", true},
+        {"readme.txt", "readme", true},
+        {"readme.tar.gz", "readme", true},
+        {"a.tar.gz", "*.gz", false},
+        {"notes", "*.txt", false},
+        {"xray.txt", "x*.t?t", true},
+        {"x.tat", "x*.t?t", true},
+        {"xray.text", "x*.t?t", false},
+        {"ax.txt", "*x.txt", false},
+        {"ab", "ab*", true},
+        {"abc.d", "ab*.d", true},
+        {"ace", "a?e", true},
+        {"acne", "a?e", false},
+        {"READ.TXT", "read.txt", true},
+        {"data12.bin", "data??.*", true},
+        {"data1.bin", "data??.*", false},
+        {".hidden", ".*", true},
+        {"x", "", false},
     };
     for (const Case& c : cases) EXPECT_EQ(MatchFileMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
     EXPECT_TRUE(MatchNamePart("", "*"));

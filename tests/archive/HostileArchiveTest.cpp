@@ -24,8 +24,8 @@ std::vector<std::string> FilesBelow(const std::string& dir) {
 
 TEST(HostileArchive, NamesLeadingOutOfTheTargetAreFilesThatCannotBeCreated) {
     const std::string unsafe[] = {
-        "..\\..\\x", "a\\..\\..\\x", "..", "sub\\..\\x", "a\\\\b", "a\\", "", "/abs/x", "a/../../x",
-        std::string("n\0ul", 4),
+        "..\\..\\x", "a\\..\\..\\x",          "..", "sub\\..\\x", "a\\\\b", "a\\", "", "/abs/x",
+        "a/../../x", std::string("n\0ul", 4),
     };
     for (const std::string& name : unsafe) {
         SCOPED_TRACE(name);
@@ -67,7 +67,8 @@ TEST(HostileArchive, LinksOnDiskAreNeverWrittenThrough) {
     WriteFile(root / "outside/victim", "untouched");
     ::symlink((root / "outside").c_str(), (target + "linkdir").c_str());
     ::symlink((root / "outside/victim").c_str(), (target + "linkfile").c_str());
-    WriteFile(root / "h.arc", ArchiveImage(2, {{"linkdir\\victim", "1", 1, coNone, '1'}, {"linkfile", "2", 1, coNone, '2'}}));
+    WriteFile(root / "h.arc",
+              ArchiveImage(2, {{"linkdir\\victim", "1", 1, coNone, '1'}, {"linkfile", "2", 1, coNone, '2'}}));
 
     TBrevix component;
     component.SetTargetPath(target);
@@ -124,7 +125,8 @@ TEST(HostileArchive, DamagedSizesEndEveryWalk) {
             component.AppendFilesExcept(dir / "copy.arc", dir / "h.arc", except);
         } catch (const vcl::Exception&) {
         }
-        for (const auto& f : FilesBelow(dir.Path())) EXPECT_TRUE(f == "h.arc" || f == "copy.arc" || f.rfind("out/", 0) == 0) << f;
+        for (const auto& f : FilesBelow(dir.Path()))
+            EXPECT_TRUE(f == "h.arc" || f == "copy.arc" || f.rfind("out/", 0) == 0) << f;
     }
 }
 

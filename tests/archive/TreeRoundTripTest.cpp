@@ -54,10 +54,8 @@ void MakeTree(const std::string& root) {
             case 2:
                 bytes = std::string(static_cast<size_t>(i * 13), static_cast<char>(0x94)) + std::string(300, 'r');
                 break;
-            case 3:
-                break;  // empty
-            default:
-                bytes = RandomBytes(static_cast<size_t>(i), static_cast<uint32_t>(i)) + std::string(i * 3, 'z');
+            case 3: break;  // empty
+            default: bytes = RandomBytes(static_cast<size_t>(i), static_cast<uint32_t>(i)) + std::string(i * 3, 'z');
         }
         WriteFile(name, bytes);
         SetModified(name, LocalTime(1990 + i % 30, 1 + i % 12, 1 + i % 28, i % 24, i % 60, (i * 2) % 60));

@@ -26,7 +26,9 @@ int RunWithFileSizeLimit(rlim_t limit, const std::string& expectedMessage, const
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl {limit, limit};
+        struct rlimit rl {
+            limit, limit
+        };
         ::setrlimit(RLIMIT_FSIZE, &rl);
         int code = kNoException;
         try {
@@ -55,10 +57,11 @@ protected:
 };
 
 TEST_F(WriteFailure, NewArchiveThatCannotBeWrittenIsRemoved) {
-    EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskProtectedOrFull, [&] {
-                  vcl::TStringList list{dir / "in/small.txt", dir / "in/noise.bin"};
-                  component.CompressFiles(dir / "new.arc", list, coRLE);
-              }),
+    EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskProtectedOrFull,
+                                   [&] {
+                                       vcl::TStringList list{dir / "in/small.txt", dir / "in/noise.bin"};
+                                       component.CompressFiles(dir / "new.arc", list, coRLE);
+                                   }),
               kExpectedFailure);
     EXPECT_FALSE(Exists(dir / "new.arc"));
 }
@@ -69,10 +72,11 @@ TEST_F(WriteFailure, FailedUpdateLeavesTheOldArchiveAsItWas) {
     const std::string before = ReadFile(dir / "u.arc");
 
     // The new entries do not fit into the temporary file.
-    EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskProtectedOrFull, [&] {
-                  vcl::TStringList list{dir / "in/noise.bin"};
-                  component.CompressFiles(dir / "u.arc", list, coRLE);
-              }),
+    EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskProtectedOrFull,
+                                   [&] {
+                                       vcl::TStringList list{dir / "in/noise.bin"};
+                                       component.CompressFiles(dir / "u.arc", list, coRLE);
+                                   }),
               kExpectedFailure);
     EXPECT_EQ(ReadFile(dir / "u.arc"), before);
     EXPECT_FALSE(Exists(dir / "u.$$$"));
@@ -81,10 +85,11 @@ TEST_F(WriteFailure, FailedUpdateLeavesTheOldArchiveAsItWas) {
     vcl::TStringList big{dir / "in/noise.bin"};
     component.CompressFiles(dir / "big.arc", big, coNone);
     const std::string bigBefore = ReadFile(dir / "big.arc");
-    EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskFullOrWriteError, [&] {
-                  vcl::TStringList list{dir / "in/small.txt"};
-                  component.CompressFiles(dir / "big.arc", list, coRLE);
-              }),
+    EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskFullOrWriteError,
+                                   [&] {
+                                       vcl::TStringList list{dir / "in/small.txt"};
+                                       component.CompressFiles(dir / "big.arc", list, coRLE);
+                                   }),
               kExpectedFailure);
     EXPECT_EQ(ReadFile(dir / "big.arc"), bigBefore);
 }
@@ -93,11 +98,12 @@ TEST_F(WriteFailure, StreamAddedToAnArchiveFileIsAllOrNothing) {
     vcl::TStringList first{dir / "in/small.txt"};
     component.CompressFiles(dir / "s.arc", first, coNone);
     const std::string before = ReadFile(dir / "s.arc");
-    EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskProtectedOrFull, [&] {
-                  vcl::TMemoryStream source;
-                  Fill(source, RandomBytes(100000, 9));
-                  component.CompressStreamToArchive(dir / "s.arc", source, "noise", coRLE);
-              }),
+    EXPECT_EQ(RunWithFileSizeLimit(64 * 1024, kDiskProtectedOrFull,
+                                   [&] {
+                                       vcl::TMemoryStream source;
+                                       Fill(source, RandomBytes(100000, 9));
+                                       component.CompressStreamToArchive(dir / "s.arc", source, "noise", coRLE);
+                                   }),
               kExpectedFailure);
     EXPECT_EQ(ReadFile(dir / "s.arc"), before);
 }
@@ -110,7 +116,9 @@ TEST_F(WriteFailure, ExpansionPassesTheWriteErrorAndKeepsThePartialFile) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit rl {50000, 50000};
+        struct rlimit rl {
+            50000, 50000
+        };
         ::setrlimit(RLIMIT_FSIZE, &rl);
         try {
             component.ExpandFiles(dir / "e.arc", nullptr);

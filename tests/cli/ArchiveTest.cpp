@@ -73,7 +73,8 @@ TEST(Archive, AddListTestExtractPrintDelete) {
 
     const RunResult extract = RunTool({"x", "-p", "-C", "out", "docs.bvx"}, in);
     ASSERT_EQ(extract.Status, 0) << extract.Err;
-    for (const std::string& file : tree.files) EXPECT_EQ(ReadFile(dir / "out" / file), ReadFile(dir / "src" / file)) << file;
+    for (const std::string& file : tree.files)
+        EXPECT_EQ(ReadFile(dir / "out" / file), ReadFile(dir / "src" / file)) << file;
 
     // One entry by name, typed with either separator and in any case, into the current
     // directory, where -p makes the short directory "sub".

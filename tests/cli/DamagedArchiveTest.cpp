@@ -54,9 +54,11 @@ TEST(DamagedArchive, EveryCommandReportsAWalkThatMissesTheTotal) {
         WriteFile(dir / "d.bvx", image);
         fs::remove_all(dir / "out");
         fs::create_directory(dir / "out");
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{"list", "d.bvx"}, {"list", "--json", "d.bvx"}, {"test", "d.bvx"},
-              {"extract", "-C", "out", "d.bvx"}, {"print", "d.bvx", "first.txt"}}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "d.bvx"},
+                                                     {"list", "--json", "d.bvx"},
+                                                     {"test", "d.bvx"},
+                                                     {"extract", "-C", "out", "d.bvx"},
+                                                     {"print", "d.bvx", "first.txt"}}) {
             SCOPED_TRACE(args[0]);
             const RunResult result = RunTool(args, InDir(dir.Path()));
             EXPECT_EQ(result.Status, 1);
@@ -93,9 +95,11 @@ TEST(DamagedArchive, ShortFileIsNoArchive) {
     ASSERT_EQ(text.size(), 20u);
     WriteFile(dir / "note.txt", text);
     WriteFile(dir / "x", "x");
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"list", "note.txt"}, {"test", "note.txt"}, {"add", "note.txt", "x"},
-          {"delete", "note.txt", "x"}, {"extract", "note.txt"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"list", "note.txt"},
+                                                 {"test", "note.txt"},
+                                                 {"add", "note.txt", "x"},
+                                                 {"delete", "note.txt", "x"},
+                                                 {"extract", "note.txt"}}) {
         SCOPED_TRACE(args[0]);
         const RunResult result = RunTool(args, InDir(dir.Path()));
         EXPECT_EQ(result.Status, 1);
@@ -111,8 +115,7 @@ TEST(DamagedArchive, NamesThatDifferOnlyInCase) {
     WriteFile(dir / "sub/c.txt", "lower\n");
     const RunResult add = RunTool({"add", "a.bvx", "sub/C.TXT", "sub/c.txt"}, in);
     EXPECT_EQ(add.Status, 0);
-    EXPECT_NE(add.Err.find("warning: entry names that differ only in case: sub\\C.TXT, sub\\c.txt"),
-              std::string::npos)
+    EXPECT_NE(add.Err.find("warning: entry names that differ only in case: sub\\C.TXT, sub\\c.txt"), std::string::npos)
         << add.Err;
 
     WriteFile(dir / "sub/c.txt", "lower, changed\n");

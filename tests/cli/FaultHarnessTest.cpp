@@ -132,8 +132,8 @@ TEST(FaultHarness, SignalsAtRandomPointsLeaveTheOldOrTheWholeNewResult) {
         };
         const auto started = std::chrono::steady_clock::now();
         ASSERT_EQ(WaitTool(StartTool(op.Args, dir.Path())), 0);
-        const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
-                                                                                started);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
         const std::string after = ReadFile(target);
         restore();
 

@@ -68,7 +68,8 @@ TEST(Interrupt, SignalsDuringCompressRemoveTheTemporaryOutput) {
     WriteFile(dir / "big.bin", data);
     for (int sig : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
-        EXPECT_EQ(InterruptWhenWriting({"compress", "big.bin", "-o", "OUT"}, dir.Path(), "OUT.brevix-", sig), 128 + sig);
+        EXPECT_EQ(InterruptWhenWriting({"compress", "big.bin", "-o", "OUT"}, dir.Path(), "OUT.brevix-", sig),
+                  128 + sig);
         EXPECT_TRUE(FilesWith(dir.Path(), "OUT").empty());
     }
 }

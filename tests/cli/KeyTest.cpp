@@ -86,8 +86,7 @@ TEST(Key, AskedOnTheTerminalWithoutEcho) {
     EXPECT_NE(screen.find("the two keys differ"), std::string::npos) << screen;
     EXPECT_FALSE(fs::exists(dir / "other.bvx"));
 
-    const RunResult back =
-        RunTool({"expand", "in.bvx", "-o", "-"}, InDir(dir.Path()).WithKey("31337"));
+    const RunResult back = RunTool({"expand", "in.bvx", "-o", "-"}, InDir(dir.Path()).WithKey("31337"));
     EXPECT_EQ(back.Status, 0) << back.Err;
     EXPECT_EQ(back.Out, data);
 }

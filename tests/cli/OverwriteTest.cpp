@@ -77,7 +77,8 @@ TEST(Overwrite, OnATerminalTheToolAsks) {
         SCOPED_TRACE(answer);
         WriteFile(dir / "a.txt", "mine\n");
         std::string screen;
-        const int status = RunOnTerminal({"extract", "a.bvx"}, dir.Path(), {{"replace ./a.txt? [y/N]", answer}}, screen);
+        const int status =
+            RunOnTerminal({"extract", "a.bvx"}, dir.Path(), {{"replace ./a.txt? [y/N]", answer}}, screen);
         EXPECT_EQ(status, 0) << screen;
         EXPECT_EQ(ReadFile(dir / "a.txt"), expected) << screen;
     }

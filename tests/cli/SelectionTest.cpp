@@ -79,8 +79,9 @@ TEST(Selection, MessagesSayWhatToRunInstead) {
         std::vector<std::string> args;
         const char* says;
     };
-    const char* single = "brevix: single.bvx: is a single compressed stream, not an archive: use 'brevix expand "
-                         "single.bvx' (Archive type must be caMulti)";
+    const char* single =
+        "brevix: single.bvx: is a single compressed stream, not an archive: use 'brevix expand "
+        "single.bvx' (Archive type must be caMulti)";
     const Case cases[] = {
         {{"list", "single.bvx"}, single},
         {{"extract", "single.bvx"}, single},
@@ -88,7 +89,8 @@ TEST(Selection, MessagesSayWhatToRunInstead) {
         {{"expand", "archive.bvx", "-o", "out"},
          "brevix: archive.bvx: is an archive of files, not a single stream: use 'brevix list', 'brevix extract' or "
          "'brevix test' (Expand can't handle caMulti archive type in compressed header)"},
-        {{"compress", "folder"}, "brevix: folder: is a directory: to pack a directory use 'brevix add -r ARCHIVE.bvx folder'"},
+        {{"compress", "folder"},
+         "brevix: folder: is a directory: to pack a directory use 'brevix add -r ARCHIVE.bvx folder'"},
         {{"compress", "data.txt", "-o", "/dev/full"}, "brevix: /dev/full: cannot be written, the disk may be full ("},
     };
     for (const Case& c : cases) {

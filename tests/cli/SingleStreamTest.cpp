@@ -22,16 +22,18 @@ TEST(SingleStream, OutputIsTheComponentsStreamAndExpandsBack) {
         brevix::TCodingMethod value;
         const char* id;  // nullptr: stored unchanged, without a header
     };
-    const Case cases[] = {{"none", brevix::coNone, nullptr}, {"RLE", brevix::coRLE, "RLE"},
-                          {"lzh", brevix::coLZH, "LZH"},     {"Lh5", brevix::coLZH5, "LH5"},
+    const Case cases[] = {{"none", brevix::coNone, nullptr},
+                          {"RLE", brevix::coRLE, "RLE"},
+                          {"lzh", brevix::coLZH, "LZH"},
+                          {"Lh5", brevix::coLZH5, "LH5"},
                           {"NON", brevix::coNone, nullptr}};
     TempDir dir;
     const std::string data = SampleText(3000);
     WriteFile(dir / "in.txt", data);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        const RunResult packed = RunTool({"compress", "-f", "-m", c.method, (dir / "in.txt").string(), "-o",
-                                          (dir / "out.bvx").string()});
+        const RunResult packed =
+            RunTool({"compress", "-f", "-m", c.method, (dir / "in.txt").string(), "-o", (dir / "out.bvx").string()});
         ASSERT_EQ(packed.Status, 0) << packed.Err;
         const std::string stored = ReadFile(dir / "out.bvx");
         EXPECT_EQ(stored, Reference(data, c.value));

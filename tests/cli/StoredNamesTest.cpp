@@ -29,9 +29,9 @@ TEST(StoredNames, ParentsAndRootAreTakenOffAndAColonIsKept) {
     fs::create_directories(work);
     struct Case {
         std::vector<std::string> operands;
-        std::string stored;      // an entry name to find with print
+        std::string stored;  // an entry name to find with print
         std::string content;
-        const char* notice;      // once, however many files it applies to
+        const char* notice;  // once, however many files it applies to
     };
     const std::string absolute = (dir / "m" / "top.txt").string();
     const Case cases[] = {
@@ -69,8 +69,7 @@ TEST(StoredNames, BackslashInAFileNameIsWarnedAbout) {
     WriteFile(dir / "a\\b.txt", "slash\n");
     const RunResult add = RunTool({"add", "a.bvx", "a\\b.txt"}, InDir(dir.Path()));
     EXPECT_EQ(add.Status, 0) << add.Err;
-    EXPECT_NE(add.Err.find("warning: a\\b.txt: the '\\' in this name becomes a directory separator"),
-              std::string::npos)
+    EXPECT_NE(add.Err.find("warning: a\\b.txt: the '\\' in this name becomes a directory separator"), std::string::npos)
         << add.Err;
     EXPECT_EQ(RunTool({"add", "-q", "b.bvx", "a\\b.txt"}, InDir(dir.Path())).Err, "");
 }
@@ -94,8 +93,8 @@ TEST(DirectoryWalk, DotFilesAreTakenAndSkippedItemsNamed) {
     for (const char* name : {".hidden", ".git\\config", "plain.txt", "sub\\deep.txt", "linkfile"})
         EXPECT_NE(list.find(name), std::string::npos) << name << "\n" << list;
     EXPECT_NE(list.find("5 entries"), std::string::npos) << list;
-    for (const char* skipped : {"m/dangling: is a dangling link", "m/linkdir: is a link to a directory",
-                                "m/fifo: is not a regular file"})
+    for (const char* skipped :
+         {"m/dangling: is a dangling link", "m/linkdir: is a link to a directory", "m/fifo: is not a regular file"})
         EXPECT_NE(add.Err.find("skipped " + std::string(skipped)), std::string::npos) << skipped << "\n" << add.Err;
     EXPECT_NE(add.Err.find("5 files added, 3 items skipped (named above)"), std::string::npos) << add.Err;
     EXPECT_EQ(RunTool({"add", "-q", "-r", "-C", "m", "q.bvx", "."}, in).Err, "");

@@ -39,16 +39,28 @@ struct RunResult {
 };
 
 struct RunOptions {
-    std::string Input;                           // written to standard input
-    std::map<std::string, std::string> Env;      // added to a copy of the environment without BREVIX_KEY
-    fs::path Directory;                          // working directory, when not empty
-    bool OutIsTerminal = false;                  // standard output on a pseudo-terminal
-    bool ErrIsTerminal = false;                  // standard error on a pseudo-terminal
+    std::string Input;                       // written to standard input
+    std::map<std::string, std::string> Env;  // added to a copy of the environment without BREVIX_KEY
+    fs::path Directory;                      // working directory, when not empty
+    bool OutIsTerminal = false;              // standard output on a pseudo-terminal
+    bool ErrIsTerminal = false;              // standard error on a pseudo-terminal
 
-    RunOptions& WithInput(std::string input) { Input = std::move(input); return *this; }
-    RunOptions& WithKey(const std::string& key) { Env["BREVIX_KEY"] = key; return *this; }
-    RunOptions& OutOnTerminal(bool on = true) { OutIsTerminal = on; return *this; }
-    RunOptions& ErrOnTerminal(bool on = true) { ErrIsTerminal = on; return *this; }
+    RunOptions& WithInput(std::string input) {
+        Input = std::move(input);
+        return *this;
+    }
+    RunOptions& WithKey(const std::string& key) {
+        Env["BREVIX_KEY"] = key;
+        return *this;
+    }
+    RunOptions& OutOnTerminal(bool on = true) {
+        OutIsTerminal = on;
+        return *this;
+    }
+    RunOptions& ErrOnTerminal(bool on = true) {
+        ErrIsTerminal = on;
+        return *this;
+    }
 };
 
 inline RunOptions InDir(const fs::path& directory) {

@@ -45,8 +45,7 @@ TEST(Usage, InvalidKeysAreRefusedWithoutBeingShown) {
     WriteFile(dir / "in", "some data that is long enough to be compressed");
     for (const char* key : {"0", "12ab", "0x123456789", "4294967296", "secret-words"}) {
         SCOPED_TRACE(key);
-        const RunResult result =
-            RunTool({"compress", "in", "-o", "out"}, InDir(dir.Path()).WithKey(key));
+        const RunResult result = RunTool({"compress", "in", "-o", "out"}, InDir(dir.Path()).WithKey(key));
         EXPECT_EQ(result.Status, 2);
         EXPECT_NE(result.Err.find("BREVIX_KEY: not a valid key"), std::string::npos) << result.Err;
         if (std::string(key).size() > 2) {

@@ -26,14 +26,14 @@ struct CodedForm {
 constexpr int32_t kKey = 0x1F2E3D4C;
 
 const CodedForm kForms[] = {
-    {"text.txt", coNone, 0, "text-none.bin"},          {"text.txt", coNone, kKey, "text-none-key.bin"},
-    {"text.txt", coRLE, 0, "text-rle.bin"},            {"text.txt", coRLE, kKey, "text-rle-key.bin"},
-    {"text.txt", coLZH, 0, "text-lzh.bin"},            {"text.txt", coLZH, kKey, "text-lzh-key.bin"},
-    {"text.txt", coLZH5, 0, "text-lh5.bin"},           {"text.txt", coLZH5, kKey, "text-lh5-key.bin"},
-    {"program.bin", coNone, 0, "program-none.bin"},    {"program.bin", coNone, kKey, "program-none-key.bin"},
-    {"program.bin", coRLE, 0, "program-rle.bin"},      {"program.bin", coRLE, kKey, "program-rle-key.bin"},
-    {"program.bin", coLZH, 0, "program-lzh.bin"},      {"program.bin", coLZH, kKey, "program-lzh-key.bin"},
-    {"program.bin", coLZH5, 0, "program-lh5.bin"},     {"program.bin", coLZH5, kKey, "program-lh5-key.bin"},
+    {"text.txt", coNone, 0, "text-none.bin"},       {"text.txt", coNone, kKey, "text-none-key.bin"},
+    {"text.txt", coRLE, 0, "text-rle.bin"},         {"text.txt", coRLE, kKey, "text-rle-key.bin"},
+    {"text.txt", coLZH, 0, "text-lzh.bin"},         {"text.txt", coLZH, kKey, "text-lzh-key.bin"},
+    {"text.txt", coLZH5, 0, "text-lh5.bin"},        {"text.txt", coLZH5, kKey, "text-lh5-key.bin"},
+    {"program.bin", coNone, 0, "program-none.bin"}, {"program.bin", coNone, kKey, "program-none-key.bin"},
+    {"program.bin", coRLE, 0, "program-rle.bin"},   {"program.bin", coRLE, kKey, "program-rle-key.bin"},
+    {"program.bin", coLZH, 0, "program-lzh.bin"},   {"program.bin", coLZH, kKey, "program-lzh-key.bin"},
+    {"program.bin", coLZH5, 0, "program-lh5.bin"},  {"program.bin", coLZH5, kKey, "program-lh5-key.bin"},
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ struct RunResult {
 };
 
 RunResult Process(TBrevix& c, const std::string& input, TCodingMethod method, TCProcessMode mode,
-            bool unscramble = false, int32_t count = -1) {
+                  bool unscramble = false, int32_t count = -1) {
     vcl::TMemoryStream source, dest;
     Fill(source, input);
     RunResult r;
@@ -59,7 +59,8 @@ TEST(Engine, ScramblingLinesUpAcrossBlocksOfAnyLength) {
         const std::string input = RandomBytes(n, static_cast<uint32_t>(n));
         const RunResult locked = Process(c, input, coNone, cmCompress);
         for (size_t i = 0; i < n; ++i)
-            ASSERT_EQ(static_cast<uint8_t>(locked.output[i] ^ input[i]), static_cast<uint8_t>(0xDEADBEEFu >> (8 * (i % 4))))
+            ASSERT_EQ(static_cast<uint8_t>(locked.output[i] ^ input[i]),
+                      static_cast<uint8_t>(0xDEADBEEFu >> (8 * (i % 4))))
                 << n << " at " << i;
         EXPECT_EQ(Process(c, locked.output, coNone, cmExpand, true).output, input);
     }

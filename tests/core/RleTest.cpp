@@ -54,7 +54,8 @@ TEST(Rle, DecoderVectors) {
 
 TEST(Rle, MarkerRunsAndMixedDataRoundTrip) {
     std::string input;
-    for (int i = 0; i < 2000; ++i) input += std::string(static_cast<size_t>(i % 7), static_cast<char>(i % 3 == 0 ? 0x94 : i));
+    for (int i = 0; i < 2000; ++i)
+        input += std::string(static_cast<size_t>(i % 7), static_cast<char>(i % 3 == 0 ? 0x94 : i));
     input += RandomBytes(10000, 11);
     EXPECT_EQ(Decode(Code(input)), input);
 }

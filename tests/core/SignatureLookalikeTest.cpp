@@ -24,7 +24,8 @@ TEST(SignatureLookalike, StoredDataThatBeginsWithTheSignatureComesBackWhole) {
     // would silently drop its own 21 bytes.
     const std::string storeHeader = std::string("ZAVO\x1ANON", 8) + Le32(static_cast<uint32_t>(payload.size())) +
                                     std::string(1, '\0') + Le32(0) + Le32(0);
-    const std::string archiveHeader = std::string("ZAVO\x1ANON", 8) + Le32(0) + std::string(1, '\1') + Le32(0) + Le32(0);
+    const std::string archiveHeader =
+        std::string("ZAVO\x1ANON", 8) + Le32(0) + std::string(1, '\1') + Le32(0) + Le32(0);
     struct Case {
         const char* name;
         std::string data;

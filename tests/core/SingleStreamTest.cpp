@@ -55,7 +55,8 @@ TEST(SingleStream, LzhHeaderOfAThousandBytes) {
     while (input.size() < 1000) input += "the quick brown fox jumps over the lazy dog. ";
     input.resize(1000);
     const std::string coded = CompressBytes(c, input, coLZH);
-    EXPECT_EQ(coded.substr(0, 13), Bytes({0x5A, 0x41, 0x56, 0x4F, 0x1A, 0x4C, 0x5A, 0x48, 0xE8, 0x03, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(coded.substr(0, 13),
+              Bytes({0x5A, 0x41, 0x56, 0x4F, 0x1A, 0x4C, 0x5A, 0x48, 0xE8, 0x03, 0x00, 0x00, 0x00}));
     EXPECT_EQ(+HeaderOf(coded).Checksum, static_cast<int32_t>(ByteSum(input)));
     EXPECT_EQ(coded.substr(17, 4), std::string(4, '\0'));
     EXPECT_EQ(c.ExpandString(coded), input);
@@ -256,8 +257,8 @@ TEST(SingleStream, PercentOfSteps) {
     struct Case {
         int32_t part, whole, expected;
     };
-    for (const Case& k : {Case{50, 200, 25}, Case{33000, 100000, 33}, Case{33, 100000, 0}, Case{150000, 300000, 50}, Case{1, 100001, 0},
-                          Case{2147483647, 2147483647, 100}})
+    for (const Case& k : {Case{50, 200, 25}, Case{33000, 100000, 33}, Case{33, 100000, 0}, Case{150000, 300000, 50},
+                          Case{1, 100001, 0}, Case{2147483647, 2147483647, 100}})
         EXPECT_EQ(PercentOf(k.part, k.whole), k.expected) << k.part << "/" << k.whole;
     TBrevix fresh;
     EXPECT_EQ(fresh.CompressedPercentage(), 100);

@@ -47,7 +47,8 @@ TEST_F(CompressedTable, BitmapsGoInWithAHeaderOnlyInPictureColumns) {
         TCBlobField* Field;
         vcl::TFieldType Type;
         bool WithHeader;
-    } cases[] = {{b, vcl::ftBlob, false}, {m, vcl::ftMemo, false}, {g, vcl::ftGraphic, true}, {b, vcl::ftTypedBinary, true}};
+    } cases[] = {
+        {b, vcl::ftBlob, false}, {m, vcl::ftMemo, false}, {g, vcl::ftGraphic, true}, {b, vcl::ftTypedBinary, true}};
     for (auto& c : cases) {
         SCOPED_TRACE(vcl::FieldTypeName(c.Type));
         c.Field->SetBlobType(c.Type);

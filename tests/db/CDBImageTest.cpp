@@ -71,7 +71,7 @@ std::string IconFile(int size, QRgb color) {
     auto put = [&ico](uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) ico += static_cast<char>((v >> (8 * i)) & 0xFF);
     };
-    put(0, 2), put(1, 2), put(1, 2);                      // reserved, icon, one image
+    put(0, 2), put(1, 2), put(1, 2);  // reserved, icon, one image
     put(static_cast<uint32_t>(size), 1), put(static_cast<uint32_t>(size), 1), put(0, 1), put(0, 1);
     put(1, 2), put(32, 2), put(static_cast<uint32_t>(png.size()), 4), put(22, 4);  // planes, bits, size, offset
     ico.append(png.constData(), static_cast<size_t>(png.size()));
@@ -104,7 +104,8 @@ protected:
         FormTest::SetUp();
         Form->SetBounds(0, 0, 320, 240);
         Data = std::make_unique<db_test::Db>(
-            Dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, g GRAPHIC, n MEMO); INSERT INTO t (id) VALUES (1), (2), (3);");
+            Dir,
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, g GRAPHIC, n MEMO); INSERT INTO t (id) VALUES (1), (2), (3);");
         Notes = new brevix::TCMemoField(&Data->Table);
         Notes->SetFieldName("n");
         Notes->SetDataSet(&Data->Table);
@@ -559,7 +560,8 @@ TEST_F(ImageForm, ThePaletteIsSelectedWhileFocusedAndPutBackEvenOnError) {
     canvas.OnChange = [&](TObject*) { whileDrawing.push_back(canvas.SelectedPalette()); };
     Image->Perform(WM_PAINT, DCToWParam(&canvas), 0);
     ASSERT_FALSE(whileDrawing.empty());
-    EXPECT_TRUE(whileDrawing.front() != nullptr && whileDrawing.front()->Entries == palette->Entries) << "the picture was drawn without its palette";
+    EXPECT_TRUE(whileDrawing.front() != nullptr && whileDrawing.front()->Entries == palette->Entries)
+        << "the picture was drawn without its palette";
     EXPECT_EQ(canvas.SelectedPalette(), nullptr);
     EXPECT_TRUE(canvas.PaletteInBackground());
     EXPECT_GE(canvas.RealizeCount(), 1);

@@ -24,7 +24,8 @@ struct ToolRun {
 ToolRun RunToolErr(const std::string& args, int32_t key = 0) {
     TempDir scratch;
     std::string command = key != 0 ? "BREVIX_KEY=" + std::to_string(key) + " " : "env -u BREVIX_KEY ";
-    command += std::string("'") + BREVIX_TOOL + "' " + args + " >'" + scratch.Path() + "out' 2>'" + scratch.Path() + "err'";
+    command +=
+        std::string("'") + BREVIX_TOOL + "' " + args + " >'" + scratch.Path() + "out' 2>'" + scratch.Path() + "err'";
     const int status = std::system(command.c_str());
     ToolRun run;
     run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -76,8 +77,10 @@ public:
         for (size_t i = 0; i < args.size(); ++i) {
             const int index = static_cast<int>(i + 1);
             const SqlArg& a = args[i];
-            if (a.Type == SQLITE_BLOB) sqlite3_bind_blob64(stmt, index, a.Bytes.data(), a.Bytes.size(), SQLITE_TRANSIENT);
-            else if (a.Type == SQLITE_TEXT) sqlite3_bind_text64(stmt, index, a.Bytes.data(), a.Bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            if (a.Type == SQLITE_BLOB)
+                sqlite3_bind_blob64(stmt, index, a.Bytes.data(), a.Bytes.size(), SQLITE_TRANSIENT);
+            else if (a.Type == SQLITE_TEXT)
+                sqlite3_bind_text64(stmt, index, a.Bytes.data(), a.Bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
             else if (a.Type == SQLITE_INTEGER) sqlite3_bind_int64(stmt, index, a.Int);
             else sqlite3_bind_null(stmt, index);
         }
@@ -126,8 +129,8 @@ protected:
     }
     std::string Get(const std::string& column, int id, int32_t key = 0) {
         const std::string out = dir.Path() + "got.out";
-        const int status = RunTool("db get -f " + Quoted(db.Path) + " t " + column + " " + std::to_string(id) + " -o " +
-                                       Quoted(out), key);
+        const int status = RunTool(
+            "db get -f " + Quoted(db.Path) + " t " + column + " " + std::to_string(id) + " -o " + Quoted(out), key);
         return status == 0 ? ReadFile(out) : "<status " + std::to_string(status) + ">";
     }
     std::string Path(const char* name) const { return dir.Path() + name; }
@@ -205,10 +208,15 @@ TEST_F(ColumnTools, FieldsReadWhatTheShellAndSqlWrote) {
     for (const char* method : {"lh5", "lzh", "rle", "none"}) {
         for (int32_t key : {0, 321}) {
             SCOPED_TRACE(std::string(method) + " key " + std::to_string(key));
-            ASSERT_EQ(RunTool("db put -m " + std::string(method) + " " + Quoted(db.Path) + " t m 2 " + Quoted(Path("in.txt")), key), 0);
+            ASSERT_EQ(
+                RunTool("db put -m " + std::string(method) + " " + Quoted(db.Path) + " t m 2 " + Quoted(Path("in.txt")),
+                        key),
+                0);
             // Byte for byte what `brevix compress` writes for the same value.
             ASSERT_EQ(RunTool("compress -f -m " + std::string(method) + " " + Quoted(Path("in.txt")) + " -o " +
-                                  Quoted(Path("in.bvx")), key), 0);
+                                  Quoted(Path("in.bvx")),
+                              key),
+                      0);
             EXPECT_EQ(Stored("m", 2), ReadFile(Path("in.bvx")));
             EXPECT_EQ(Read(m, 2, key), plain);
         }
@@ -220,7 +228,9 @@ TEST_F(ColumnTools, FieldsReadWhatTheShellAndSqlWrote) {
 
     SqlConnection sql(db.Path);
     ASSERT_EQ(sql.Run("UPDATE t SET g = brevix_compress(?1, 'LZH', ?2) WHERE id = 1",
-                      {SqlArg::Blob(plain), SqlArg::Integer(55)}).Rc, SQLITE_OK);
+                      {SqlArg::Blob(plain), SqlArg::Integer(55)})
+                  .Rc,
+              SQLITE_OK);
     EXPECT_EQ(Stored("g", 1), Compressed(plain, coLZH, 55));
     EXPECT_EQ(Read(g, 1, 55), plain);
     ASSERT_EQ(sql.Run("UPDATE t SET b = brevix_compress(?1, 'lh5') WHERE id = 1", {SqlArg::Text(plain)}).Rc, SQLITE_OK);
@@ -253,7 +263,7 @@ TEST_F(ColumnTools, DamagedValueIsReportedByFieldsShellAndSql) {
 
 TEST_F(ColumnTools, ColumnRewriteIsAllOrNothing) {
     Write(b, 1, Text(30000, 7), coLZH5);
-    Write(b, 2, Text(8000, 8), coNone);   // plain
+    Write(b, 2, Text(8000, 8), coNone);  // plain
     Write(b, 3, Text(9000, 9), coLZH);
     std::string damaged = Stored("b", 3);
     damaged[13] = static_cast<char>(damaged[13] ^ 1);
@@ -326,11 +336,20 @@ TEST(SqlFunctions, HostileValuesEndInAnErrorOrAValue) {
         {"huge size", SqlArg::Blob(header("LZH", INT32_MAX, 0, 0, 0) + "abc"), {}, "brevix_expand: "},
         {"negative size", SqlArg::Blob(header("LH5", -5, 0, 0, 0) + "abcdef"), {}, nullptr},
         {"archive", SqlArg::Blob(header("LH5", 10, 1, 0, 0)), {}, "brevix_expand: Expand can't handle caMulti"},
-        {"unknown method", SqlArg::Blob(header("XYZ", 10, 0, 0, 0)), {}, "brevix_expand: Unrecognized compression method"},
-        {"custom method", SqlArg::Blob(header("CUS", 10, 0, 0, 0) + "abc"), {}, "brevix_expand: the value is coded with an application's own method"},
+        {"unknown method",
+         SqlArg::Blob(header("XYZ", 10, 0, 0, 0)),
+         {},
+         "brevix_expand: Unrecognized compression method"},
+        {"custom method",
+         SqlArg::Blob(header("CUS", 10, 0, 0, 0) + "abc"),
+         {},
+         "brevix_expand: the value is coded with an application's own method"},
         {"locked", SqlArg::Blob(header("NON", 3, 0, 0, 2) + "abc"), {}, "brevix_expand: File locked"},
         {"truncated", SqlArg::Blob(lh5.substr(0, lh5.size() / 2)), {}, "brevix_expand: "},
-        {"noise after header", SqlArg::Blob(header("LH5", 4000, 0, 0, 0) + brevix::test::RandomBytes(300, 1)), {}, "brevix_expand: "},
+        {"noise after header",
+         SqlArg::Blob(header("LH5", 4000, 0, 0, 0) + brevix::test::RandomBytes(300, 1)),
+         {},
+         "brevix_expand: "},
         {"wrong key", SqlArg::Blob(lh5), SqlArg::Integer(5), nullptr},
         {"zero key", SqlArg::Blob(lh5), SqlArg::Integer(0), "brevix_expand: not a valid key"},
         {"key too large", SqlArg::Blob(lh5), SqlArg::Integer(int64_t{1} << 32), "brevix_expand: not a valid key"},

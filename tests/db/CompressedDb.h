@@ -19,12 +19,12 @@
 
 namespace db_test {
 
-using vcldb_test::Db;
-using vcldb_test::RawExec;
-using vcldb_test::RawValue;
 using brevix::test::ReadFile;
 using brevix::test::TempDir;
 using brevix::test::WriteFile;
+using vcldb_test::Db;
+using vcldb_test::RawExec;
+using vcldb_test::RawValue;
 
 // What TBrevix::Compress writes for plain with that method and key.
 inline std::string Compressed(const std::string& plain, brevix::TCodingMethod method, int32_t key = 0) {

@@ -39,7 +39,10 @@ TEST(CompressedFields, ForgetTheirCompressSourceWhenItGoes) {
     EXPECT_EQ(memo.CompressSource(), nullptr);
     // A field destroyed first leaves nothing behind in the component.
     TBrevix kept(nullptr);
-    { TCBlobField blob(nullptr); blob.SetCompressSource(&kept); }
+    {
+        TCBlobField blob(nullptr);
+        blob.SetCompressSource(&kept);
+    }
     TCBlobField other(nullptr);
     other.SetCompressSource(&kept);
     other.SetCompressSource(nullptr);
@@ -87,7 +90,8 @@ TEST_F(CompressedTable, StreamsFilesStringsAndVariants) {
     lines.Add("first line");
     lines.Add("second line, which is long enough to be worth compressing, compressing");
     m->Assign(lines);
-    EXPECT_EQ(m->AsString(), "first line\r\nsecond line, which is long enough to be worth compressing, compressing\r\n");
+    EXPECT_EQ(m->AsString(),
+              "first line\r\nsecond line, which is long enough to be worth compressing, compressing\r\n");
     vcl::TStringList back;
     back.Assign(*m);
     ASSERT_EQ(back.Count(), 2);

@@ -48,8 +48,9 @@ private:
 class Substitution : public ::testing::Test {
 protected:
     Substitution()
-        : db(dir, "CREATE TABLE notes (id INTEGER PRIMARY KEY, Notes MEMO, Title MEMO, Picture GRAPHIC, "
-                  "\"Order Notes\" MEMO); INSERT INTO notes (id, Notes) VALUES (1, 'first');",
+        : db(dir,
+             "CREATE TABLE notes (id INTEGER PRIMARY KEY, Notes MEMO, Title MEMO, Picture GRAPHIC, "
+             "\"Order Notes\" MEMO); INSERT INTO notes (id, Notes) VALUES (1, 'first');",
              "notes"),
           Brevix(nullptr),
           Form(std::make_unique<vcl::TComponent>(nullptr)) {
@@ -84,9 +85,17 @@ protected:
 
 TEST(FieldNameToIdent, KeepsWhatAnIdentifierMayHold) {
     const std::pair<std::string, std::string> cases[] = {
-        {"Notes", "Notes"},     {"Order Notes", "OrderNotes"}, {"2nd Copy", "ndCopy"}, {"#1", "_1"},
-        {"", "_"},              {"9", "_"},                    {"a_b9", "a_b9"},       {"caf\xC3\xA9", "caf"},
-        {"_x", "_x"},           {"\xC3\xA9t\xC3\xA9", "t"},    {"1 2", "_2"},
+        {"Notes", "Notes"},
+        {"Order Notes", "OrderNotes"},
+        {"2nd Copy", "ndCopy"},
+        {"#1", "_1"},
+        {"", "_"},
+        {"9", "_"},
+        {"a_b9", "a_b9"},
+        {"caf\xC3\xA9", "caf"},
+        {"_x", "_x"},
+        {"\xC3\xA9t\xC3\xA9", "t"},
+        {"1 2", "_2"},
     };
     for (const auto& [name, ident] : cases) EXPECT_EQ(FieldNameToIdent(name), ident) << name;
 }

@@ -58,7 +58,8 @@ protected:
         Admin.ExecSQL("CREATE SCHEMA " + Schema);
     }
     void TearDown() override {
-        if (Admin.Connected()) Admin.ExecSQL("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+        if (Admin.Connected())
+            Admin.ExecSQL("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
     }
 
     // Runs the tool against the schema; the exit status.
@@ -95,11 +96,12 @@ TEST_F(PgColumnTools, CopyToTheServerAndBackKeepsEveryValue) {
     Write(b, 1, Text(30000, 1), coLZH5);
     Write(m, 1, Text(4000, 2), coLZH, 4711);
     Write(g, 1, brevix::test::RandomBytes(3000, 3), coRLE);
-    Write(b, 2, Text(15, 4), coLZH5);                  // short: plain
-    Write(m, 2, "", coLZH5);                             // empty
-    Write(b, 3, "ZAVO\x1A" + Text(100, 5), coLZH5);     // plain value that looks coded
-    RawExec(db.Path, "UPDATE t SET p = CAST('text, not a blob' AS TEXT) WHERE id = 4;"
-                     "UPDATE t SET p = x'00ff5c27' WHERE id = 3;");
+    Write(b, 2, Text(15, 4), coLZH5);                // short: plain
+    Write(m, 2, "", coLZH5);                         // empty
+    Write(b, 3, "ZAVO\x1A" + Text(100, 5), coLZH5);  // plain value that looks coded
+    RawExec(db.Path,
+            "UPDATE t SET p = CAST('text, not a blob' AS TEXT) WHERE id = 4;"
+            "UPDATE t SET p = x'00ff5c27' WHERE id = 3;");
     db.Table.Close();
 
     ASSERT_EQ(Tool("db copy " + Quoted(db.Path) + " " + Db() + " t"), 0);
@@ -120,7 +122,8 @@ TEST_F(PgColumnTools, CopyToTheServerAndBackKeepsEveryValue) {
         }
     }
     // The column types come back too, so compressed fields open on the copy as on the original.
-    EXPECT_EQ(RawValue(back, "SELECT group_concat(type, ' ') FROM pragma_table_info('t')"), "INTEGER BLOB MEMO GRAPHIC BLOB");
+    EXPECT_EQ(RawValue(back, "SELECT group_concat(type, ' ') FROM pragma_table_info('t')"),
+              "INTEGER BLOB MEMO GRAPHIC BLOB");
 }
 
 TEST_F(PgColumnTools, CommandsWorkOnTheServer) {
@@ -131,12 +134,14 @@ TEST_F(PgColumnTools, CommandsWorkOnTheServer) {
 
     WriteFile(dir.Path() + "in.txt", Text(50000, 8));
     ASSERT_EQ(Tool("db put -m lh5 " + Db() + " t g 3 " + Quoted(dir.Path() + "in.txt"), 99), 0);
-    ASSERT_EQ(Tool("compress -f -m lh5 " + Quoted(dir.Path() + "in.txt") + " -o " + Quoted(dir.Path() + "in.bvx"), 99), 0);
+    ASSERT_EQ(Tool("compress -f -m lh5 " + Quoted(dir.Path() + "in.txt") + " -o " + Quoted(dir.Path() + "in.bvx"), 99),
+              0);
     vcl::TPgConnection server(nullptr);
     server.SetConnectionString(Conninfo + " options='-c search_path=" + Schema + "'");
     server.Open();
     const auto stored = [&](const std::string& column, int id) {
-        const vcl::TPgResult r = server.Exec("SELECT " + column + " FROM t WHERE id = $1", {vcl::TPgValue::Text(std::to_string(id))}, "test");
+        const vcl::TPgResult r = server.Exec("SELECT " + column + " FROM t WHERE id = $1",
+                                             {vcl::TPgValue::Text(std::to_string(id))}, "test");
         return r.Rows() == 0 ? std::string("<none>") : r.IsNull(0, 0) ? std::string("<null>") : r.Bytes(0, 0);
     };
     EXPECT_EQ(stored("g", 3), ReadFile(dir.Path() + "in.bvx"));

@@ -94,9 +94,7 @@ protected:
         Field->SetTransliterate(true);
         return bytes;
     }
-    std::string Column(int id = 1) {
-        return RawValue(db->Path, "SELECT m FROM t WHERE id = " + std::to_string(id));
-    }
+    std::string Column(int id = 1) { return RawValue(db->Path, "SELECT m FROM t WHERE id = " + std::to_string(id)); }
     QTextDocument& Document() { return *Edit->Editor()->document(); }
     int Caret() { return Edit->Editor()->textCursor().position(); }
     void PlaceCaret(int position) {
@@ -264,7 +262,8 @@ TEST_F(RichEditControl, TheSameStoredValueReadsAsRichOrPlainTextByPlainText) {
     Open({kDocument});
     Edit->SetPlainText(true);
     db->Table.Refresh();
-    EXPECT_EQ(Edit->Lines()->Get(0), "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 plain {\\b bold} text\\par second line\\par}");
+    EXPECT_EQ(Edit->Lines()->Get(0),
+              "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 plain {\\b bold} text\\par second line\\par}");
     Edit->SetPlainText(false);
     db->Table.Refresh();
     EXPECT_EQ(Edit->Lines()->Text(), "plain bold text\r\nsecond line\r\n");

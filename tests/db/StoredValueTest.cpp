@@ -71,7 +71,9 @@ TEST_F(CompressedTable, ValuesCompressedByTheToolReadBack) {
         for (int32_t key : {0, 1234}) {
             SCOPED_TRACE(std::string(method) + " key " + std::to_string(key));
             ASSERT_EQ(RunTool("compress -f -m " + std::string(method) + " " + (dir.Path() + "plain.txt") + " -o " +
-                                  (dir.Path() + "plain.bvx"), key), 0);
+                                  (dir.Path() + "plain.bvx"),
+                              key),
+                      0);
             StoreRaw("m", ReadFile(dir.Path() + "plain.bvx"));
             Brevix.SetKey(key);
             EXPECT_EQ(m->AsString(), plain);

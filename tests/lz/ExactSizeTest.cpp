@@ -13,13 +13,12 @@ using namespace brevix::test;
 namespace {
 
 // DoExpand to `size` bytes checked against the byte sum of `expected`.
-std::string ExpandWith(TCodingMethod method, const std::string& coded, int32_t size,
-                       const std::string& expected) {
+std::string ExpandWith(TCodingMethod method, const std::string& coded, int32_t size, const std::string& expected) {
     TBrevix c;
     vcl::TMemoryStream source, dest;
     Fill(source, coded);
-    c.DoExpand(dest, source, static_cast<int32_t>(coded.size()), size, static_cast<int32_t>(ByteSum(expected)),
-               method, MethodIDs[method], 0);
+    c.DoExpand(dest, source, static_cast<int32_t>(coded.size()), size, static_cast<int32_t>(ByteSum(expected)), method,
+               MethodIDs[method], 0);
     return Contents(dest);
 }
 

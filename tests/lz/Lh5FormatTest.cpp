@@ -38,7 +38,8 @@ TEST(Lh5Format, EncoderWritesExactBytes) {
 // output bit for bit; these digests hold it there while the code is tuned.
 TEST(Lh5Format, EncoderOutputIsPinned) {
     std::string runs;
-    for (int i = 0; i < 40; ++i) runs += std::string(static_cast<size_t>(37 * i % 700 + 1), static_cast<char>('a' + i % 3));
+    for (int i = 0; i < 40; ++i)
+        runs += std::string(static_cast<size_t>(37 * i % 700 + 1), static_cast<char>('a' + i % 3));
     const std::vector<PinnedCase> cases = {
         {"text", WordText(200000, 1), 28586, 0x82f8400a7896a5a8ull},
         {"two blocks of literals", NoMatchBytes(20000), 17714, 0xcf6caf83c55bd910ull},
@@ -56,16 +57,16 @@ TEST(Lh5Format, EncoderOutputIsPinned) {
 TEST(Lh5Format, EncoderOutputOnEdgeInputsIsPinned) {
     const EdgeInputShape shape{70000, 7, 3001, 6, 60000, {8192, 16128}, [](size_t n) { return WordText(n, 2); }};
     std::vector<PinnedCase> cases = EdgeInputs(shape, {
-        {61, 0xae4800223ef20227ull},     // long run
-        {70234, 0x067cd2ef81f1b58dull},  // incompressible
-        {3498, 0xe224dee4deefb151ull},   // periodic
-        {1389, 0xb05e0da004f04f19ull},   // 8191
-        {1389, 0x1756ba2c9744b699ull},   // 8192
-        {1389, 0xa27ef79ffe0f81bfull},   // 8193
-        {2560, 0xa0ebeccfcfe9bc65ull},   // 16127
-        {2560, 0x935a70d05932ea91ull},   // 16128
-        {2560, 0x70cf74d045a99c6dull},   // 16129
-    });
+                                                          {61, 0xae4800223ef20227ull},     // long run
+                                                          {70234, 0x067cd2ef81f1b58dull},  // incompressible
+                                                          {3498, 0xe224dee4deefb151ull},   // periodic
+                                                          {1389, 0xb05e0da004f04f19ull},   // 8191
+                                                          {1389, 0x1756ba2c9744b699ull},   // 8192
+                                                          {1389, 0xa27ef79ffe0f81bfull},   // 8193
+                                                          {2560, 0xa0ebeccfcfe9bc65ull},   // 16127
+                                                          {2560, 0x935a70d05932ea91ull},   // 16128
+                                                          {2560, 0x70cf74d045a99c6dull},   // 16129
+                                                      });
     cases.push_back({"run across the refill", std::string(16129, '\0'), 16, 0xc2b9c42fcef4bc02ull});
     ExpectPinned(cases, Lh5Code, ExpandPinned);
 }

@@ -32,7 +32,8 @@ const std::vector<Sample>& Samples() {
         s.push_back({"many-windows", Prose(500000, 3)});  // moves the text window many times, spans many blocks
         s.push_back({"many-tokens", WordText(300000, 8)});
         std::string runs;
-        for (int i = 0; i < 50; ++i) runs += std::string(static_cast<size_t>(i * 331 % 3000 + 1), static_cast<char>('a' + i % 4));
+        for (int i = 0; i < 50; ++i)
+            runs += std::string(static_cast<size_t>(i * 331 % 3000 + 1), static_cast<char>('a' + i % 4));
         s.push_back({"long-runs", runs});
         return s;
     }();
@@ -47,7 +48,8 @@ TEST(Lh5Peer, JlhaArchivesExpand) {
     for (const Sample& s : Samples()) {
         SCOPED_TRACE(s.name);
         WriteFile(dir / s.name, s.bytes);
-        const std::string cmd = "cd " + dir.Path() + " && jlha ao5q out-" + s.name + ".lzh " + s.name + " >/dev/null 2>&1";
+        const std::string cmd =
+            "cd " + dir.Path() + " && jlha ao5q out-" + s.name + ".lzh " + s.name + " >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         const auto member = ReadFirstLhaMember(ReadFile(dir / ("out-" + s.name + ".lzh")));
         ASSERT_TRUE(member.has_value());

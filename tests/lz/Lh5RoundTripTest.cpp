@@ -44,8 +44,8 @@ TEST(Lh5RoundTrip, SizesAndKinds) {
     };
     // Around the shortest match, the first text move (7,936 bytes), one window, one
     // read and one block.
-    for (size_t n : {1u, 2u, 3u, 4u, 255u, 256u, 257u, 258u, 7935u, 7936u, 7937u, 8191u, 8192u, 8193u, 8448u,
-                     16384u, 16385u, 24576u, 100001u}) {
+    for (size_t n : {1u, 2u, 3u, 4u, 255u, 256u, 257u, 258u, 7935u, 7936u, 7937u, 8191u, 8192u, 8193u, 8448u, 16384u,
+                     16385u, 24576u, 100001u}) {
         cases.push_back({"text prefix", text.substr(0, n)});
     }
     for (int32_t key : {0, 0x5A3C9E17}) {

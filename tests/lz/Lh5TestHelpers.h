@@ -26,8 +26,8 @@ inline std::string Lh5Expand(const std::string& coded, int32_t size, uint32_t ch
     TBrevix c;
     vcl::TMemoryStream source, dest;
     Fill(source, coded);
-    c.DoExpand(dest, source, static_cast<int32_t>(coded.size()), size, static_cast<int32_t>(checksum), coLZH5,
-               "LH5", 0);
+    c.DoExpand(dest, source, static_cast<int32_t>(coded.size()), size, static_cast<int32_t>(checksum), coLZH5, "LH5",
+               0);
     return Contents(dest);
 }
 

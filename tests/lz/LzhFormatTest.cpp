@@ -102,7 +102,7 @@ TEST(LzhFormat, EveryTokenIsTheLongestMatchInTheWindow) {
         const std::vector<Token> tokens = Tokens(coded, data.size());
 
         const std::string v = std::string(60, ' ') + data;  // the dictionary's view
-        std::map<uint32_t, std::vector<size_t>> seen;        // 3-byte prefix -> positions in v
+        std::map<uint32_t, std::vector<size_t>> seen;       // 3-byte prefix -> positions in v
         auto prefix = [&v](size_t p) {
             return static_cast<uint32_t>(static_cast<unsigned char>(v[p])) << 16 |
                    static_cast<uint32_t>(static_cast<unsigned char>(v[p + 1])) << 8 |
@@ -209,17 +209,18 @@ TEST(LzhFormat, OutputIsPinned) {
 TEST(LzhFormat, OutputOnEdgeInputsIsPinned) {
     const EdgeInputShape shape{50000, 16, 1501, 15, 30000, {4036, 4096}, [](size_t n) { return Words(n, 17); }};
     const std::vector<PinnedCase> cases = EdgeInputs(shape, {
-        {2125, 0xdff104a84144dfbcull},   // long run
-        {50141, 0xe27969ab0d402572ull},  // incompressible
-        {2483, 0x83c49245af39bb14ull},   // periodic
-        {1096, 0x5b50cc5ef3ef7b5eull},   // 4035
-        {1096, 0x51ab955eee316619ull},   // 4036
-        {1096, 0x42cd4d5ee67783ccull},   // 4037
-        {1110, 0xc9f8c68fcc0010f0ull},   // 4095
-        {1111, 0x319b4257a3f53512ull},   // 4096
-        {1111, 0x79149257cd0ee70eull},   // 4097
-    });
-    ExpectPinned(cases, [](const std::string& input) { return Code(input); }, ExpandPinned);
+                                                                {2125, 0xdff104a84144dfbcull},   // long run
+                                                                {50141, 0xe27969ab0d402572ull},  // incompressible
+                                                                {2483, 0x83c49245af39bb14ull},   // periodic
+                                                                {1096, 0x5b50cc5ef3ef7b5eull},   // 4035
+                                                                {1096, 0x51ab955eee316619ull},   // 4036
+                                                                {1096, 0x42cd4d5ee67783ccull},   // 4037
+                                                                {1110, 0xc9f8c68fcc0010f0ull},   // 4095
+                                                                {1111, 0x319b4257a3f53512ull},   // 4096
+                                                                {1111, 0x79149257cd0ee70eull},   // 4097
+                                                            });
+    ExpectPinned(
+        cases, [](const std::string& input) { return Code(input); }, ExpandPinned);
 }
 
 }  // namespace

@@ -70,15 +70,9 @@ TEST(LzhRobustness, DamagedDataEndsAndIsReported) {
                 for (uint32_t k = 0, n = 1 + rng() % 3; k < n; ++k)
                     damaged[rng() % damaged.size()] ^= static_cast<char>(1u << (rng() % 8));
                 break;
-            case 1:
-                damaged[rng() % damaged.size()] = static_cast<char>(rng());
-                break;
-            case 2:
-                damaged.resize(rng() % damaged.size());
-                break;
-            default:
-                damaged = RandomBytes(1 + rng() % 4000, rng());
-                break;
+            case 1: damaged[rng() % damaged.size()] = static_cast<char>(rng()); break;
+            case 2: damaged.resize(rng() % damaged.size()); break;
+            default: damaged = RandomBytes(1 + rng() % 4000, rng()); break;
         }
         vcl::TMemoryStream dest;
         try {
@@ -130,10 +124,10 @@ TEST(LzhRobustness, CancelledExpansionFailsTheChecksum) {
     vcl::TMemoryStream source;
     Fill(source, coded);
     vcl::TMemoryStream dest;
-    EXPECT_THROW(component.DoExpand(dest, source, static_cast<int32_t>(coded.size()),
-                                    static_cast<int32_t>(plain.size()), static_cast<int32_t>(ByteSum(plain)), coLZH,
-                                    "LZH", 0),
-                 EBadChecksum);
+    EXPECT_THROW(
+        component.DoExpand(dest, source, static_cast<int32_t>(coded.size()), static_cast<int32_t>(plain.size()),
+                           static_cast<int32_t>(ByteSum(plain)), coLZH, "LZH", 0),
+        EBadChecksum);
     EXPECT_LE(dest.Size(), static_cast<int64_t>(plain.size()) + 59);
 }
 

@@ -68,9 +68,9 @@ TEST(LoadResource, MissingResourceReleasesTheModule) {
     };
     const Case cases[] = {
         {"NOPE", kModule},
-        {"OTHER_ONLY", kModule},        // present, but not of the component's type
-        {"SAMPLE", kDependentModule},   // only a library that module depends on has it
-        {"PROGRAM_SAMPLE", ""},         // the component's module is the library, not this program
+        {"OTHER_ONLY", kModule},       // present, but not of the component's type
+        {"SAMPLE", kDependentModule},  // only a library that module depends on has it
+        {"PROGRAM_SAMPLE", ""},        // the component's module is the library, not this program
     };
     brevix::TBrevix component;
     for (const Case& c : cases) {

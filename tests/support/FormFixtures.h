@@ -44,7 +44,10 @@ public:
     ~TGadget() override;
 
     int32_t Size() const { return FSize; }
-    void SetSize(int32_t v) { Note("Size"); FSize = v; }
+    void SetSize(int32_t v) {
+        Note("Size");
+        FSize = v;
+    }
     bool Shared() const { return FShared; }
     void SetShared(bool v) { FShared = v; }
     uint8_t Count() const { return FCount; }
@@ -147,34 +150,43 @@ inline void TGadget::GetChildren(const vcl::TGetChildProc& proc, vcl::TComponent
 }
 
 inline const vcl::TClassInfo& TLook::StaticClassInfo() {
-    static const vcl::TClassInfo info("TLook", &vcl::TPersistent::StaticClassInfo(), {
-        vcl::IntegerProperty<TLook>("Size", &TLook::Size, &TLook::SetSize, 8),
-        vcl::StringProperty<TLook>("FaceName", &TLook::FaceName, &TLook::SetFaceName, "Sans"),
-    });
+    static const vcl::TClassInfo info(
+        "TLook", &vcl::TPersistent::StaticClassInfo(),
+        {
+            vcl::IntegerProperty<TLook>("Size", &TLook::Size, &TLook::SetSize, 8),
+            vcl::StringProperty<TLook>("FaceName", &TLook::FaceName, &TLook::SetFaceName, "Sans"),
+        });
     return info;
 }
 
 inline const vcl::TClassInfo& TGadget::StaticClassInfo() {
-    static const vcl::TClassInfo info("TGadget", &vcl::TComponent::StaticClassInfo(), {
-        vcl::IntegerProperty<TGadget>("Size", &TGadget::Size, &TGadget::SetSize, 10),
-        vcl::BooleanProperty<TGadget>("Shared", &TGadget::Shared, &TGadget::SetShared).NoDefault(),
-        vcl::IntegerProperty<TGadget>("Count", &TGadget::Count, &TGadget::SetCount),
-        vcl::EnumProperty<TGadget>("Shape", &TGadget::Shape, &TGadget::SetShape, {"shCircle", "shSquare", "shTriangle"}),
-        vcl::SetProperty<TGadget>("Options", &TGadget::Options, &TGadget::SetOptions, {"goRed", "goGreen", "goBlue"}),
-        vcl::StringProperty<TGadget>("Caption", &TGadget::Caption, &TGadget::SetCaption),
-        vcl::FloatProperty<TGadget>("Ratio", &TGadget::Ratio, &TGadget::SetRatio),
-        vcl::ComponentProperty<TGadget>("Source", &TGadget::Source, &TGadget::SetSource),
-        vcl::ObjectProperty<TGadget>("Look", &TGadget::Look),
-        vcl::ObjectProperty<TGadget>("Lines", &TGadget::Lines),
-        vcl::EventProperty<TGadget>("OnChange", &TGadget::OnChange),
-    }, vcl::ComponentFactory<TGadget>);
+    static const vcl::TClassInfo info(
+        "TGadget", &vcl::TComponent::StaticClassInfo(),
+        {
+            vcl::IntegerProperty<TGadget>("Size", &TGadget::Size, &TGadget::SetSize, 10),
+            vcl::BooleanProperty<TGadget>("Shared", &TGadget::Shared, &TGadget::SetShared).NoDefault(),
+            vcl::IntegerProperty<TGadget>("Count", &TGadget::Count, &TGadget::SetCount),
+            vcl::EnumProperty<TGadget>("Shape", &TGadget::Shape, &TGadget::SetShape,
+                                       {"shCircle", "shSquare", "shTriangle"}),
+            vcl::SetProperty<TGadget>("Options", &TGadget::Options, &TGadget::SetOptions,
+                                      {"goRed", "goGreen", "goBlue"}),
+            vcl::StringProperty<TGadget>("Caption", &TGadget::Caption, &TGadget::SetCaption),
+            vcl::FloatProperty<TGadget>("Ratio", &TGadget::Ratio, &TGadget::SetRatio),
+            vcl::ComponentProperty<TGadget>("Source", &TGadget::Source, &TGadget::SetSource),
+            vcl::ObjectProperty<TGadget>("Look", &TGadget::Look),
+            vcl::ObjectProperty<TGadget>("Lines", &TGadget::Lines),
+            vcl::EventProperty<TGadget>("OnChange", &TGadget::OnChange),
+        },
+        vcl::ComponentFactory<TGadget>);
     return info;
 }
 
 inline const vcl::TClassInfo& TItem::StaticClassInfo() {
-    static const vcl::TClassInfo info("TItem", &vcl::TComponent::StaticClassInfo(), {
-        vcl::IntegerProperty<TItem>("Value", &TItem::Value, &TItem::SetValue),
-    }, vcl::ComponentFactory<TItem>);
+    static const vcl::TClassInfo info("TItem", &vcl::TComponent::StaticClassInfo(),
+                                      {
+                                          vcl::IntegerProperty<TItem>("Value", &TItem::Value, &TItem::SetValue),
+                                      },
+                                      vcl::ComponentFactory<TItem>);
     return info;
 }
 

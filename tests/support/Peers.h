@@ -13,10 +13,10 @@ bool InCI();
 }  // namespace brevix::test
 
 // Skips the test where the peer is missing, except in CI, where that is a failure.
-#define BREVIX_REQUIRE_PEER(tool)                                                   \
-    do {                                                                            \
-        if (!::brevix::test::HavePeer(tool)) {                                      \
-            if (::brevix::test::InCI()) FAIL() << (tool) << " is not installed";    \
-            GTEST_SKIP() << (tool) << " is not installed";                          \
-        }                                                                           \
+#define BREVIX_REQUIRE_PEER(tool)                                                \
+    do {                                                                         \
+        if (!::brevix::test::HavePeer(tool)) {                                   \
+            if (::brevix::test::InCI()) FAIL() << (tool) << " is not installed"; \
+            GTEST_SKIP() << (tool) << " is not installed";                       \
+        }                                                                        \
     } while (0)

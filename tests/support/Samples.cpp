@@ -14,8 +14,8 @@ std::string RandomBytes(size_t n, uint32_t seed) {
 }
 
 std::string WordText(size_t n, uint32_t seed) {
-    static const char* const words[] = {"the ", "window ", "of ", "a ", "match ", "code ", "block ", "tree ",
-                                        "length ", "position\n", "and ", "Huffman ", "bits, ", "byte. "};
+    static const char* const words[] = {"the ",  "window ", "of ",        "a ",   "match ",   "code ",  "block ",
+                                        "tree ", "length ", "position\n", "and ", "Huffman ", "bits, ", "byte. "};
     std::mt19937 rng(seed);
     std::geometric_distribution<int> pick(0.25);
     std::string s;
@@ -54,8 +54,8 @@ namespace {
 
 // Pronounceable words made of syllables; the list's order is the words' rank.
 std::vector<std::string> Vocabulary(std::mt19937& rng, size_t count) {
-    static const char* const onsets[] = {"", "b", "c", "d", "f", "g", "h", "l", "m", "n", "p", "r", "s", "t",
-                                         "v", "w", "br", "ch", "cl", "gr", "pr", "sh", "st", "th", "tr"};
+    static const char* const onsets[] = {"",  "b", "c", "d",  "f",  "g",  "h",  "l",  "m",  "n",  "p",  "r", "s",
+                                         "t", "v", "w", "br", "ch", "cl", "gr", "pr", "sh", "st", "th", "tr"};
     static const char* const nuclei[] = {"a", "e", "i", "o", "u", "ai", "ea", "ee", "io", "ou"};
     static const char* const codas[] = {"", "", "", "n", "r", "s", "t", "l", "nd", "ng", "st", "ck"};
     std::vector<std::string> words;
@@ -173,8 +173,7 @@ std::string Program(size_t n, uint32_t seed) {
                     const Shape& shape = shapes[pickShape(rng) % shapes.size()];
                     s += shape.opcode;
                     uint32_t operand = rng() % (shape.operandBytes >= 4 ? 0x10000 : 0x100);
-                    for (int b = 0; b < shape.operandBytes; ++b, operand >>= 8)
-                        s.push_back(static_cast<char>(operand));
+                    for (int b = 0; b < shape.operandBytes; ++b, operand >>= 8) s.push_back(static_cast<char>(operand));
                 }
                 break;
             }

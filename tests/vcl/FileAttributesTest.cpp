@@ -62,7 +62,8 @@ TEST_F(FileAttributes, DosDatesRoundTripAndInvalidOnesAreRefused) {
     ASSERT_GE(fd, 0);
     EXPECT_EQ(FileSetDate(fd, packed), 0);
     EXPECT_EQ(FileGetDate(fd), packed);
-    for (int32_t bad : {0, static_cast<int32_t>((41u << 25) | (2u << 21) | (30u << 16)), static_cast<int32_t>((41u << 25) | (13u << 21) | (1u << 16))})
+    for (int32_t bad : {0, static_cast<int32_t>((41u << 25) | (2u << 21) | (30u << 16)),
+                        static_cast<int32_t>((41u << 25) | (13u << 21) | (1u << 16))})
         EXPECT_NE(FileSetDate(fd, bad), 0) << bad;
     EXPECT_EQ(FileGetDate(fd), packed);
     ::close(fd);

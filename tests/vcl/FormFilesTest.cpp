@@ -85,7 +85,10 @@ TEST_F(FormFiles, RoundTripOfASmallTree) {
 
     TTestForm copy;
     int handled = 0;
-    copy.RegisterHandler<TChangeEvent>("G1Change", [&](int& v) { v = 42; ++handled; });
+    copy.RegisterHandler<TChangeEvent>("G1Change", [&](int& v) {
+        v = 42;
+        ++handled;
+    });
     FormFromText(kTree, copy);
     EXPECT_EQ(copy.Name(), "Form1");
     ASSERT_EQ(copy.ComponentCount(), 4);
@@ -121,19 +124,21 @@ TEST_F(FormFiles, RoundTripOfASmallTree) {
 TEST_F(FormFiles, ForwardReferencesAndLoadedOrder) {
     TTestForm form;
     form.SetDesigning(true);
-    FormFromText("object F: TTestForm\n"
-                 "  object A: TGadget\n"
-                 "    Size = 1\n"
-                 "    Source = B\n"
-                 "  end\n"
-                 "  object B: TGadget\n"
-                 "    Size = 2\n"
-                 "    Source = A\n"
-                 "  end\n"
-                 "end\n",
-                 form);
-    EXPECT_EQ(TGadget::Log(), (std::vector<std::string>{"A:Size (loading)", "B:Size (loading)", "A:Source (loading)",
-                                                        "B:Source (loading)", "A:Loaded source=B", "B:Loaded source=A"}));
+    FormFromText(
+        "object F: TTestForm\n"
+        "  object A: TGadget\n"
+        "    Size = 1\n"
+        "    Source = B\n"
+        "  end\n"
+        "  object B: TGadget\n"
+        "    Size = 2\n"
+        "    Source = A\n"
+        "  end\n"
+        "end\n",
+        form);
+    EXPECT_EQ(TGadget::Log(),
+              (std::vector<std::string>{"A:Size (loading)", "B:Size (loading)", "A:Source (loading)",
+                                        "B:Source (loading)", "A:Loaded source=B", "B:Loaded source=A"}));
     for (int i = 0; i < form.ComponentCount(); ++i) {
         EXPECT_FALSE(form.Components(i)->HasState(csLoading));
         EXPECT_TRUE(form.Components(i)->HasState(csDesigning));
@@ -146,12 +151,8 @@ TEST_F(FormFiles, ValuesAndQuoting) {
     const struct {
         std::string value;
         const char* quoted;
-    } strings[] = {{"", "''"},
-                   {"It's", "'It''s'"},
-                   {"\r\n", "#13#10"},
-                   {"a\tb", "'a'#9'b'"},
-                   {"\x7f", "#127"},
-                   {"caf\xc3\xa9", "'caf\xc3\xa9'"}};
+    } strings[] = {{"", "''"},           {"It's", "'It''s'"}, {"\r\n", "#13#10"},
+                   {"a\tb", "'a'#9'b'"}, {"\x7f", "#127"},    {"caf\xc3\xa9", "'caf\xc3\xa9'"}};
     for (const auto& s : strings) {
         EXPECT_EQ(QuoteFormString(s.value), s.quoted);
         TTestForm form;
@@ -193,35 +194,57 @@ TEST_F(FormFiles, BadInputIsAClearError) {
         bool classNotFound;
         const char* message;
     } cases[] = {
-        {"object F: TTestForm\n object G: TGadget\n end\n object X: TNope\n end\nend", true, "Line 4: Class TNope not found"},
+        {"object F: TTestForm\n object G: TGadget\n end\n object X: TNope\n end\nend", true,
+         "Line 4: Class TNope not found"},
         {"object F: TTestForm\n object L: TLook\n end\nend", false, "Line 2: class TLook is not a component class"},
         {"object F: TGadget\nend", false, "Line 1: an object of class TTestForm expected but TGadget found"},
-        {"object F: TTestForm\n object G: TGadget\n Colour = 1\n end\nend", false, "Line 3: unknown property Colour of class TGadget"},
-        {"object F: TTestForm\n object G: TGadget\n Look.Weight = 1\n end\nend", false, "Line 3: unknown property Weight of class TLook"},
-        {"object F: TTestForm\n object G: TGadget\n Size.X = 1\n end\nend", false, "Line 3: property Size of class TGadget has no properties"},
+        {"object F: TTestForm\n object G: TGadget\n Colour = 1\n end\nend", false,
+         "Line 3: unknown property Colour of class TGadget"},
+        {"object F: TTestForm\n object G: TGadget\n Look.Weight = 1\n end\nend", false,
+         "Line 3: unknown property Weight of class TLook"},
+        {"object F: TTestForm\n object G: TGadget\n Size.X = 1\n end\nend", false,
+         "Line 3: property Size of class TGadget has no properties"},
         {"object F: TTestForm\n object G: TGadget\n Look = 1\n end\nend", false, "Line 3: property Look is an object"},
-        {"object F: TTestForm\n object G: TGadget\n Size = 'big'\n end\nend", false, "Line 3: invalid value for Size: an integer expected but a string found"},
-        {"object F: TTestForm\n object G: TGadget\n Count = 256\n end\nend", false, "Line 3: invalid value for Count: an integer from 0 to 255 expected"},
-        {"object F: TTestForm\n object G: TGadget\n Size = 99999999999999999999\n end\nend", false, "Line 3: number out of range"},
-        {"object F: TTestForm\n object G: TGadget\n Shape = shOval\n end\nend", false, "Line 3: invalid value for Shape: one of shCircle, shSquare, shTriangle expected"},
-        {"object F: TTestForm\n object G: TGadget\n Shared = 1\n end\nend", false, "Line 3: invalid value for Shared: True or False expected"},
-        {"object F: TTestForm\n object G: TGadget\n Options = [goRed, goPink]\n end\nend", false, "Line 3: invalid value for Options: one of goRed"},
-        {"object F: TTestForm\n object G: TGadget\n Lines.Strings = ( 1 )\n end\nend", false, "Line 3: string or ')' expected"},
-        {"object F: TTestForm\n object G: TGadget\n Source = Nobody\n end\nend", false, "Line 3: unresolved reference to Nobody in Source"},
-        {"object F: TTestForm\n object G: TGadget\n Source = I\n end\n object I: TItem\n end\nend", false, "Line 3: invalid value for Source: a TGadget expected but I is a TItem"},
+        {"object F: TTestForm\n object G: TGadget\n Size = 'big'\n end\nend", false,
+         "Line 3: invalid value for Size: an integer expected but a string found"},
+        {"object F: TTestForm\n object G: TGadget\n Count = 256\n end\nend", false,
+         "Line 3: invalid value for Count: an integer from 0 to 255 expected"},
+        {"object F: TTestForm\n object G: TGadget\n Size = 99999999999999999999\n end\nend", false,
+         "Line 3: number out of range"},
+        {"object F: TTestForm\n object G: TGadget\n Shape = shOval\n end\nend", false,
+         "Line 3: invalid value for Shape: one of shCircle, shSquare, shTriangle expected"},
+        {"object F: TTestForm\n object G: TGadget\n Shared = 1\n end\nend", false,
+         "Line 3: invalid value for Shared: True or False expected"},
+        {"object F: TTestForm\n object G: TGadget\n Options = [goRed, goPink]\n end\nend", false,
+         "Line 3: invalid value for Options: one of goRed"},
+        {"object F: TTestForm\n object G: TGadget\n Lines.Strings = ( 1 )\n end\nend", false,
+         "Line 3: string or ')' expected"},
+        {"object F: TTestForm\n object G: TGadget\n Source = Nobody\n end\nend", false,
+         "Line 3: unresolved reference to Nobody in Source"},
+        {"object F: TTestForm\n object G: TGadget\n Source = I\n end\n object I: TItem\n end\nend", false,
+         "Line 3: invalid value for Source: a TGadget expected but I is a TItem"},
         {"object F: TTestForm\n object G: TGadget\n Caption = 'abc\n end\nend", false, "Line 3: unterminated string"},
-        {"object F: TTestForm\n object G: TGadget\n Caption = 'a' +\n end\nend", false, "Line 4: string expected after '+'"},
-        {"object F: TTestForm\n object G: TGadget\n Size = 1\n", false, "Line 4: 'end' of object G (line 2) expected but end of file found"},
-        {"object F: TTestForm\n object G: TGadget\n end\n object G: TGadget\n end\nend", false, "Line 4: a component named G already exists"},
+        {"object F: TTestForm\n object G: TGadget\n Caption = 'a' +\n end\nend", false,
+         "Line 4: string expected after '+'"},
+        {"object F: TTestForm\n object G: TGadget\n Size = 1\n", false,
+         "Line 4: 'end' of object G (line 2) expected but end of file found"},
+        {"object F: TTestForm\n object G: TGadget\n end\n object G: TGadget\n end\nend", false,
+         "Line 4: a component named G already exists"},
         {"object F: TTestForm\n object F: TGadget\n end\nend", false, "Line 2: a component named F already exists"},
-        {"object F: TTestForm\n object G: TGadget\n Name = 'f'\n end\nend", false, "Line 3: a component named f already exists"},
-        {"object F: TTestForm\n object G: TGadget\n Name = 'a b'\n end\nend", false, "Line 3: 'a b' is not a valid component name"},
-        {"object F: TTestForm\n object G: TGadget\n OnChange = Nope\n end\nend", false, "Line 3: no handler named Nope for OnChange"},
-        {"object F: TTestForm\n object G: TGadget\n OnChange = Wrong\n end\nend", false, "Line 3: handler Wrong does not fit OnChange"},
+        {"object F: TTestForm\n object G: TGadget\n Name = 'f'\n end\nend", false,
+         "Line 3: a component named f already exists"},
+        {"object F: TTestForm\n object G: TGadget\n Name = 'a b'\n end\nend", false,
+         "Line 3: 'a b' is not a valid component name"},
+        {"object F: TTestForm\n object G: TGadget\n OnChange = Nope\n end\nend", false,
+         "Line 3: no handler named Nope for OnChange"},
+        {"object F: TTestForm\n object G: TGadget\n OnChange = Wrong\n end\nend", false,
+         "Line 3: handler Wrong does not fit OnChange"},
         {"object F: TTestForm\n object G: TGadget\n Size = @\n end\nend", false, "Line 3: invalid character '@'"},
-        {"object F: TTestForm\n object G: TGadget\n Size = {00}\n end\nend", false, "Line 3: binary values and collections are not supported"},
+        {"object F: TTestForm\n object G: TGadget\n Size = {00}\n end\nend", false,
+         "Line 3: binary values and collections are not supported"},
         {"object F: TTestForm\nend\nend", false, "Line 3: end of file expected but 'end' found"},
-        {"object F: TTestForm\n inherited G: TGadget\n end\nend", false, "Line 2: inherited and inline objects are not supported"},
+        {"object F: TTestForm\n inherited G: TGadget\n end\nend", false,
+         "Line 2: inherited and inline objects are not supported"},
         {"", false, "Line 1: 'object' expected but end of file found"},
         {deep, false, "Line 102: objects nested too deeply"},
     };
@@ -249,8 +272,10 @@ TEST_F(FormFiles, FailedReadLeavesExistingComponents) {
     TTestForm form;
     auto* kept = new TGadget(&form);
     kept->SetName("Kept");
-    EXPECT_THROW(FormFromText("object F: TTestForm\n object A: TGadget\n Source = Kept\n end\n object B: TNope\n end\nend", form),
-                 EClassNotFound);
+    EXPECT_THROW(
+        FormFromText("object F: TTestForm\n object A: TGadget\n Source = Kept\n end\n object B: TNope\n end\nend",
+                     form),
+        EClassNotFound);
     ASSERT_EQ(form.ComponentCount(), 1);
     EXPECT_EQ(form.Components(0), kept);
 }

@@ -28,13 +28,13 @@ std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
 const std::string& PgServerConnInfo(std::string* reason = nullptr);
 
 // Skips (outside CI) or fails (CI=true) the test when the server is not there.
-#define REQUIRE_BACKEND(backend)                                                              \
-    do {                                                                                      \
-        std::string why_;                                                                     \
+#define REQUIRE_BACKEND(backend)                                                                       \
+    do {                                                                                               \
+        std::string why_;                                                                              \
         if ((backend) == ::vcldb_test::Backend::Pg && ::vcldb_test::PgServerConnInfo(&why_).empty()) { \
-            if (::vcldb_test::InCI()) FAIL() << "PostgreSQL test server unavailable: " << why_;  \
-            GTEST_SKIP() << "PostgreSQL test server unavailable (" << why_ << ")";             \
-        }                                                                                     \
+            if (::vcldb_test::InCI()) FAIL() << "PostgreSQL test server unavailable: " << why_;        \
+            GTEST_SKIP() << "PostgreSQL test server unavailable (" << why_ << ")";                     \
+        }                                                                                              \
     } while (0)
 
 bool InCI();
@@ -125,8 +125,9 @@ protected:
     TempDir dir;
 };
 
-#define INSTANTIATE_FOR_BACKENDS(suite) \
-    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::Values(::vcldb_test::Backend::SQLite, ::vcldb_test::Backend::Pg), \
+#define INSTANTIATE_FOR_BACKENDS(suite)                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Backends, suite,                                                             \
+                             ::testing::Values(::vcldb_test::Backend::SQLite, ::vcldb_test::Backend::Pg), \
                              ::vcldb_test::BackendName)
 
 }  // namespace vcldb_test

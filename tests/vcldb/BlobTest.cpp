@@ -111,11 +111,11 @@ TEST_P(BlobModes, CachedBlobsWaitForRefreshUncachedOnesDoNot) {
     EXPECT_EQ(Read(), "\xFF");
 }
 
-INSTANTIATE_TEST_SUITE_P(CacheBlobs, BlobModes,
-                         ::testing::Combine(::testing::Values(Backend::SQLite, Backend::Pg), ::testing::Bool()),
-                         [](const auto& info) {
-                             return BackendName({std::get<0>(info.param), 0}) + (std::get<1>(info.param) ? "Cached" : "Uncached");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    CacheBlobs, BlobModes, ::testing::Combine(::testing::Values(Backend::SQLite, Backend::Pg), ::testing::Bool()),
+    [](const auto& info) {
+        return BackendName({std::get<0>(info.param), 0}) + (std::get<1>(info.param) ? "Cached" : "Uncached");
+    });
 
 TEST(BlobField, ValuesKeepTheirBytesWhateverTheDeclaredAffinity) {
     TempDir dir;

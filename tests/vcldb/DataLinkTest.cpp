@@ -36,8 +36,9 @@ struct FakeControl {
     TFieldDataLink Link;
 };
 
-const char* kRows = "CREATE TABLE t (id {key}, a TEXT, b TEXT, m MEMO);"
-                    "INSERT INTO t (a, b, m) VALUES ('a1', 'b1', 'm1'), ('a2', 'b2', 'm2');";
+const char* kRows =
+    "CREATE TABLE t (id {key}, a TEXT, b TEXT, m MEMO);"
+    "INSERT INTO t (a, b, m) VALUES ('a1', 'b1', 'm1'), ('a2', 'b2', 'm2');";
 
 using DataLink = BackendTest;
 

@@ -42,7 +42,9 @@ inline std::string RawValue(const std::string& path, const std::string& sql) {
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
         if (sqlite3_step(stmt) != SQLITE_ROW) result = "<none>";
         else if (sqlite3_column_type(stmt, 0) == SQLITE_NULL) result = "<null>";
-        else result.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 0)), static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
+        else
+            result.assign(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);

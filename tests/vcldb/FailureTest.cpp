@@ -26,8 +26,9 @@ using FailedPost = BackendTest;
 using HostileText = BackendTest;
 
 TEST_P(FailedPost, ConstraintKeepsTheRecordInItsStateUntilFixed) {
-    AnyDb db(GetParam(), dir, "CREATE TABLE t (id {key}, code TEXT UNIQUE NOT NULL, memo MEMO, n INTEGER CHECK (n < 10));"
-                              "INSERT INTO t (code, memo, n) VALUES ('taken', NULL, 1);");
+    AnyDb db(GetParam(), dir,
+             "CREATE TABLE t (id {key}, code TEXT UNIQUE NOT NULL, memo MEMO, n INTEGER CHECK (n < 10));"
+             "INSERT INTO t (code, memo, n) VALUES ('taken', NULL, 1);");
     // Each database words its refusals its own way.
     const bool pg = IsPg();
     db.Table().Open();
@@ -105,9 +106,10 @@ TEST(FailedPost, BusyAndReadOnlyDatabasesLoseNothing) {
 TEST(DamagedFile, FailsOpenWithADatabaseError) {
     TempDir dir;
     const std::string good = (dir.Path() + "good.db");
-    RawExec(good, "CREATE TABLE t (a TEXT, b BLOB);"
-                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
-                  " INSERT INTO t SELECT 'row', randomblob(600) FROM n;");
+    RawExec(good,
+            "CREATE TABLE t (a TEXT, b BLOB);"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+            " INSERT INTO t SELECT 'row', randomblob(600) FROM n;");
     std::string bytes;
     {
         std::ifstream in(good, std::ios::binary);
@@ -198,7 +200,8 @@ TEST_P(HostileText, QuotesNulsAndLongValuesStayData) {
 
     // A query finds a hostile value through a parameter.
     auto query = TestDatabase::NewQuery(
-        db.Connection(), "SELECT count(*) AS n FROM \"we\"\"ird 'table\"\"; DROP TABLE x; --\" WHERE \"col\"\"umn\" = :v");
+        db.Connection(),
+        "SELECT count(*) AS n FROM \"we\"\"ird 'table\"\"; DROP TABLE x; --\" WHERE \"col\"\"umn\" = :v");
     TestDatabase::Param(*query, "v").SetAsString("'); DROP TABLE x; --");
     query->Open();
     EXPECT_EQ(query->FieldByName("n")->AsInteger(), 1);
@@ -216,8 +219,10 @@ INSTANTIATE_FOR_BACKENDS(HostileText);
 
 TEST(DamagedFile, ValuesLargerThanTheConnectionAllowsAreRefusedNotRead) {
     TempDir dir;
-    Db db(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT, b BLOB);"
-               "INSERT INTO t VALUES (1, 'small', x'00'), (2, 'small', zeroblob(3 << 20)), (3, printf('%.*c', 3 << 20, 'x'), NULL);");
+    Db db(
+        dir,
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT, b BLOB);"
+        "INSERT INTO t VALUES (1, 'small', x'00'), (2, 'small', zeroblob(3 << 20)), (3, printf('%.*c', 3 << 20, 'x'), NULL);");
     db.Connection.Close();
     EXPECT_EQ(db.Connection.MaxValueSize(), int64_t{256} << 20);
     db.Connection.SetMaxValueSize(1 << 20);

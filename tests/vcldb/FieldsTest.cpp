@@ -18,8 +18,8 @@ TEST(Fields, DeclaredTypesGiveFieldTypesAndClasses) {
         TFieldType Type;
         int Size;
     };
-    const Case cases[] = {{"i", ftInteger, 0}, {"r", ftFloat, 0},  {"f", ftFloat, 0},   {"d", ftFloat, 0},
-                          {"v", ftString, 40}, {"x", ftString, 0}, {"b", ftBlob, 0},    {"m", ftMemo, 0},
+    const Case cases[] = {{"i", ftInteger, 0}, {"r", ftFloat, 0},        {"f", ftFloat, 0},     {"d", ftFloat, 0},
+                          {"v", ftString, 40}, {"x", ftString, 0},       {"b", ftBlob, 0},      {"m", ftMemo, 0},
                           {"g", ftGraphic, 0}, {"tb", ftTypedBinary, 0}, {"weird", ftString, 0}};
     db.Table.FieldDefs().Update();  // readable while closed
     ASSERT_EQ(db.Table.FieldDefs().Count(), 11);
@@ -175,7 +175,10 @@ TEST(Fields, CodePageTranslatesTextBothWaysAndRefusesWhatItCannotHold) {
     m->SetAsString("\xE2\x82\xAC 5\nnext");
     s->SetAsString("na\xC3\xAFve");
     db.Table.Post();
-    EXPECT_EQ(RawValue(db.Path, "SELECT hex(m) FROM t"), "802035" "0D0A" "6E657874");
+    EXPECT_EQ(RawValue(db.Path, "SELECT hex(m) FROM t"),
+              "802035"
+              "0D0A"
+              "6E657874");
     EXPECT_EQ(RawValue(db.Path, "SELECT hex(s) FROM t"), "6E61EF7665");
 
     // A character 1252 cannot hold is refused, and the record keeps its values.

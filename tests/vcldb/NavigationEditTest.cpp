@@ -127,8 +127,9 @@ TEST_P(Editing, EditInsertAppendDeleteCancelReachTheFile) {
 }
 
 TEST_P(Editing, OnlyWrittenColumnsAreStored) {
-    AnyDb db(GetParam(), dir, "CREATE TABLE t (id {key}, a TEXT, b TEXT DEFAULT 'dflt', c INTEGER);"
-                              "INSERT INTO t (a, b, c) VALUES ('x', 'y', 1);");
+    AnyDb db(GetParam(), dir,
+             "CREATE TABLE t (id {key}, a TEXT, b TEXT DEFAULT 'dflt', c INTEGER);"
+             "INSERT INTO t (a, b, c) VALUES ('x', 'y', 1);");
     db.Table().Open();
     db.Table().Edit();
     db.Table().FieldByName("a")->SetAsString("new");
@@ -165,7 +166,12 @@ TEST_P(Editing, OnlyWrittenColumnsAreStored) {
 TEST_P(Editing, EventsComeInOrder) {
     AnyDb db(GetParam(), dir, kThree);
     std::string log;
-    auto logger = [&](const char* what) { return [&log, what](TDataSet&) { log += what; log += ' '; }; };
+    auto logger = [&](const char* what) {
+        return [&log, what](TDataSet&) {
+            log += what;
+            log += ' ';
+        };
+    };
     db.Table().BeforeOpen = logger("BeforeOpen");
     db.Table().AfterOpen = logger("AfterOpen");
     db.Table().BeforePost = logger("BeforePost");
@@ -218,7 +224,8 @@ TEST_P(Editing, TwoConnectionsSeeEachOthersPostsAfterRefresh) {
 
 TEST_P(Query, NamedParametersAndReadOnly) {
     AnyDb db(GetParam(), dir, kThree);
-    auto queryPtr = TestDatabase::NewQuery(db.Connection(),
+    auto queryPtr = TestDatabase::NewQuery(
+        db.Connection(),
         "SELECT id, name, score * 2 AS doubled, count(*) OVER () AS n FROM t WHERE name <> :skip ORDER BY id");
     TDBDataSet& query = *queryPtr;
     EXPECT_THROW(query.Open(), EDatabaseError);  // :skip has no value

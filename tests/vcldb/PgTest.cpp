@@ -49,9 +49,10 @@ protected:
 
 TEST_F(Pg, DeclaredTypesAndDomainsGiveFieldTypes) {
     TestDatabase db(Backend::Pg, dir);
-    db.Exec("CREATE TABLE t (id bigint PRIMARY KEY, s smallint, i integer, r real, d double precision, n numeric(10,2),"
-            " v varchar(40), c char(5), x text, b bytea, m memo, f fmtmemo, g graphic, tb typedbinary, bl blob,"
-            " yes boolean, day date);");
+    db.Exec(
+        "CREATE TABLE t (id bigint PRIMARY KEY, s smallint, i integer, r real, d double precision, n numeric(10,2),"
+        " v varchar(40), c char(5), x text, b bytea, m memo, f fmtmemo, g graphic, tb typedbinary, bl blob,"
+        " yes boolean, day date);");
     auto c = Connect(db);
     auto t = Table(*c, "t");
     struct Case {
@@ -59,10 +60,10 @@ TEST_F(Pg, DeclaredTypesAndDomainsGiveFieldTypes) {
         TFieldType Type;
         int Size;
     };
-    const Case cases[] = {{"id", ftInteger, 0}, {"s", ftInteger, 0},  {"i", ftInteger, 0},   {"r", ftFloat, 0},
-                          {"d", ftFloat, 0},    {"n", ftFloat, 0},    {"v", ftString, 40},   {"c", ftString, 5},
-                          {"x", ftString, 0},   {"b", ftBlob, 0},     {"m", ftMemo, 0},      {"f", ftFmtMemo, 0},
-                          {"g", ftGraphic, 0},  {"tb", ftTypedBinary, 0}, {"bl", ftBlob, 0}, {"yes", ftString, 0},
+    const Case cases[] = {{"id", ftInteger, 0}, {"s", ftInteger, 0},      {"i", ftInteger, 0}, {"r", ftFloat, 0},
+                          {"d", ftFloat, 0},    {"n", ftFloat, 0},        {"v", ftString, 40}, {"c", ftString, 5},
+                          {"x", ftString, 0},   {"b", ftBlob, 0},         {"m", ftMemo, 0},    {"f", ftFmtMemo, 0},
+                          {"g", ftGraphic, 0},  {"tb", ftTypedBinary, 0}, {"bl", ftBlob, 0},   {"yes", ftString, 0},
                           {"day", ftString, 0}};
     t->FieldDefs().Update();
     ASSERT_EQ(t->FieldDefs().Count(), static_cast<int>(std::size(cases)));
@@ -110,10 +111,11 @@ TEST_F(Pg, DeclaredTypesAndDomainsGiveFieldTypes) {
 
 TEST_F(Pg, RecordsAreFoundByKeysOfAnyKindAndTablesWithoutOneAreReadOnly) {
     TestDatabase db(Backend::Pg, dir);
-    db.Exec("CREATE TABLE pair (region text, num integer, note text, PRIMARY KEY (num, region));"
-            "INSERT INTO pair VALUES ('north', 1, 'a'), ('south', 1, 'b'), ('north', 10, 'c'), ('north', 2, 'd');"
-            "CREATE TABLE loose (a text); INSERT INTO loose VALUES ('x');"
-            "CREATE VIEW seen AS SELECT * FROM pair;");
+    db.Exec(
+        "CREATE TABLE pair (region text, num integer, note text, PRIMARY KEY (num, region));"
+        "INSERT INTO pair VALUES ('north', 1, 'a'), ('south', 1, 'b'), ('north', 10, 'c'), ('north', 2, 'd');"
+        "CREATE TABLE loose (a text); INSERT INTO loose VALUES ('x');"
+        "CREATE VIEW seen AS SELECT * FROM pair;");
     auto c = Connect(db);
     auto pair = Table(*c, "pair");
     pair->Open();
@@ -273,8 +275,9 @@ TEST_F(Pg, FailedStatementsLeaveTheTransactionUsable) {
 TEST_F(Pg, TextIsConvertedToTheCodePageAndMemoBytesAreKept) {
     TestDatabase db(Backend::Pg, dir);
     // The server holds UTF-8 text; memo bytes are the application's, here code page 1252.
-    db.Exec("CREATE TABLE t (id integer PRIMARY KEY, s text, m memo);"
-            "INSERT INTO t VALUES (1, 'caf\u00e9', '\\x6c696e65310a80'::bytea);");
+    db.Exec(
+        "CREATE TABLE t (id integer PRIMARY KEY, s text, m memo);"
+        "INSERT INTO t VALUES (1, 'caf\u00e9', '\\x6c696e65310a80'::bytea);");
     auto c = Connect(db);
     auto t = Table(*c, "t");
     t->Open();
@@ -300,10 +303,14 @@ TEST(PgParameters, NamesBecomeNumbersOutsideQuotesAndComments) {
         const char* Names;
     };
     const Case cases[] = {
-        {"SELECT * FROM t WHERE a = :a AND b = :b OR a = :a", "SELECT * FROM t WHERE a = $1 AND b = $2 OR a = $1", "a,b,"},
-        {"SELECT x::text, ':no' , \"col:no\" FROM t WHERE y = :y_1", "SELECT x::text, ':no' , \"col:no\" FROM t WHERE y = $1", "y_1,"},
-        {"SELECT 'it''s :no', E'\\' :no' FROM t -- :no\nWHERE z = :z", "SELECT 'it''s :no', E'\\' :no' FROM t -- :no\nWHERE z = $1", "z,"},
-        {"SELECT /* :no /* :no */ :no */ $tag$ :no $tag$, $$ :no $$, :v", "SELECT /* :no /* :no */ :no */ $tag$ :no $tag$, $$ :no $$, $1", "v,"},
+        {"SELECT * FROM t WHERE a = :a AND b = :b OR a = :a", "SELECT * FROM t WHERE a = $1 AND b = $2 OR a = $1",
+         "a,b,"},
+        {"SELECT x::text, ':no' , \"col:no\" FROM t WHERE y = :y_1",
+         "SELECT x::text, ':no' , \"col:no\" FROM t WHERE y = $1", "y_1,"},
+        {"SELECT 'it''s :no', E'\\' :no' FROM t -- :no\nWHERE z = :z",
+         "SELECT 'it''s :no', E'\\' :no' FROM t -- :no\nWHERE z = $1", "z,"},
+        {"SELECT /* :no /* :no */ :no */ $tag$ :no $tag$, $$ :no $$, :v",
+         "SELECT /* :no /* :no */ :no */ $tag$ :no $tag$, $$ :no $$, $1", "v,"},
         {"SELECT a[1:2] FROM t", "SELECT a[1:2] FROM t", ""},
     };
     for (const Case& c : cases) {
@@ -339,8 +346,9 @@ TEST(PgServerStop, AStoppedServerIsAClearErrorAndNothingIsHalfWritten) {
     TPgConnection c(nullptr);
     c.SetConnectionString(server.ConnInfo());
     c.Open();
-    c.ExecSQL("CREATE DOMAIN memo AS bytea; CREATE TABLE t (id integer PRIMARY KEY, body memo);"
-              "INSERT INTO t VALUES (1, 'first');");
+    c.ExecSQL(
+        "CREATE DOMAIN memo AS bytea; CREATE TABLE t (id integer PRIMARY KEY, body memo);"
+        "INSERT INTO t VALUES (1, 'first');");
     TPgTable t(nullptr);
     t.SetConnection(&c);
     t.SetTableName("t");

@@ -17,7 +17,8 @@ const std::vector<Rgb> kFour = {{0, 0, 0}, {255, 0, 0}, {0, 160, 0}, {0, 0, 255}
 
 std::vector<Rgb> Sixteen() {
     std::vector<Rgb> c;
-    for (int i = 0; i < 16; ++i) c.push_back({static_cast<uint8_t>(i * 17), static_cast<uint8_t>(255 - i * 13), static_cast<uint8_t>(i * 5)});
+    for (int i = 0; i < 16; ++i)
+        c.push_back({static_cast<uint8_t>(i * 17), static_cast<uint8_t>(255 - i * 13), static_cast<uint8_t>(i * 5)});
     return c;
 }
 
@@ -35,7 +36,7 @@ std::vector<Variant> Variants() {
     std::vector<Variant> v;
     const int w = 9, h = 4;
     auto bottomUp = [](auto topLeft) { return [topLeft](int x, int row) { return topLeft(x, 4 - 1 - row); }; };
-    {   // 1 bit, nine pixels wide: the row's bits spill into a second byte
+    {  // 1 bit, nine pixels wide: the row's bits spill into a second byte
         auto idx = [](int x, int y) { return uint32_t((x + y) & 1); };
         BmpSpec s{.Width = w, .Height = h, .Bits = 1, .Colors = {{255, 0, 0}, {0, 0, 255}}};
         s.Pixels = Rows(1, w, h, bottomUp(idx));
@@ -48,13 +49,13 @@ std::vector<Variant> Variants() {
         s.Pixels = Rows(4, w, h, bottomUp(idx));
         v.push_back({"4 bits", s, [=](int x, int y) { return RgbOf(colors[idx(x, y)]); }, pf4bit});
     }
-    {   // a short colour table, named by biClrUsed
+    {  // a short colour table, named by biClrUsed
         auto idx = [](int x, int) { return uint32_t(x % 4); };
         BmpSpec s{.Width = w, .Height = h, .Bits = 8, .Colors = kFour, .ClrUsed = 4};
         s.Pixels = Rows(8, w, h, bottomUp(idx));
         v.push_back({"8 bits, 4 colours", s, [=](int x, int y) { return RgbOf(kFour[idx(x, y)]); }, pf8bit});
     }
-    {   // rows stored top-down
+    {  // rows stored top-down
         auto idx = [](int x, int y) { return uint32_t((x * y) % 4); };
         BmpSpec s{.Width = w, .Height = -h, .Bits = 8, .Colors = kFour, .ClrUsed = 4};
         s.Pixels = Rows(8, w, h, idx);
@@ -62,19 +63,19 @@ std::vector<Variant> Variants() {
     }
     // 5 and 6 bits spread over 8 by repeating them: 31 -> 255, 16 -> 132, 1 -> 8.
     auto scale = [](uint32_t c, uint32_t max) { return max == 31 ? (c << 3 | c >> 2) : (c << 2 | c >> 4); };
-    {   // 5-5-5 without masks
+    {  // 5-5-5 without masks
         auto word = [](int x, int y) { return uint32_t((31u << 10) | (uint32_t(x) << 5) | uint32_t(16 + y)); };
         BmpSpec s{.Width = w, .Height = h, .Bits = 16};
         s.Pixels = Rows(16, w, h, bottomUp(word));
         v.push_back({"16 bits 555", s,
                      [=](int x, int y) { return (255u << 16) | (scale(x, 31) << 8) | scale(16 + y, 31); }, pf15bit});
     }
-    {   // 5-6-5 with masks after the 40-byte header
+    {  // 5-6-5 with masks after the 40-byte header
         auto word = [](int x, int y) { return uint32_t((uint32_t(y) << 11) | (63u << 5) | uint32_t(x)); };
         BmpSpec s{.Width = w, .Height = h, .Bits = 16, .Compression = 3, .Masks = {0xF800, 0x07E0, 0x001F, 0}};
         s.Pixels = Rows(16, w, h, bottomUp(word));
-        v.push_back({"16 bits 565", s,
-                     [=](int x, int y) { return (scale(y, 31) << 16) | (255u << 8) | scale(x, 31); }, pf16bit});
+        v.push_back({"16 bits 565", s, [=](int x, int y) { return (scale(y, 31) << 16) | (255u << 8) | scale(x, 31); },
+                     pf16bit});
     }
     auto rgb = [](int x, int y) { return uint32_t((x * 28) << 16 | (y * 60) << 8 | (200 - x * 9)); };
     {
@@ -82,7 +83,7 @@ std::vector<Variant> Variants() {
         s.Pixels = Rows(24, w, h, bottomUp(rgb));
         v.push_back({"24 bits", s, rgb, pf24bit});
     }
-    {   // the newest header, as many current tools write it
+    {  // the newest header, as many current tools write it
         BmpSpec s{.HeaderSize = 124, .Width = w, .Height = h, .Bits = 24};
         s.Pixels = Rows(24, w, h, bottomUp(rgb));
         v.push_back({"24 bits, 124-byte header", s, rgb, pf24bit});
@@ -92,8 +93,12 @@ std::vector<Variant> Variants() {
         s.Pixels = Rows(32, w, h, bottomUp([=](int x, int y) { return rgb(x, y) | 0x7F000000u; }));
         v.push_back({"32 bits", s, rgb, pf32bit});
     }
-    {   // masks in a 56-byte header, red in the low byte
-        BmpSpec s{.HeaderSize = 56, .Width = w, .Height = h, .Bits = 32, .Compression = 3,
+    {  // masks in a 56-byte header, red in the low byte
+        BmpSpec s{.HeaderSize = 56,
+                  .Width = w,
+                  .Height = h,
+                  .Bits = 32,
+                  .Compression = 3,
                   .Masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}};
         auto swapped = [=](int x, int y) {
             const uint32_t c = rgb(x, y);
@@ -102,7 +107,7 @@ std::vector<Variant> Variants() {
         s.Pixels = Rows(32, w, h, bottomUp(swapped));
         v.push_back({"32 bits, masks", s, rgb, pf32bit});
     }
-    {   // the core header: 16-bit sizes, three-byte colour entries
+    {  // the core header: 16-bit sizes, three-byte colour entries
         auto idx = [](int x, int y) { return uint32_t((x + y) % 4); };
         BmpSpec s{.HeaderSize = 12, .Width = w, .Height = h, .Bits = 8};
         s.Colors = kFour;
@@ -165,8 +170,10 @@ TEST(BitmapFormat, CanonicalFilesOfEveryDepthRoundTripByteForByte) {
         {"1 bit", {.Width = 13, .Height = 5, .Bits = 1, .Colors = {{1, 2, 3}, {250, 251, 252}}}},
         // The palette bitmaps of the component packages: 24 x 24, 16 colours.
         {"4 bits, 16 colours", {.Width = 24, .Height = 24, .Bits = 4, .Colors = colors, .XPels = 2835, .YPels = 2835}},
-        {"4 bits, table size given", {.Width = 7, .Height = 3, .Bits = 4, .Colors = colors, .ClrUsed = 16, .ClrImportant = 16}},
-        {"4 bits, 5 colours", {.Width = 7, .Height = 3, .Bits = 4, .Colors = {colors.begin(), colors.begin() + 5}, .ClrUsed = 5}},
+        {"4 bits, table size given",
+         {.Width = 7, .Height = 3, .Bits = 4, .Colors = colors, .ClrUsed = 16, .ClrImportant = 16}},
+        {"4 bits, 5 colours",
+         {.Width = 7, .Height = 3, .Bits = 4, .Colors = {colors.begin(), colors.begin() + 5}, .ClrUsed = 5}},
         {"4 bits, no image size", {.Width = 24, .Height = 24, .Bits = 4, .Colors = colors, .SizeImageGiven = false}},
         {"8 bits", {.Width = 5, .Height = 3, .Bits = 8, .Colors = colors, .ClrUsed = 16}},
         {"16 bits 555", {.Width = 5, .Height = 3, .Bits = 16}},
@@ -253,21 +260,73 @@ TEST(BitmapFormat, DamagedAndHostileImagesRaiseAndLeaveTheBitmapAsItWas) {
         {"no height", with([](BmpSpec& s) { s.Height = 0; }), "size"},
         {"bit count 7", with([](BmpSpec& s) { s.Bits = 7; }), "bit count"},
         {"embedded JPEG", with([](BmpSpec& s) { s.Compression = 4; }), "compression"},
-        {"RLE8 at 24 bits", with([](BmpSpec& s) { s.Compression = 1; s.Bits = 24; }), "compression"},
+        {"RLE8 at 24 bits", with([](BmpSpec& s) {
+             s.Compression = 1;
+             s.Bits = 24;
+         }),
+         "compression"},
         // 2^31 - 1 squared pixels: refused before any memory is taken.
-        {"sizes that overflow", with([](BmpSpec& s) { s.Width = INT32_MAX; s.Height = INT32_MIN + 1; }), "too large"},
-        {"beyond memory", with([](BmpSpec& s) { s.Width = 70000; s.Height = 70000; }), "too large"},
-        {"pixels missing for a large image", with([](BmpSpec& s) { s.Width = 8000; s.Height = 8000; }), "pixel data"},
+        {"sizes that overflow", with([](BmpSpec& s) {
+             s.Width = INT32_MAX;
+             s.Height = INT32_MIN + 1;
+         }),
+         "too large"},
+        {"beyond memory", with([](BmpSpec& s) {
+             s.Width = 70000;
+             s.Height = 70000;
+         }),
+         "too large"},
+        {"pixels missing for a large image", with([](BmpSpec& s) {
+             s.Width = 8000;
+             s.Height = 8000;
+         }),
+         "pixel data"},
         {"colour table larger than the file", with([](BmpSpec& s) { s.ClrUsed = 200; }), "colour table"},
-        {"optional table of 2^30 entries", with([](BmpSpec& s) { s.Bits = 24; s.ClrUsed = 1u << 30; s.Colors.clear(); }), "colour table"},
+        {"optional table of 2^30 entries", with([](BmpSpec& s) {
+             s.Bits = 24;
+             s.ClrUsed = 1u << 30;
+             s.Colors.clear();
+         }),
+         "colour table"},
         {"colour table beyond 256", with([](BmpSpec& s) { s.ClrUsed = 300; }), "colour table"},
         {"pixel data cut short", cut(with([](BmpSpec&) {}), 5), "pixel data"},
-        {"masks cut short", with([](BmpSpec& s) { s.Bits = 16; s.Compression = 3; s.Colors.clear(); s.ClrUsed = 0; s.Pixels.clear(); }).substr(0, 60), "masks"},
-        {"masks with gaps", with([](BmpSpec& s) { s.Bits = 16; s.Compression = 3; s.Masks = {0x0F0F, 0x00F0, 0xF000, 0}; s.Colors.clear(); s.ClrUsed = 0; }), "masks"},
-        {"RLE literal run past the end", with([](BmpSpec& s) { s.Compression = 1; s.Pixels = {0, 10, 1, 2, 3}; }), "compressed"},
-        {"RLE move cut short", with([](BmpSpec& s) { s.Compression = 1; s.Pixels = {2, 1, 0, 2, 5}; }), "compressed"},
-        {"RLE pair cut short", with([](BmpSpec& s) { s.Compression = 1; s.Pixels = {2, 1, 4}; }), "compressed"},
-        {"RLE4 literal past the end", with([](BmpSpec& s) { s.Compression = 2; s.Bits = 4; s.Pixels = {0, 9, 0x12}; }), "compressed"},
+        {"masks cut short", with([](BmpSpec& s) {
+                                s.Bits = 16;
+                                s.Compression = 3;
+                                s.Colors.clear();
+                                s.ClrUsed = 0;
+                                s.Pixels.clear();
+                            }).substr(0, 60),
+         "masks"},
+        {"masks with gaps", with([](BmpSpec& s) {
+             s.Bits = 16;
+             s.Compression = 3;
+             s.Masks = {0x0F0F, 0x00F0, 0xF000, 0};
+             s.Colors.clear();
+             s.ClrUsed = 0;
+         }),
+         "masks"},
+        {"RLE literal run past the end", with([](BmpSpec& s) {
+             s.Compression = 1;
+             s.Pixels = {0, 10, 1, 2, 3};
+         }),
+         "compressed"},
+        {"RLE move cut short", with([](BmpSpec& s) {
+             s.Compression = 1;
+             s.Pixels = {2, 1, 0, 2, 5};
+         }),
+         "compressed"},
+        {"RLE pair cut short", with([](BmpSpec& s) {
+             s.Compression = 1;
+             s.Pixels = {2, 1, 4};
+         }),
+         "compressed"},
+        {"RLE4 literal past the end", with([](BmpSpec& s) {
+             s.Compression = 2;
+             s.Bits = 4;
+             s.Pixels = {0, 9, 0x12};
+         }),
+         "compressed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

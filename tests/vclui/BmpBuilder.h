@@ -18,7 +18,7 @@ struct BmpSpec {
     bool FileHeader = true;
     int HeaderSize = 40;  // 12 (core), 40, 52, 56, 108, 124
     int32_t Width = 0;
-    int32_t Height = 0;   // negative: top-down rows
+    int32_t Height = 0;  // negative: top-down rows
     int Bits = 24;
     uint32_t Compression = 0;
     std::vector<Rgb> Colors{};
@@ -45,12 +45,21 @@ inline std::vector<uint8_t> Rows(int bits, int width, int rows, const std::funct
         for (int x = 0; x < width; ++x) {
             const uint32_t v = Value(x, r);
             switch (bits) {
-            case 1: p[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8)); break;
-            case 4: p[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
-            case 8: p[x] = static_cast<uint8_t>(v); break;
-            case 16: p[2 * x] = static_cast<uint8_t>(v); p[2 * x + 1] = static_cast<uint8_t>(v >> 8); break;
-            case 24: p[3 * x] = static_cast<uint8_t>(v); p[3 * x + 1] = static_cast<uint8_t>(v >> 8); p[3 * x + 2] = static_cast<uint8_t>(v >> 16); break;
-            case 32: for (int i = 0; i < 4; ++i) p[4 * x + i] = static_cast<uint8_t>(v >> (8 * i)); break;
+                case 1: p[x / 8] |= static_cast<uint8_t>((v & 1) << (7 - x % 8)); break;
+                case 4: p[x / 2] |= static_cast<uint8_t>((v & 15) << (x % 2 ? 0 : 4)); break;
+                case 8: p[x] = static_cast<uint8_t>(v); break;
+                case 16:
+                    p[2 * x] = static_cast<uint8_t>(v);
+                    p[2 * x + 1] = static_cast<uint8_t>(v >> 8);
+                    break;
+                case 24:
+                    p[3 * x] = static_cast<uint8_t>(v);
+                    p[3 * x + 1] = static_cast<uint8_t>(v >> 8);
+                    p[3 * x + 2] = static_cast<uint8_t>(v >> 16);
+                    break;
+                case 32:
+                    for (int i = 0; i < 4; ++i) p[4 * x + i] = static_cast<uint8_t>(v >> (8 * i));
+                    break;
             }
         }
     }

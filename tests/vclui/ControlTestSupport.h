@@ -27,7 +27,8 @@ struct Recorder {
     std::vector<std::pair<vcl::TObject*, std::string>> Exceptions;
 
     void Install(bool catchExceptions) {
-        vcl::SetMessageBoxHook([this](vcl::TMessageKind kind, const std::string& text) { Boxes.emplace_back(kind, text); });
+        vcl::SetMessageBoxHook(
+            [this](vcl::TMessageKind kind, const std::string& text) { Boxes.emplace_back(kind, text); });
         vcl::SetBeepHook([this](vcl::UINT type) { Beeps.push_back(type); });
         if (catchExceptions)
             vcl::Application->OnException = [this](vcl::TObject* sender, const vcl::Exception& e) {

@@ -53,9 +53,9 @@ TEST(Dialogs, OnExceptionReceivesTheExceptionAndItsSender) {
 
 TEST(Dialogs, TheLocaleTellsFarEastLanguages) {
     const std::string saved = SysLocale().Language;
-    for (const auto& [name, language, farEast] : {std::tuple{"ja_JP.UTF-8", "ja", true}, std::tuple{"zh_CN", "zh", true},
-                                                 std::tuple{"ko", "ko", true}, std::tuple{"de_DE.UTF-8", "de", false},
-                                                 std::tuple{"en_US", "en", false}}) {
+    for (const auto& [name, language, farEast] :
+         {std::tuple{"ja_JP.UTF-8", "ja", true}, std::tuple{"zh_CN", "zh", true}, std::tuple{"ko", "ko", true},
+          std::tuple{"de_DE.UTF-8", "de", false}, std::tuple{"en_US", "en", false}}) {
         SCOPED_TRACE(name);
         SetSysLocale(name);
         EXPECT_EQ(SysLocale().Language, language);

@@ -59,8 +59,8 @@ TEST_F(Focus, TabFollowsTabOrderAndEachChangeIsAnExitThenAnEnter) {
     Key(Qt::Key_Tab);
     Key(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_TRUE(b->Focused());
-    const std::vector<std::string> expected = {"enter C", "exit C", "enter A", "exit A", "enter B",
-                                               "exit B",  "enter C", "exit C", "enter B"};
+    const std::vector<std::string> expected = {"enter C", "exit C",  "enter A", "exit A", "enter B",
+                                               "exit B",  "enter C", "exit C",  "enter B"};
     EXPECT_EQ(Log, expected);
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(Screen->ActiveControl(), b);

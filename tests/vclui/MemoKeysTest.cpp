@@ -62,9 +62,9 @@ TEST_F(MemoKeys, TypingReachesKeyDownAndKeyPressBeforeTheEditor) {
     Key(Qt::Key_Backspace);
     Type("C");
     EXPECT_EQ(Memo->Text(), "abC");
-    const std::vector<std::string> expected = {
-        "down 65", "press 97", "down 66", "press 98", "down 13", "press 13",
-        "down 8",  "press 8",  "down 16+shift", "down 67+shift", "press 67"};  // Shift is a key too
+    const std::vector<std::string> expected = {"down 65",       "press 97",      "down 66", "press 98",
+                                               "down 13",       "press 13",      "down 8",  "press 8",
+                                               "down 16+shift", "down 67+shift", "press 67"};  // Shift is a key too
     EXPECT_EQ(Memo->Log, expected);
     EXPECT_TRUE(Record.Exceptions.empty());
 }

@@ -128,8 +128,9 @@ protected:
         Notes->SetParent(Form.get());
         Notes->SetBounds(8, 8, 404, 76);
         Notes->SetScrollBars(ssVertical);
-        Notes->SetText("A memo on a form.\r\nThe grid below shows four records, three at a time;\r\n"
-                       "the current one is live, the others are painted copies.\r\nMore lines\r\nto scroll");
+        Notes->SetText(
+            "A memo on a form.\r\nThe grid below shows four records, three at a time;\r\n"
+            "the current one is live, the others are painted copies.\r\nMore lines\r\nto scroll");
 
         Grid = new TControlGrid(Form.get());
         Grid->SetParent(Form.get());

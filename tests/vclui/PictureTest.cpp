@@ -54,7 +54,8 @@ std::string TwoImageIcon() {
     Put(ico, 1, 2);
     Put(ico, 2, 2);
     const uint32_t first = 6 + 32;
-    for (const auto& [img, size, offset] : {std::tuple{&small, 4u, first}, std::tuple{&large, 8u, first + uint32_t(small.size())}}) {
+    for (const auto& [img, size, offset] :
+         {std::tuple{&small, 4u, first}, std::tuple{&large, 8u, first + uint32_t(small.size())}}) {
         ico += static_cast<char>(size);
         ico += static_cast<char>(size);
         Put(ico, 0, 2);
@@ -235,7 +236,7 @@ TEST(Icon, DamagedIconsRaise) {
     std::string noSignature = good, noImages = good, pastEnd = good, shortHeader = good;
     noSignature[2] = 7;
     noImages[4] = 0;
-    pastEnd[6 + 10] = '\x7F';  // the first image's size
+    pastEnd[6 + 10] = '\x7F';      // the first image's size
     shortHeader[6 + 16 + 8] = 20;  // the second (shown) image is 20 bytes: no room for a header
     for (const std::string& bytes : {noSignature, noImages, pastEnd, shortHeader, good.substr(0, 30), std::string()}) {
         TIcon icon;

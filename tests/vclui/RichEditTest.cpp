@@ -23,7 +23,8 @@ using brevix::test::ReadFixture;
 
 namespace {
 
-const std::string kTwoLines = "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 plain {\\b bold}\\par second\\par}";
+const std::string kTwoLines =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 plain {\\b bold}\\par second\\par}";
 
 void Load(TCustomRichEdit& edit, const std::string& bytes) {
     TMemoryStream stream;

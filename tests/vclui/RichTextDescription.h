@@ -39,7 +39,10 @@ inline std::string DescribeChar(const QTextDocument& doc, const QTextCharFormat&
 inline std::string DescribeBlock(const QTextBlockFormat& f) {
     std::string s;
     const auto a = f.alignment() & Qt::AlignHorizontal_Mask;
-    s += (a & Qt::AlignRight) ? "right" : (a & Qt::AlignHCenter) ? "center" : (a & Qt::AlignJustify) ? "justify" : "left";
+    s += (a & Qt::AlignRight)     ? "right"
+         : (a & Qt::AlignHCenter) ? "center"
+         : (a & Qt::AlignJustify) ? "justify"
+                                  : "left";
     const auto length = [&](const char* name, double v) {
         if (v != 0) s += std::string(" ") + name + "=" + Number(v);
     };

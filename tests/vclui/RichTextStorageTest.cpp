@@ -25,9 +25,13 @@ TEST(RichTextStorage, LoadsRichOrPlainTextAsTheModeSays) {
     } cases[] = {
         {"{\\rtf1 {\\b bold}\\par next\\par}", false, 1252, "bold|next"},
         {"{\\rtf1 {\\b bold}\\par next\\par}", true, 1252, "{\\rtf1 {\\b bold}\\par next\\par}"},
-        {"Gr\xFC\xDF" "e\r\nzwei\r\n", false, 1252, "Grüße|zwei"},
+        {"Gr\xFC\xDF"
+         "e\r\nzwei\r\n",
+         false, 1252, "Grüße|zwei"},
         {"\xCF\xF0\xE8\xE2\xE5\xF2", true, 1251, "Привет"},
-        {"Gr\xC3\xBC\xC3\x9F" "e\xEF\xB7\x90", true, 65001, "Grüße"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e\xEF\xB7\x90",
+         true, 65001, "Grüße"},
         {"a\rb\nc\r\n\r\n", true, 1252, "a|b|c|"},
         {" {\\rtf1 x}", false, 1252, " {\\rtf1 x}"},
         {"", false, 1252, ""},
@@ -44,7 +48,9 @@ TEST(RichTextStorage, UnchangedPlainTextSavesTheSameBytes) {
         std::string bytes;
         int codePage;
     } cases[] = {
-        {"Gr\xFC\xDF" "e\r\n\r\nzwei\r\n", 1252},
+        {"Gr\xFC\xDF"
+         "e\r\n\r\nzwei\r\n",
+         1252},
         {"a\x81\x8D\x8F\x90\x9Dz\r\n", 1252},  // bytes 1252 leaves undefined
         {"\xCF\xF0\xE8\xE2\xE5\xF2\r\n", 1251},
         {"\xE2\x82\xAC \xF0\x9F\x98\x80\r\n", 65001},

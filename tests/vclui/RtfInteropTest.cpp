@@ -56,10 +56,10 @@ TEST(RtfInterop, PandocReadsOurTextAndCharacterFormatting) {
         << "pandoc is needed (scripts/install-deps.sh installs it)";
     // pandoc keeps character formatting but not fonts, colours or paragraph settings,
     // and reads no surrogate pairs given as \uN.
-    for (const char* part : {"<p>Title <strong>bold</strong></p>", "leading space and tab<br />",
-                             "<em>italic</em><u>under</u><del>strike</del>colours<sup>up</sup><sub>down</sub>",
-                             "{braces} \\ back\u00A0slash\u00AD\u2011 Grüße, Привет, Příliš, Ελλάδα, € — ",
-                             " 가</p>", "<p>last</p>"})
+    for (const char* part :
+         {"<p>Title <strong>bold</strong></p>", "leading space and tab<br />",
+          "<em>italic</em><u>under</u><del>strike</del>colours<sup>up</sup><sub>down</sub>",
+          "{braces} \\ back\u00A0slash\u00AD\u2011 Grüße, Привет, Příliš, Ελλάδα, € — ", " 가</p>", "<p>last</p>"})
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
 }
 
@@ -72,9 +72,8 @@ TEST(RtfInterop, LibreOfficeReadsOurTextAndFormatting) {
     std::filesystem::create_directory(dir / "in");
     WriteFile(dir / "in" / "ours.rtf", vcl::WriteRtf(doc));
     const std::string command = "soffice -env:UserInstallation=file://" + (dir / "profile").string() +
-                                " --headless --convert-to 'rtf:Rich Text Format' --outdir '" +
-                                (dir / "out").string() + "' '" + (dir / "in" / "ours.rtf").string() +
-                                "' 2>&1";
+                                " --headless --convert-to 'rtf:Rich Text Format' --outdir '" + (dir / "out").string() +
+                                "' '" + (dir / "in" / "ours.rtf").string() + "' 2>&1";
     std::string log;
     ASSERT_TRUE(RunCommand(command, log)) << "LibreOffice is needed (scripts/install-deps.sh installs it)\n" << log;
     const std::string theirs = ReadFile(dir / "out" / "ours.rtf");

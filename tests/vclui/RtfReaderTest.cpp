@@ -58,7 +58,7 @@ TEST(RtfReader, ReadsTheTextOfEachConstruct) {
         {R"({\rtf1\ansi\uc0\u1078 x})", "жx"},
         {R"({\rtf1\ansi{\uc3\u1078}abc})", "жabc"},  // the fallback count ends with its group
         {R"({\rtf1\ansi\u-10179?\u-8704?})", "😀"},
-        {R"({\rtf1\ansi\u-10179?x})", "\uFFFDx"},   // a surrogate left alone
+        {R"({\rtf1\ansi\u-10179?x})", "\uFFFDx"},        // a surrogate left alone
         {R"({\rtf1\ansi\u-560?\u65532?\u1?ok})", "ok"},  // characters the document keeps for itself
         // A double-byte code page without a table: one replacement for each pair.
         {R"({\rtf1\ansi{\fonttbl{\f0\fcharset128 MS Mincho;}}\f0 a\'82\'a0b})", "a\uFFFDb"},

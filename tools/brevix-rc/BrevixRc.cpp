@@ -106,8 +106,7 @@ std::string TableSource(const std::vector<Resource>& resources) {
         // An empty resource still needs one byte of storage to have an address.
         out << "alignas(16) const unsigned char kData" << i << "[" << (bytes.empty() ? 1 : bytes.size()) << "] = {";
         for (size_t b = 0; b < bytes.size(); ++b) {
-            out << (b % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(bytes[b]))
-                << ",";
+            out << (b % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(bytes[b])) << ",";
         }
         out << (bytes.empty() ? "0};\n\n" : "\n};\n\n");
     }

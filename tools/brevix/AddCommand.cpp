@@ -28,7 +28,7 @@ namespace {
 bool HasWildcard(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
 
 bool IsDirectory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -45,7 +45,7 @@ struct FileState {
 };
 
 std::optional<FileState> StateOf(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return std::nullopt;
     return FileState{st.st_size, static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
@@ -75,9 +75,8 @@ struct Candidate {
 
 class FileCollector {
 public:
-    FileCollector(TBrevix& component, const Options& options, const std::string& archive)
-        : FOptions(options) {
-        struct stat st{};
+    FileCollector(TBrevix& component, const Options& options, const std::string& archive) : FOptions(options) {
+        struct stat st {};
         if (stat(archive.c_str(), &st) == 0) FArchive = st;
         if (!options.Directory.empty()) FBase = WithoutDotSlash(component.TargetPath());
     }
@@ -98,7 +97,7 @@ public:
             if (path.back() != '/') path += '/';
             return AddMatching(path, "*", files);
         }
-        struct stat st{};
+        struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
             Report(path, "No such file or directory");
             return false;
@@ -149,8 +148,8 @@ private:
         for (const std::string& name : names) {
             const std::string path = dir + name;
             const bool matches = MatchFileMask(name, mask);
-            struct stat link{};
-            struct stat st{};
+            struct stat link {};
+            struct stat st {};
             if (lstat(path.c_str(), &link) != 0) continue;  // gone since it was listed
             if (Excluded(path)) {
                 ++FExcluded;
@@ -220,7 +219,7 @@ int64_t FileDate(const std::string& path) {
 // What the handler decided for one offered file.
 struct Offer {
     std::string Path;
-    std::string Answer;   // the name handed back; empty when the file was left out here
+    std::string Answer;  // the name handed back; empty when the file was left out here
     bool Renamed = false;
     std::optional<FileState> Before;  // size and time just before it is read
 };
@@ -289,7 +288,8 @@ int RunAdd(const Options& options, int32_t key) {
             }
         }
         if (!offer.Answer.empty() && storable.find('\\') != std::string::npos)
-            Notice("warning: " + Printable(storable) + ": the '\\' in this name becomes a directory separator when it is extracted");
+            Notice("warning: " + Printable(storable) +
+                   ": the '\\' in this name becomes a directory separator when it is extracted");
         bar.BeginItem(offer.Answer.empty() ? name : offer.Answer,
                       index < candidates.size() ? candidates[index].Size : 0);
         if (!offer.Answer.empty()) offer.Before = StateOf(offer.Path);
@@ -299,8 +299,8 @@ int RunAdd(const Options& options, int32_t key) {
     try {
         component.CompressFiles(archive, files, options.Method);
     } catch (const EInsufficientDiskSpace& e) {
-        throw FileError(archive, "cannot be written, the disk may be full; the archive is left as it was (" +
-                                     e.Message() + ")");
+        throw FileError(archive,
+                        "cannot be written, the disk may be full; the archive is left as it was (" + e.Message() + ")");
     } catch (const vcl::Exception& e) {
         throw FileError(archive, e.Message());
     }

@@ -160,8 +160,8 @@ std::vector<size_t> SelectEntries(const std::vector<ArchiveEntry>& entries, cons
         const std::string name = EntryNameFromArgument(operand);
         // A name picks its exact match when there is one; entries equal to it but for case
         // are then other files.
-        const bool exact = std::any_of(entries.begin(), entries.end(),
-                                       [&](const ArchiveEntry& entry) { return entry.Name == name; });
+        const bool exact =
+            std::any_of(entries.begin(), entries.end(), [&](const ArchiveEntry& entry) { return entry.Name == name; });
         bool any = false;
         for (size_t i = 0; i < entries.size(); ++i) {
             const bool named = exact ? entries[i].Name == name : vcl::CompareText(entries[i].Name, name) == 0;

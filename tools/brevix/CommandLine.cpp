@@ -21,7 +21,7 @@ enum Option : unsigned {
     kJson = 1u << 6,
     kForce = 1u << 7,
     kKeep = 1u << 8,
-    kUpdate = 1u << 9,   // -u and --exclude
+    kUpdate = 1u << 9,  // -u and --exclude
 };
 
 struct CommandInfo {
@@ -169,39 +169,53 @@ private:
     }
 
     void Require(unsigned option, const std::string& name) {
-        if ((FCommand.Accepts & option) == 0)
-            Usage("option " + name + " does not apply to '" + FCommand.Name + "'");
+        if ((FCommand.Accepts & option) == 0) Usage("option " + name + " does not apply to '" + FCommand.Name + "'");
     }
 
     void SetValue(char letter, const std::string& value) {
         switch (letter) {
-        case 'm':
-            Require(kMethod, "-m");
-            FOptions.Method = ParseMethod(value);
-            break;
-        case 'o':
-            Require(kOutput, "-o");
-            FOptions.Output = value;
-            FOptions.OutputGiven = true;
-            break;
-        default:
-            Require(kDirectory, "-C");
-            if (value.empty()) Usage("option -C needs a directory");
-            FOptions.Directory = value;
-            break;
+            case 'm':
+                Require(kMethod, "-m");
+                FOptions.Method = ParseMethod(value);
+                break;
+            case 'o':
+                Require(kOutput, "-o");
+                FOptions.Output = value;
+                FOptions.OutputGiven = true;
+                break;
+            default:
+                Require(kDirectory, "-C");
+                if (value.empty()) Usage("option -C needs a directory");
+                FOptions.Directory = value;
+                break;
         }
     }
 
     void SetFlag(char letter) {
         switch (letter) {
-        case 'r': Require(kRecursive, "-r"); FOptions.Recursive = true; break;
-        case 'p': Require(kParents, "-p"); FOptions.MakeDirectories = true; break;
-        case 'f': Require(kForce, "-f"); FOptions.Force = true; break;
-        case 'u': Require(kUpdate, "-u"); FOptions.Update = true; break;
-        case 'k': Require(kKey, "-k"); FOptions.AskKey = true; break;
-        case 'q': FOptions.Quiet = true; break;
-        case 'h': FOptions.CommandHelp = true; break;
-        default: Usage(std::string("unknown option -") + letter);
+            case 'r':
+                Require(kRecursive, "-r");
+                FOptions.Recursive = true;
+                break;
+            case 'p':
+                Require(kParents, "-p");
+                FOptions.MakeDirectories = true;
+                break;
+            case 'f':
+                Require(kForce, "-f");
+                FOptions.Force = true;
+                break;
+            case 'u':
+                Require(kUpdate, "-u");
+                FOptions.Update = true;
+                break;
+            case 'k':
+                Require(kKey, "-k");
+                FOptions.AskKey = true;
+                break;
+            case 'q': FOptions.Quiet = true; break;
+            case 'h': FOptions.CommandHelp = true; break;
+            default: Usage(std::string("unknown option -") + letter);
         }
     }
 
@@ -245,7 +259,8 @@ private:
             if (mask.empty()) Usage("option --exclude needs a mask");
             FOptions.Excludes.push_back(mask);
         } else if (name == "--help") noValue(), FOptions.CommandHelp = true;
-        else if (name == "--key") Usage("the key is never taken from the command line: use BREVIX_KEY, --key-file FILE or -k");
+        else if (name == "--key")
+            Usage("the key is never taken from the command line: use BREVIX_KEY, --key-file FILE or -k");
         else Usage("unknown option " + name);
     }
 
@@ -319,8 +334,8 @@ Options ParseCommandLine(int argc, char** argv) {
 
     const size_t count = options.Operands.size();
     if (count < command->MinOperands || count > command->MaxOperands)
-        Usage(std::string(count < command->MinOperands ? "missing" : "too many") + " operands\nusage: " +
-              command->Synopsis);
+        Usage(std::string(count < command->MinOperands ? "missing" : "too many") +
+              " operands\nusage: " + command->Synopsis);
     if (options.OutputGiven && options.Output.empty()) Usage("option -o needs a file (-o - for standard output)");
     if (options.Force && options.Keep) Usage("give either -f or --keep, not both");
     if (options.AskKey && !options.KeyFile.empty()) Usage("give the key either with -k or with --key-file, not both");

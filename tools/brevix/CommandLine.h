@@ -9,28 +9,42 @@
 namespace brevix::cli {
 
 enum class Command {
-    Help, Version, Compress, Expand, Add, Extract, List, Delete, Print, Test,
-    DbList, DbGet, DbPut, DbCompress, DbExpand, DbCopy
+    Help,
+    Version,
+    Compress,
+    Expand,
+    Add,
+    Extract,
+    List,
+    Delete,
+    Print,
+    Test,
+    DbList,
+    DbGet,
+    DbPut,
+    DbCompress,
+    DbExpand,
+    DbCopy
 };
 
 struct Options {
     Command Which = Command::Help;
     std::vector<std::string> Operands;
-    std::string Output;              // -o
+    std::string Output;  // -o
     TCodingMethod Method = coLZH5;
-    bool Recursive = false;          // -r
-    std::string Directory;           // -C
-    bool MakeDirectories = false;    // -p
-    bool Quiet = false;              // -q
-    bool AskKey = false;             // -k
-    std::string KeyFile;             // --key-file
-    bool Json = false;               // --json
-    bool Force = false;              // -f: replace existing files
-    bool Keep = false;               // --keep: leave existing files alone
-    bool Update = false;             // -u: only files newer than their entry
+    bool Recursive = false;             // -r
+    std::string Directory;              // -C
+    bool MakeDirectories = false;       // -p
+    bool Quiet = false;                 // -q
+    bool AskKey = false;                // -k
+    std::string KeyFile;                // --key-file
+    bool Json = false;                  // --json
+    bool Force = false;                 // -f: replace existing files
+    bool Keep = false;                  // --keep: leave existing files alone
+    bool Update = false;                // -u: only files newer than their entry
     std::vector<std::string> Excludes;  // --exclude MASK
-    bool CommandHelp = false;        // COMMAND --help
-    bool OutputGiven = false;        // -o was given
+    bool CommandHelp = false;           // COMMAND --help
+    bool OutputGiven = false;           // -o was given
 };
 
 // Parses argv; raises UsageError for anything the command does not take.

@@ -159,9 +159,11 @@ int RunDbGet(const Options& options, int32_t key) {
         std::unique_ptr<DbStore> store = OpenStore(database, false);
         FindColumn(*store, table, column);
         DbValue value;
-        if (!store->ReadValue(table, column, row, value)) throw vcl::Exception(Place(table, column, row) + ": no such row");
+        if (!store->ReadValue(table, column, row, value))
+            throw vcl::Exception(Place(table, column, row) + ": no such row");
         if (value.Type == DbValue::Null) throw vcl::Exception(Place(table, column, row) + ": the value is NULL");
-        if (!StoredBytes(value)) throw vcl::Exception(Place(table, column, row) + ": the value is a number, not a blob");
+        if (!StoredBytes(value))
+            throw vcl::Exception(Place(table, column, row) + ": the value is a number, not a blob");
         try {
             plain = ExpandValue(value.Bytes, key);
         } catch (const vcl::Exception& e) {
@@ -182,7 +184,8 @@ int RunDbGet(const Options& options, int32_t key) {
     try {
         if (!plain.empty()) target.Stream().WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
     } catch (const vcl::Exception& e) {
-        throw FileError(IsStandardStream(output) ? "(standard output)" : output, "cannot be written (" + e.Message() + ")");
+        throw FileError(IsStandardStream(output) ? "(standard output)" : output,
+                        "cannot be written (" + e.Message() + ")");
     }
     target.Commit();
     return kExitOk;

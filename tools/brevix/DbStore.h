@@ -23,12 +23,12 @@ struct DbValue {
 // A column and the kind of values its declared type asks for.
 struct DbColumn {
     std::string Name;
-    std::string DeclaredType;   // as the back end spells it (BLOB, MEMO, bytea, memo, ...)
+    std::string DeclaredType;  // as the back end spells it (BLOB, MEMO, bytea, memo, ...)
     DbValue::Kind Kind = DbValue::Text;
     // Blob, memo or picture: the columns whose values may be compressed.
     bool BlobLike = false;
     // bytes, memo, picture... the platform's blob kind, so a copy keeps what the column holds.
-    std::string BlobKind;       // BLOB, MEMO, FMTMEMO, GRAPHIC, TYPEDBINARY (BlobLike only)
+    std::string BlobKind;  // BLOB, MEMO, FMTMEMO, GRAPHIC, TYPEDBINARY (BlobLike only)
     bool PrimaryKey = false;
 };
 

@@ -20,7 +20,7 @@ namespace brevix::cli {
 namespace {
 
 bool DirectoryExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return stat(path.empty() ? "." : path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -34,8 +34,10 @@ bool EndsTheRun(const vcl::Exception& e) {
 std::string Explained(const vcl::Exception& e) {
     if (dynamic_cast<const vcl::EWriteError*>(&e) != nullptr)
         return "cannot be written, the disk may be full (" + e.Message() + ")";
-    if (dynamic_cast<const EInsufficientDiskSpace*>(&e) != nullptr) return "not enough disk space (" + e.Message() + ")";
-    if (dynamic_cast<const vcl::EInOutError*>(&e) != nullptr) return "its directory cannot be created (" + e.Message() + ")";
+    if (dynamic_cast<const EInsufficientDiskSpace*>(&e) != nullptr)
+        return "not enough disk space (" + e.Message() + ")";
+    if (dynamic_cast<const vcl::EInOutError*>(&e) != nullptr)
+        return "its directory cannot be created (" + e.Message() + ")";
     return e.Message();
 }
 
@@ -121,17 +123,17 @@ int RunExtract(const Options& options, int32_t key) {
                     take = false;
                 } else {
                     switch (DecideExisting(path, options)) {
-                    case ExistingFile::Replace: break;
-                    case ExistingFile::Keep:
-                        Notice("kept " + Printable(path) + " as it was");
-                        take = false;
-                        break;
-                    case ExistingFile::Refuse:
-                        ReportEntry(archive, path, std::string("not extracted: ") + kExistsMessage +
-                                                       ", --keep leaves it");
-                        status = kExitFailure;
-                        take = false;
-                        break;
+                        case ExistingFile::Replace: break;
+                        case ExistingFile::Keep:
+                            Notice("kept " + Printable(path) + " as it was");
+                            take = false;
+                            break;
+                        case ExistingFile::Refuse:
+                            ReportEntry(archive, path,
+                                        std::string("not extracted: ") + kExistsMessage + ", --keep leaves it");
+                            status = kExitFailure;
+                            take = false;
+                            break;
                     }
                 }
             }
@@ -153,9 +155,9 @@ int RunExtract(const Options& options, int32_t key) {
                 if (!options.MakeDirectories && !DirectoryExists(directory))
                     ReportEntry(archive, path, "not extracted: its directory does not exist (-p creates it)");
                 else if (!DirectoryExists(directory))
-                    ReportEntry(archive, path, "its directory cannot be created (something else is in its place); not extracted");
-                else
-                    ReportEntry(archive, path, "not extracted: unsafe name, or the file cannot be created here");
+                    ReportEntry(archive, path,
+                                "its directory cannot be created (something else is in its place); not extracted");
+                else ReportEntry(archive, path, "not extracted: unsafe name, or the file cannot be created here");
                 status = kExitFailure;
             }
         };
@@ -182,7 +184,8 @@ int RunExtract(const Options& options, int32_t key) {
             status = kExitFailure;
             if (EndsTheRun(e)) break;
             std::unordered_set<std::string> done;
-            for (size_t i = 0; i < attempted.size() && i < order.size(); ++i) done.insert(vcl::UpperCase(order[i]->Name));
+            for (size_t i = 0; i < attempted.size() && i < order.size(); ++i)
+                done.insert(vcl::UpperCase(order[i]->Name));
             std::vector<std::string> rest;
             for (const std::string& name : remaining)
                 if (done.count(vcl::UpperCase(name)) == 0) rest.push_back(name);

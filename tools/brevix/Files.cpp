@@ -106,7 +106,7 @@ OutputTarget::OutputTarget(std::string name) : FName(std::move(name)) {
         FStream = std::make_unique<SequentialOutput>(FFd);
         return;
     }
-    struct stat st{};
+    struct stat st {};
     if (stat(FName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) throw FileError(FName, "Is a directory");
         FFd = open(FName.c_str(), O_WRONLY | O_CLOEXEC);

@@ -96,9 +96,10 @@ void PrintCommandHelp(Command command) {
     std::printf("Usage: %s\n\n%s", CommandSynopsis(command).c_str(), help);
     std::fputs("  -q, --quiet           no progress bar and no notices\n", stdout);
     if (UsesKey(command))
-        std::fputs("  -k, --ask-key         ask for the key on the terminal, without echo\n"
-                   "  --key-file FILE       read the key from FILE (or set BREVIX_KEY)\n",
-                   stdout);
+        std::fputs(
+            "  -k, --ask-key         ask for the key on the terminal, without echo\n"
+            "  --key-file FILE       read the key from FILE (or set BREVIX_KEY)\n",
+            stdout);
 }
 
 }  // namespace brevix::cli

@@ -97,19 +97,22 @@ void PrintJson(const std::string& archive, const std::vector<ArchiveEntry>& entr
         std::printf("%s\n  {\"name\": %s, ", i == 0 ? "" : ",", Quoted(entries[i].Name).c_str());
         // A name that is not UTF-8 cannot travel in a JSON string: its exact bytes follow in hex.
         if (!ValidUtf8(entries[i].Name)) std::printf("\"name_hex\": \"%s\", ", Hex(entries[i].Name).c_str());
-        std::printf("\"original_size\": %d, \"compressed_size\": %d, \"ratio\": %s, \"method\": %s, "
-                    "\"date\": %s, \"attributes\": %u, \"attribute_names\": %s, \"locked\": %s}",
-                    info.OriginalSize, info.CompressedSize, ratio.empty() ? "null" : ratio.c_str(),
-                    Quoted(MethodName(info.Method)).c_str(), date.empty() ? "null" : Quoted(date).c_str(),
-                    static_cast<unsigned>(info.Attributes), AttributeNames(info.Attributes).c_str(), info.Locked ? "true" : "false");
+        std::printf(
+            "\"original_size\": %d, \"compressed_size\": %d, \"ratio\": %s, \"method\": %s, "
+            "\"date\": %s, \"attributes\": %u, \"attribute_names\": %s, \"locked\": %s}",
+            info.OriginalSize, info.CompressedSize, ratio.empty() ? "null" : ratio.c_str(),
+            Quoted(MethodName(info.Method)).c_str(), date.empty() ? "null" : Quoted(date).c_str(),
+            static_cast<unsigned>(info.Attributes), AttributeNames(info.Attributes).c_str(),
+            info.Locked ? "true" : "false");
         original += info.OriginalSize;
         compressed += info.CompressedSize;
     }
     const std::string ratio = RatioText(compressed, original);
-    std::printf("%s],\n \"total\": {\"entries\": %zu, \"original_size\": %lld, \"compressed_size\": %lld, "
-                "\"ratio\": %s}}\n",
-                entries.empty() ? "" : "\n", entries.size(), static_cast<long long>(original),
-                static_cast<long long>(compressed), ratio.empty() ? "null" : ratio.c_str());
+    std::printf(
+        "%s],\n \"total\": {\"entries\": %zu, \"original_size\": %lld, \"compressed_size\": %lld, "
+        "\"ratio\": %s}}\n",
+        entries.empty() ? "" : "\n", entries.size(), static_cast<long long>(original),
+        static_cast<long long>(compressed), ratio.empty() ? "null" : ratio.c_str());
 }
 
 }  // namespace
@@ -122,7 +125,8 @@ int RunList(const Options& options) {
     bool missing = false;
     if (options.Operands.size() > 1) {
         std::vector<ArchiveEntry> chosen;
-        for (size_t index : SelectEntries(entries, archive, {options.Operands.begin() + 1, options.Operands.end()}, missing))
+        for (size_t index :
+             SelectEntries(entries, archive, {options.Operands.begin() + 1, options.Operands.end()}, missing))
             chosen.push_back(entries[index]);
         entries = std::move(chosen);
     }

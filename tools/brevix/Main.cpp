@@ -35,22 +35,22 @@ int Dispatch(const Options& options) {
     }
     const int32_t key = ObtainKey(options);
     switch (options.Which) {
-    case Command::Compress: return RunCompress(options, key);
-    case Command::Expand: return RunExpand(options, key);
-    case Command::Add: return RunAdd(options, key);
-    case Command::Extract: return RunExtract(options, key);
-    case Command::List: return RunList(options);
-    case Command::Delete: return RunDelete(options);
-    case Command::Print: return RunPrint(options, key);
-    case Command::Test: return RunTest(options, key);
-    case Command::DbList: return RunDbList(options, key);
-    case Command::DbGet: return RunDbGet(options, key);
-    case Command::DbPut: return RunDbPut(options, key);
-    case Command::DbCompress: return RunDbCompress(options, key);
-    case Command::DbExpand: return RunDbExpand(options, key);
-    case Command::DbCopy: return RunDbCopy(options);
-    case Command::Help: PrintHelp(); return kExitOk;
-    case Command::Version: std::printf("brevix %s\n", BREVIX_VERSION); return kExitOk;
+        case Command::Compress: return RunCompress(options, key);
+        case Command::Expand: return RunExpand(options, key);
+        case Command::Add: return RunAdd(options, key);
+        case Command::Extract: return RunExtract(options, key);
+        case Command::List: return RunList(options);
+        case Command::Delete: return RunDelete(options);
+        case Command::Print: return RunPrint(options, key);
+        case Command::Test: return RunTest(options, key);
+        case Command::DbList: return RunDbList(options, key);
+        case Command::DbGet: return RunDbGet(options, key);
+        case Command::DbPut: return RunDbPut(options, key);
+        case Command::DbCompress: return RunDbCompress(options, key);
+        case Command::DbExpand: return RunDbExpand(options, key);
+        case Command::DbCopy: return RunDbCopy(options);
+        case Command::Help: PrintHelp(); return kExitOk;
+        case Command::Version: std::printf("brevix %s\n", BREVIX_VERSION); return kExitOk;
     }
     return kExitUsage;
 }

@@ -35,7 +35,7 @@ bool AskOnTerminal(const std::string& path, bool& yes) {
 }  // namespace
 
 bool OutputExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
 

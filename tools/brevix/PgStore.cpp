@@ -96,10 +96,10 @@ DbValue ValueAt(const TPgResult& result, int row, int column, const DbColumn& c)
 // text value of an SQLite file arrives byte for byte.
 TPgValue ParamOf(const DbValue& value, const DbColumn& column) {
     switch (value.Type) {
-    case DbValue::Null: return TPgValue{};
-    case DbValue::Integer: return TPgValue::Text(std::to_string(value.Int));
-    case DbValue::Real: return TPgValue::Text(FloatText(value.Float));
-    default: return column.Kind == DbValue::Blob ? TPgValue::Raw(value.Bytes) : TPgValue::Text(value.Bytes);
+        case DbValue::Null: return TPgValue{};
+        case DbValue::Integer: return TPgValue::Text(std::to_string(value.Int));
+        case DbValue::Real: return TPgValue::Text(FloatText(value.Float));
+        default: return column.Kind == DbValue::Blob ? TPgValue::Raw(value.Bytes) : TPgValue::Text(value.Bytes);
     }
 }
 
@@ -140,8 +140,9 @@ public:
 
     std::vector<std::string> RowKeys(const std::string& table) override {
         const std::string key = QuoteIdentifier(KeyColumn(table));
-        const TPgResult r = FConnection.Exec("SELECT " + key + "::text FROM " + QuoteIdentifier(table) + " ORDER BY " + key,
-                                             {}, "Cannot read the rows of " + table);
+        const TPgResult r =
+            FConnection.Exec("SELECT " + key + "::text FROM " + QuoteIdentifier(table) + " ORDER BY " + key, {},
+                             "Cannot read the rows of " + table);
         std::vector<std::string> keys;
         for (int row = 0; row < r.Rows(); ++row) keys.push_back(r.Text(row, 0));
         return keys;
@@ -160,10 +161,10 @@ public:
 
     bool WriteBlob(const std::string& table, const std::string& column, const std::string& row,
                    const std::string& bytes) override {
-        const TPgResult r = FConnection.Exec("UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) +
-                                                 " = $1 WHERE " + QuoteIdentifier(KeyColumn(table)) + " = $2 RETURNING 1",
-                                             {TPgValue::Raw(bytes), TPgValue::Text(row)},
-                                             "Cannot write " + table + "." + column);
+        const TPgResult r =
+            FConnection.Exec("UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) + " = $1 WHERE " +
+                                 QuoteIdentifier(KeyColumn(table)) + " = $2 RETURNING 1",
+                             {TPgValue::Raw(bytes), TPgValue::Text(row)}, "Cannot write " + table + "." + column);
         return r.Rows() > 0;
     }
 
@@ -173,8 +174,8 @@ public:
         for (const DbColumn& column : columns) list += (list.empty() ? "" : ", ") + QuoteIdentifier(column.Name);
         for (const DbColumn& column : Columns(table))
             if (column.PrimaryKey) order += (order.empty() ? " ORDER BY " : ", ") + QuoteIdentifier(column.Name);
-        const TPgResult r = FConnection.Exec("SELECT " + list + " FROM " + QuoteIdentifier(table) + order, {},
-                                             "Cannot read " + table);
+        const TPgResult r =
+            FConnection.Exec("SELECT " + list + " FROM " + QuoteIdentifier(table) + order, {}, "Cannot read " + table);
         std::vector<DbValue> values(columns.size());
         for (int row = 0; row < r.Rows(); ++row) {
             for (size_t i = 0; i < columns.size(); ++i) values[i] = ValueAt(r, row, static_cast<int>(i), columns[i]);
@@ -234,16 +235,18 @@ private:
                 key = column.Name;
                 ++count;
             }
-        if (count != 1) throw vcl::Exception("table '" + table + "' needs a primary key of one column to name its rows");
+        if (count != 1)
+            throw vcl::Exception("table '" + table + "' needs a primary key of one column to name its rows");
         return key;
     }
 
     static std::string PgType(const DbColumn& column) {
         switch (column.Kind) {
-        case DbValue::Blob: return column.BlobKind.empty() || column.BlobKind == "BLOB" ? "bytea" : Lower(column.BlobKind);
-        case DbValue::Integer: return "bigint";
-        case DbValue::Real: return "double precision";
-        default: return "text";
+            case DbValue::Blob:
+                return column.BlobKind.empty() || column.BlobKind == "BLOB" ? "bytea" : Lower(column.BlobKind);
+            case DbValue::Integer: return "bigint";
+            case DbValue::Real: return "double precision";
+            default: return "text";
         }
     }
 

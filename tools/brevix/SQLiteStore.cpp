@@ -34,11 +34,11 @@ void Classify(DbColumn& column) {
     if (blob != vcl::ftUnknown || (!has("INT") && !has("CHAR") && !has("TEXT") && has("BLOB"))) {
         column.BlobLike = true;
         column.Kind = DbValue::Blob;
-        column.BlobKind = blob == vcl::ftMemo        ? "MEMO"
-                          : blob == vcl::ftFmtMemo   ? "FMTMEMO"
-                          : blob == vcl::ftGraphic   ? "GRAPHIC"
+        column.BlobKind = blob == vcl::ftMemo          ? "MEMO"
+                          : blob == vcl::ftFmtMemo     ? "FMTMEMO"
+                          : blob == vcl::ftGraphic     ? "GRAPHIC"
                           : blob == vcl::ftTypedBinary ? "TYPEDBINARY"
-                                                     : "BLOB";
+                                                       : "BLOB";
     } else if (has("INT")) {
         column.Kind = DbValue::Integer;
     } else if (has("CHAR") || has("TEXT")) {
@@ -64,27 +64,27 @@ bool ParseRowId(const std::string& text, sqlite3_int64& rowid) {
 DbValue ColumnValue(sqlite3_stmt* stmt, int column) {
     DbValue value;
     switch (sqlite3_column_type(stmt, column)) {
-    case SQLITE_INTEGER:
-        value.Type = DbValue::Integer;
-        value.Int = sqlite3_column_int64(stmt, column);
-        break;
-    case SQLITE_FLOAT:
-        value.Type = DbValue::Real;
-        value.Float = sqlite3_column_double(stmt, column);
-        break;
-    case SQLITE_TEXT: {
-        value.Type = DbValue::Text;
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-        value.Bytes.assign(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-        break;
-    }
-    case SQLITE_BLOB: {
-        value.Type = DbValue::Blob;
-        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
-        if (bytes != nullptr) value.Bytes.assign(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
-        break;
-    }
-    default: break;
+        case SQLITE_INTEGER:
+            value.Type = DbValue::Integer;
+            value.Int = sqlite3_column_int64(stmt, column);
+            break;
+        case SQLITE_FLOAT:
+            value.Type = DbValue::Real;
+            value.Float = sqlite3_column_double(stmt, column);
+            break;
+        case SQLITE_TEXT: {
+            value.Type = DbValue::Text;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            value.Bytes.assign(text != nullptr ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+            break;
+        }
+        case SQLITE_BLOB: {
+            value.Type = DbValue::Blob;
+            const auto* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+            if (bytes != nullptr) value.Bytes.assign(bytes, static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+            break;
+        }
+        default: break;
     }
     return value;
 }
@@ -92,15 +92,16 @@ DbValue ColumnValue(sqlite3_stmt* stmt, int column) {
 void Bind(const vcl::TSQLiteConnection& connection, sqlite3_stmt* stmt, int index, const DbValue& value) {
     int rc;
     switch (value.Type) {
-    case DbValue::Integer: rc = sqlite3_bind_int64(stmt, index, value.Int); break;
-    case DbValue::Real: rc = sqlite3_bind_double(stmt, index, value.Float); break;
-    case DbValue::Text:
-        rc = sqlite3_bind_text64(stmt, index, value.Bytes.data(), value.Bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-        break;
-    case DbValue::Blob:
-        rc = sqlite3_bind_blob64(stmt, index, value.Bytes.data(), value.Bytes.size(), SQLITE_TRANSIENT);
-        break;
-    default: rc = sqlite3_bind_null(stmt, index); break;
+        case DbValue::Integer: rc = sqlite3_bind_int64(stmt, index, value.Int); break;
+        case DbValue::Real: rc = sqlite3_bind_double(stmt, index, value.Float); break;
+        case DbValue::Text:
+            rc =
+                sqlite3_bind_text64(stmt, index, value.Bytes.data(), value.Bytes.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        case DbValue::Blob:
+            rc = sqlite3_bind_blob64(stmt, index, value.Bytes.data(), value.Bytes.size(), SQLITE_TRANSIENT);
+            break;
+        default: rc = sqlite3_bind_null(stmt, index); break;
     }
     if (rc != SQLITE_OK) connection.RaiseError("binding a value");
 }
@@ -150,8 +151,8 @@ public:
 
     bool ReadValue(const std::string& table, const std::string& column, const std::string& row,
                    DbValue& value) override {
-        TSQLiteStatement stmt(FConnection, "SELECT " + QuoteIdentifier(column) + " FROM " + QuoteIdentifier(table) +
-                                               " WHERE rowid = ?1");
+        TSQLiteStatement stmt(
+            FConnection, "SELECT " + QuoteIdentifier(column) + " FROM " + QuoteIdentifier(table) + " WHERE rowid = ?1");
         BindRow(stmt, 1, row);
         if (!stmt.Step("reading " + table + "." + column)) return false;
         value = ColumnValue(stmt.Handle(), 0);
@@ -208,7 +209,8 @@ public:
         }
         FInsert->Reset();
         sqlite3_clear_bindings(FInsert->Handle());
-        for (size_t i = 0; i < values.size(); ++i) Bind(FConnection, FInsert->Handle(), static_cast<int>(i + 1), values[i]);
+        for (size_t i = 0; i < values.size(); ++i)
+            Bind(FConnection, FInsert->Handle(), static_cast<int>(i + 1), values[i]);
         FInsert->Step("copying into " + table);
     }
 
@@ -235,10 +237,10 @@ private:
     // A type that gives the values the same affinity and the datasets the same field type.
     static std::string SQLiteType(const DbColumn& column) {
         switch (column.Kind) {
-        case DbValue::Blob: return column.BlobKind.empty() ? "BLOB" : column.BlobKind;
-        case DbValue::Integer: return "INTEGER";
-        case DbValue::Real: return "REAL";
-        default: return "TEXT";
+            case DbValue::Blob: return column.BlobKind.empty() ? "BLOB" : column.BlobKind;
+            case DbValue::Integer: return "INTEGER";
+            case DbValue::Real: return "REAL";
+            default: return "TEXT";
         }
     }
 

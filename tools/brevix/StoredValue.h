@@ -10,10 +10,10 @@
 namespace brevix::cli {
 
 struct StoredForm {
-    bool Coded = false;      // begins with a stream header; otherwise the bytes are the plain value
-    std::string Method;      // the header's three-letter identifier (Coded only)
-    bool Locked = false;     // the header says a key is needed
-    int32_t PlainSize = 0;   // what the header records (Coded only)
+    bool Coded = false;     // begins with a stream header; otherwise the bytes are the plain value
+    std::string Method;     // the header's three-letter identifier (Coded only)
+    bool Locked = false;    // the header says a key is needed
+    int32_t PlainSize = 0;  // what the header records (Coded only)
 };
 
 StoredForm DescribeStored(const std::string& stored);

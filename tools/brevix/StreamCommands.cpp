@@ -37,8 +37,10 @@ std::string Shown(const std::string& name, const char* standard) { return IsStan
 // component's own message follows in parentheses.
 [[noreturn]] void Explain(const std::string& input, const vcl::Exception& e) {
     if (e.Message() == kExpandCantHandleMulti)
-        throw FileError(input, "is an archive of files, not a single stream: use 'brevix list', 'brevix extract' "
-                               "or 'brevix test' (" + e.Message() + ")");
+        throw FileError(input,
+                        "is an archive of files, not a single stream: use 'brevix list', 'brevix extract' "
+                        "or 'brevix test' (" +
+                            e.Message() + ")");
     throw FileError(input, e.Message());
 }
 
@@ -48,7 +50,7 @@ template <typename Coding>
 int Run(const Options& options, bool compressing, int32_t key, Coding coding) {
     const std::string& inputName = options.Operands[0];
     const std::string outputName = OutputName(options, compressing);
-    struct stat st{};
+    struct stat st {};
     if (!IsStandardStream(inputName) && stat(inputName.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError(inputName, compressing ? "is a directory: to pack a directory use 'brevix add -r ARCHIVE.bvx " +
                                                      inputName + "'"

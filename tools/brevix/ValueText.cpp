@@ -41,8 +41,8 @@ bool ParseKey(const std::string& text, int32_t& key) {
         magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
     }
     if (negative ? magnitude > 2147483648u : magnitude > 4294967295u) return false;
-    const uint32_t bits = negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude))
-                                   : static_cast<uint32_t>(magnitude);
+    const uint32_t bits =
+        negative ? static_cast<uint32_t>(0u - static_cast<uint32_t>(magnitude)) : static_cast<uint32_t>(magnitude);
     if (bits == 0) return false;
     key = static_cast<int32_t>(bits);
     return true;
