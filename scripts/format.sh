@@ -10,10 +10,12 @@ command -v "$formatter" >/dev/null || { echo "format.sh: $formatter not found (a
 keep_layout='^(vcl/CodePages\.cpp|vclui/RtfKeywords\.h)$'
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h' | grep -Ev "$keep_layout")
 if [ "${1:-}" = --check ]; then
-  changed=0
-  for f in "${files[@]}"; do
-    if ! "$formatter" --style=file "$f" | cmp -s - "$f"; then echo "$f"; changed=1; fi
-  done
-  exit $changed
+  # One line a file that would change; the formatter names each with its first misplaced line.
+  changed=$(printf '%s\0' "${files[@]}" |
+            xargs -0 -n 50 -P 2 "$formatter" --style=file --dry-run -Werror 2>&1 >/dev/null |
+            sed -n 's/^\([^:]*\):[0-9]*:[0-9]*: error:.*/\1/p' | sort -u || true)
+  [ -z "$changed" ] && exit 0
+  echo "$changed"
+  exit 1
 fi
 printf '%s\0' "${files[@]}" | xargs -0 -n 50 "$formatter" --style=file -i

@@ -8,6 +8,7 @@ packages=(
   libpq-dev postgresql               # the shared-server back end; tests start a private server
   lhasa jlha-utils libarchive-tools  # peers for the LZH and LH5 formats
   clang libclang-rt-14-dev           # libFuzzer and sanitizers for the fuzz targets
+  clang-format                       # the layout check of the sources (scripts/format.sh)
   qt6-base-dev fonts-dejavu-core     # graphics and controls (vclui), a font for the tests
   imagemagick                        # independent peer for the bitmap format
   pandoc libreoffice-writer-nogui    # independent readers and writers of rich text
