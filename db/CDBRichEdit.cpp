@@ -3,6 +3,7 @@
 #include "core/Brevix.h"
 #include "vcl/CodePages.h"
 #include "db/CBlobField.h"
+#include "db/FieldText.h"
 #include "vcldb/Field.h"
 #include "vclui/Dialogs.h"
 #include "vclui/WindowCalls.h"
@@ -104,7 +105,10 @@ void TCDBRichEdit::BeginEditing() {
 void TCDBRichEdit::LoadMemo() {
     if (FMemoLoaded || !IsBlobField(FDataLink.Field())) return;
     try {
-        Lines()->Assign(*TheField());
+        // Plain text is the column's text in the dataset's code page, as the memo keeps it;
+        // rich text is 7-bit RTF that names its own code page.
+        if (PlainText()) LoadDocument(FieldText(*TheField()));
+        else Lines()->Assign(*TheField());
         FMemoLoaded = true;
     } catch (const vcl::EOutOfResources& e) {
         SetText(Parenthesized(e.Message()));
@@ -142,7 +146,8 @@ void TCDBRichEdit::EditingChange(vcl::TObject*) {
 
 void TCDBRichEdit::UpdateData(vcl::TObject*) {
     vcl::TField* field = FDataLink.Field();
-    if (IsBlobField(field)) TheField()->Assign(*Lines());
+    if (IsBlobField(field) && PlainText()) SetFieldText(*TheField(), SaveDocument());
+    else if (IsBlobField(field)) TheField()->Assign(*Lines());
     else field->SetAsString(Text());
 }
 

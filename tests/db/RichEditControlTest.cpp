@@ -268,7 +268,8 @@ TEST_F(RichEditControl, TheSameStoredValueReadsAsRichOrPlainTextByPlainText) {
     db->Table.Refresh();
     EXPECT_EQ(Edit->Lines()->Text(), "plain bold text\r\nsecond line\r\n");
 
-    // With PlainText the column holds the plain text the lines write.
+    // With PlainText the column holds the plain text in the dataset's code page, as a memo
+    // keeps it, so the memo control and other readers of the column see the same text.
     Edit->SetPlainText(true);
     db->Table.Refresh();
     Focus();
@@ -278,7 +279,21 @@ TEST_F(RichEditControl, TheSameStoredValueReadsAsRichOrPlainTextByPlainText) {
     Type("\nzwei");
     db->Table.Post();
     EXPECT_EQ(Edit->SaveDocument(), "Grüße\r\nzwei\r\n");
-    EXPECT_EQ(Column(), Compressed("Grüße\r\nzwei\r\n", brevix::coLZH5));
+    EXPECT_EQ(Column(), Compressed("Gr\xFC\xDF"
+                                   "e\r\nzwei\r\n",
+                                   brevix::coLZH5));
+    db->Table.Refresh();
+    EXPECT_EQ(Edit->Lines()->Get(0), "Grüße");
+
+    // A character the code page cannot hold is refused at Post; the stored text stays.
+    Focus();
+    for (const QChar c : QString::fromUtf8("Ω"))
+        QTest::sendKeyEvent(QTest::Click, Window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_THROW(db->Table.Post(), vcl::EDatabaseError);
+    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Column(), Compressed("Gr\xFC\xDF"
+                                   "e\r\nzwei\r\n",
+                                   brevix::coLZH5));
 }
 
 TEST_F(RichEditControl, PasteEntersEditStateAndWithoutAFieldOnlyTriesTo) {
