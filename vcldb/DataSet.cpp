@@ -226,6 +226,7 @@ void TDataSet::Close() {
     FRecords.clear();
     ForgetCachedBlobs(kAllRecords);
     FCurrent = -1;
+    FDisplay = -1;
     DestroyDefaultFields();
     ClearFieldModified();
     InternalClose();
@@ -247,6 +248,8 @@ void TDataSet::ClearFieldModified() {
 }
 
 const TRecordBuffer* TDataSet::ActiveBuffer() const {
+    if (FState != dsInactive && FDisplay >= 0 && FDisplay < static_cast<int>(FRecords.size()))
+        return &FRecords[static_cast<size_t>(FDisplay)];
     if (FState == dsEdit || FState == dsInsert) return &FEditBuffer;
     if (FState == dsBrowse && FCurrent >= 0) return &FRecords[static_cast<size_t>(FCurrent)];
     return nullptr;
@@ -322,6 +325,8 @@ int TDataSet::RecNo() const {
     if (FState == dsInsert) return FInsertAt + 1;
     return FCurrent + 1;
 }
+
+void TDataSet::SetDisplayRecord(int recNo) { FDisplay = recNo - 1; }
 
 void TDataSet::SetRecNo(int value) {
     CheckActive();

@@ -84,6 +84,11 @@ public:
     // 1-based number of the current record; 0 when there is none.
     int RecNo() const;
     void SetRecNo(int value);
+    // For painting copies of controls for other records (a grid of replicated controls):
+    // the fields read record recNo (1-based) without moving to it, leaving the edit state
+    // or telling the data sources; 0, or a number that names no record, reads the current
+    // record again. Writing a field still writes the record being edited.
+    void SetDisplayRecord(int recNo);
 
     void Edit();
     // A new record before the current one (Insert) or after the last (Append).
@@ -181,6 +186,7 @@ private:
     TRecordBuffer FEditBuffer;
     std::vector<bool> FEditModified;
     int FCurrent = -1;  // index of the current record, -1 when empty
+    int FDisplay = -1;  // index of the record the fields read instead, -1 for none
     int FInsertAt = 0;  // where an inserted record goes when posted
     bool FBof = true;
     bool FEof = true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Backends.h"
+#include "vcldb/DataSource.h"
 
 using namespace vcl;
 using namespace vcldb_test;
@@ -58,6 +59,42 @@ TEST_P(Navigation, MovesAndReportsEdges) {
     EXPECT_EQ(db.Table().RecNo(), 1);
     EXPECT_EQ(scrolls, 6);
     EXPECT_EQ(Names(db.Table()), "one,two,three,");
+}
+
+// Painting copies of controls for other rows: the fields read another record in place,
+// without moving, leaving the edit state or telling anyone.
+TEST_P(Navigation, ADisplayRecordIsReadInPlace) {
+    AnyDb db(GetParam(), dir, kThree);
+    int scrolls = 0, changes = 0;
+    db.Table().AfterScroll = [&](TDataSet&) { ++scrolls; };
+    TDataSource source(nullptr);
+    source.SetDataSet(&db.Table());
+    source.OnDataChange = [&](TObject*, TField*) { ++changes; };
+    db.Table().Open();
+    TField* name = db.Table().FieldByName("name");
+    db.Table().Edit();
+    name->SetAsString("uno");
+    changes = 0;
+    db.Table().SetDisplayRecord(3);
+    EXPECT_EQ(name->AsString(), "three");
+    EXPECT_EQ(db.Table().State(), dsEdit);
+    EXPECT_EQ(db.Table().RecNo(), 1);
+    db.Table().SetDisplayRecord(4);  // no such record: the current one
+    EXPECT_EQ(name->AsString(), "uno");
+    db.Table().SetDisplayRecord(2);
+    EXPECT_EQ(name->AsString(), "two");
+    db.Table().SetDisplayRecord(0);
+    EXPECT_EQ(name->AsString(), "uno");
+    EXPECT_EQ(scrolls, 0);
+    EXPECT_EQ(changes, 0);
+    db.Table().Post();
+    EXPECT_EQ(Names(db.Table()), "uno,two,three,");
+
+    // Closing forgets it.
+    db.Table().SetDisplayRecord(3);
+    db.Table().Close();
+    db.Table().Open();
+    EXPECT_EQ(db.Table().FieldByName("name")->AsString(), "uno");
 }
 
 TEST_P(Navigation, EmptyTableIsBofAndEofWithNullFields) {
