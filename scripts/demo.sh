@@ -3,6 +3,10 @@
 # carries (the licence texts in /usr/share/common-licenses and the program /usr/bin/bash)
 # with each method; lists, tests and extracts the archives, compares every extracted file
 # with its original, and sets size and time next to gzip -6 of the same files.
+# Then the database side: builds the notes program, which makes a new SQLite file of
+# sample notes with compressed columns; lists those columns with brevix db list, expands
+# them in SQL, and draws the notes window and the palette page into PNG files under
+# build/demo/, whose paths it prints.
 #   scripts/demo.sh [FILE_OR_DIR...]   other files or directories to archive instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,4 +84,35 @@ size=$(find "$gz" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
 row "gzip -6" "$size" "$(ratio "$size")" "$(seconds $((t1 - t0)))" "$(seconds $((t2 - t1)))" "(reference: one gzip per file)"
 echo
 echo "ratio: archive size in percent of the original $original bytes (smaller is better)"
+
+echo
+echo "== the database side: building the notes program and the SQL functions"
+echo "   (cmake --build build --target brevix-notes brevix_sqlite)"
+cmake --build build -j "$(nproc)" --target brevix-notes brevix_sqlite | { grep --line-buffered -E '^\[ *[0-9]+%\]' || true; }
+demo="$PWD/build/demo"
+mkdir -p "$demo"
+rm -f "$demo/notes.db" "$demo/notes.db-wal" "$demo/notes.db-shm"
+# Without a key, so that the SQL below reads the values; BREVIX_KEY=N would lock them.
+quietly() { env -u BREVIX_KEY XDG_RUNTIME_DIR="$work" QT_QPA_PLATFORM=offscreen "$@"; }
+echo
+echo "== brevix-notes --screenshot notes-window.png notes.db   (a new database gets sample notes)"
+quietly "$PWD/build/bin/brevix-notes" --screenshot "$demo/notes-window.png" "$demo/notes.db"
+echo "notes.db: $(stat -c %s "$demo/notes.db") bytes"
+echo
+echo "== brevix db list notes.db   (the compressed columns: values, stored and plain bytes, methods)"
+quietly "$brevix" db list "$demo/notes.db"
+echo
+echo "== SQL: the SQLite extension libbrevix_sqlite expands the columns (sqlite3 .load)"
+extension="$PWD/build/lib/libbrevix_sqlite"
+sqlite3 -header -column "$demo/notes.db" ".load '$extension'" \
+  "SELECT id, title, length(note) AS note_stored, length(brevix_expand(note)) AS note_plain,
+          length(picture) AS picture_stored, length(brevix_expand(picture)) AS picture_plain FROM notes"
+echo
+echo "== SQL: SELECT brevix_expand(note) FROM notes WHERE id = 1"
+sqlite3 "$demo/notes.db" ".load '$extension'" "SELECT brevix_expand(note) FROM notes WHERE id = 1" | tr -d '\r'
+echo
+echo "pictures:"
+echo "  $demo/notes-window.png   the notes window (build/bin/brevix-notes $demo/notes.db opens it on a desktop)"
+echo "database:"
+echo "  $demo/notes.db"
 exit "${status:-0}"
