@@ -217,6 +217,29 @@ TEST_F(NotesWindow, ButtonsAndGridRowsMoveBetweenNotes) {
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
+// New appends a note in the last row of the grid; Post stores it, titled by its first line.
+TEST_F(NotesWindow, ANewNoteIsTitledByItsFirstLine) {
+    Open();
+    Press("NewButton");
+    EXPECT_EQ(Window->Table().State(), vcl::dsInsert);
+    EXPECT_EQ(Window->Grid().CurrentRecord(), 6);
+    EXPECT_TRUE(Window->Note().Focused());
+    Key(Qt::Key_Return);
+    Type("  Call the plumber");
+    Key(Qt::Key_Return);
+    Type("Tuesday after three.");
+    const QImage shot = Shot("notes-new");
+    EXPECT_GT(DarkPixels(shot, NoteInRow(3)), 100);  // the new note, live in the last row
+    EXPECT_GT(DarkPixels(shot, NoteInRow(2)), 400);  // a copy of the sixth note above it
+    EXPECT_EQ(Window->StatusText().rfind("New note", 0), 0u) << Window->StatusText();
+    Press("PostButton");
+    EXPECT_EQ(Window->Table().RecordCount(), 7);
+    EXPECT_EQ(Window->Table().RecNo(), 7);
+    EXPECT_EQ(Window->Table().FieldByName("title")->AsString(), "Call the plumber");
+    EXPECT_EQ(ToolGet("note", 7), "\r\n  Call the plumber\r\nTuesday after three.");
+    EXPECT_TRUE(Record.Exceptions.empty());
+}
+
 // Typing into the note of the live row puts the record into edit state; the other rows
 // keep showing their own notes meanwhile; Post stores the text compressed with LH5 (and
 // locked, when there is a key).
