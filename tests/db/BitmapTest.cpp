@@ -40,7 +40,7 @@ std::string Header(int32_t imageBytes, uint16_t count = 1, uint16_t kind = 0x010
 
 }  // namespace
 
-TEST_F(CompressedTable, BitmapsGoInWithAHeaderOnlyInPictureColumns) {
+TEST_P(CompressedTable, BitmapsGoInWithAHeaderOnlyInPictureColumns) {
     auto bitmap = Sample();
     const std::string image = BitmapBytes(*bitmap);
     struct {
@@ -53,11 +53,11 @@ TEST_F(CompressedTable, BitmapsGoInWithAHeaderOnlyInPictureColumns) {
         SCOPED_TRACE(vcl::FieldTypeName(c.Type));
         c.Field->SetBlobType(c.Type);
         const std::string plain = c.WithHeader ? Header(static_cast<int32_t>(image.size())) + image : image;
-        db.Table.Edit();
+        Table().Edit();
         c.Field->Assign(*bitmap);
         EXPECT_EQ(c.Field->AsString(), plain);
         EXPECT_TRUE(m->Transliterate());
-        db.Table.Post();
+        Table().Post();
         EXPECT_EQ(Stored(c.Field->FieldName()), Compressed(plain, coLZH5));
 
         vcl::TBitmap back;
@@ -70,11 +70,11 @@ TEST_F(CompressedTable, BitmapsGoInWithAHeaderOnlyInPictureColumns) {
     }
 }
 
-TEST_F(CompressedTable, PicturesHoldingBitmapsGoInAsBitmaps) {
+TEST_P(CompressedTable, PicturesHoldingBitmapsGoInAsBitmaps) {
     auto bitmap = Sample(7, 5);
     vcl::TPicture picture;
     picture.SetBitmap(bitmap.get());
-    db.Table.Edit();
+    Table().Edit();
     g->Assign(picture);
     const std::string image = BitmapBytes(*bitmap);
     EXPECT_EQ(g->AsString(), Header(static_cast<int32_t>(image.size())) + image);
@@ -83,7 +83,7 @@ TEST_F(CompressedTable, PicturesHoldingBitmapsGoInAsBitmaps) {
     EXPECT_EQ(back.Bitmap()->ToImage(), bitmap->ToImage());
 }
 
-TEST_F(CompressedTable, OnlyAMatchingHeaderIsSkipped) {
+TEST_P(CompressedTable, OnlyAMatchingHeaderIsSkipped) {
     const std::string image = BitmapBytes(*Sample(9, 9));
     const auto size = static_cast<int32_t>(image.size());
     // A valid header is skipped in any column; one that does not describe the rest is
@@ -97,9 +97,9 @@ TEST_F(CompressedTable, OnlyAMatchingHeaderIsSkipped) {
     };
     for (const auto& [plain, readable] : values) {
         for (TCBlobField* field : {static_cast<TCBlobField*>(b), static_cast<TCBlobField*>(g)}) {
-            db.Table.Edit();
+            Table().Edit();
             field->SetAsString(plain);
-            db.Table.Post();
+            Table().Post();
             vcl::TBitmap back;
             if (readable) {
                 back.Assign(*field);
@@ -110,7 +110,7 @@ TEST_F(CompressedTable, OnlyAMatchingHeaderIsSkipped) {
         }
     }
     // An empty value gives an empty bitmap.
-    db.Table.Edit();
+    Table().Edit();
     b->Clear();
     vcl::TBitmap empty;
     empty.Assign(*b);

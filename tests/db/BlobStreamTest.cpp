@@ -22,12 +22,12 @@ public:
 
 }  // namespace
 
-TEST_F(CompressedTable, ReadWriteStartsWithTheValueAndLeavesNoOldBytes) {
+TEST_P(CompressedTable, ReadWriteStartsWithTheValueAndLeavesNoOldBytes) {
     const std::string old = Text(9000);
     for (TBrevix* source : {&Brevix, static_cast<TBrevix*>(nullptr)}) {
         SCOPED_TRACE(source ? "compressed" : "plain");
         b->SetCompressSource(source);
-        db.Table.Edit();
+        Table().Edit();
         b->SetAsString(old);
         {
             TCBlobStream stream(b, vcl::bmReadWrite);
@@ -44,14 +44,14 @@ TEST_F(CompressedTable, ReadWriteStartsWithTheValueAndLeavesNoOldBytes) {
             stream.Truncate();
             stream.Close();
         }
-        db.Table.Post();
+        Table().Post();
         EXPECT_EQ(b->AsString(), old.substr(0, 30));
         EXPECT_EQ(Stored("b"), Compressed(old.substr(0, 30), source ? coLZH5 : coNone));
     }
 }
 
-TEST_F(CompressedTable, AStreamReleasedWithoutCloseStoresNothing) {
-    db.Table.Edit();
+TEST_P(CompressedTable, AStreamReleasedWithoutCloseStoresNothing) {
+    Table().Edit();
     m->SetAsString(Text(500));
     m->SetModified(false);
     {
@@ -66,12 +66,12 @@ TEST_F(CompressedTable, AStreamReleasedWithoutCloseStoresNothing) {
     EXPECT_THROW(m->LoadFromStream(broken), vcl::EReadError);
     EXPECT_TRUE(m->Transliterate());
     EXPECT_FALSE(m->Modified());
-    db.Table.Post();
+    Table().Post();
     EXPECT_EQ(m->AsString(), Text(500));
 }
 
-TEST_F(CompressedTable, AFailedCompressionStoresNothing) {
-    db.Table.Edit();
+TEST_P(CompressedTable, AFailedCompressionStoresNothing) {
+    Table().Edit();
     m->SetAsString(Text(500));
     m->SetModified(false);
     Brevix.OnCompress = [](vcl::TStream&, vcl::TStream&, std::string&, int32_t&, int32_t&) {
@@ -89,11 +89,11 @@ TEST_F(CompressedTable, AFailedCompressionStoresNothing) {
         EXPECT_NO_THROW(stream.Close());
         EXPECT_EQ(stream.Size(), 0);
     }
-    db.Table.Post();
+    Table().Post();
     EXPECT_EQ(Stored("m"), Compressed(Text(500), coLZH5));
 }
 
-TEST_F(CompressedTable, OpeningNeedsAnEditableRecordForWriting) {
+TEST_P(CompressedTable, OpeningNeedsAnEditableRecordForWriting) {
     EXPECT_THROW(TCBlobStream(m, vcl::bmWrite), vcl::EDatabaseError);
     EXPECT_TRUE(m->Transliterate());
     EXPECT_THROW(m->SetAsString("x"), vcl::EDatabaseError);
@@ -103,24 +103,24 @@ TEST_F(CompressedTable, OpeningNeedsAnEditableRecordForWriting) {
     EXPECT_TRUE(m->Transliterate());
 }
 
-TEST_F(CompressedTable, MemoBytesReachTheCoderUntranslated) {
+TEST_P(CompressedTable, MemoBytesReachTheCoderUntranslated) {
     // Code page 1252 and bare line feeds: a translating stream would change both.
     const std::string text = "caf\xE9 na\xEFve\nline two\n" + Text(400);
     for (TBrevix* source : {&Brevix, static_cast<TBrevix*>(nullptr)}) {
         SCOPED_TRACE(source ? "compressed" : "plain");
         m->SetCompressSource(source);
-        db.Table.Edit();
+        Table().Edit();
         m->SetAsString(text);
         EXPECT_TRUE(m->Transliterate());
-        db.Table.Post();
+        Table().Post();
         EXPECT_EQ(Stored("m"), Compressed(text, source ? coLZH5 : coNone));
         EXPECT_EQ(m->AsString(), text);
         EXPECT_TRUE(m->Transliterate());
     }
 }
 
-TEST_F(CompressedTable, ModifiedTellsWhetherAStreamStored) {
-    db.Table.Edit();
+TEST_P(CompressedTable, ModifiedTellsWhetherAStreamStored) {
+    Table().Edit();
     EXPECT_FALSE(m->Modified());
     (void)m->AsString();
     EXPECT_FALSE(m->Modified());
@@ -129,6 +129,6 @@ TEST_F(CompressedTable, ModifiedTellsWhetherAStreamStored) {
     // Reading an edited value does not make it look unedited.
     EXPECT_EQ(m->AsString(), Text(100));
     EXPECT_TRUE(m->Modified());
-    db.Table.Post();
+    Table().Post();
     EXPECT_FALSE(m->Modified());
 }

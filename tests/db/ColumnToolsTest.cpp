@@ -102,27 +102,29 @@ private:
 };
 
 // The table of CompressedTable with three rows.
-class ColumnTools : public CompressedTable {
+// The tool and the SQL functions read SQLite files.
+class ColumnTools : public CompressedTableOn<::testing::Test> {
 protected:
+    Backend DbBackend() const override { return Backend::SQLite; }
+    std::string Rows() const override { return "INSERT INTO t (id) VALUES (1), (2), (3);"; }
     // Makes the row with that id the current record.
     bool Locate(int id) {
-        for (db.Table.First(); !db.Table.Eof(); db.Table.Next())
-            if (db.Table.FieldByName("id")->AsInteger() == id) return true;
+        for (Table().First(); !Table().Eof(); Table().Next())
+            if (Table().FieldByName("id")->AsInteger() == id) return true;
         return false;
     }
-    ColumnTools() : CompressedTable("INSERT INTO t (id) VALUES (1), (2), (3);") {}
 
     void Write(brevix::TCBlobField* field, int id, const std::string& plain, TCodingMethod method, int32_t key = 0) {
         ASSERT_TRUE(Locate(id));
         Brevix.SetKey(key);
         field->SetCompressionMethod(method);
-        db.Table.Edit();
+        Table().Edit();
         field->SetAsString(plain);
-        db.Table.Post();
+        Table().Post();
     }
     std::string Read(brevix::TCBlobField* field, int id, int32_t key = 0) {
-        db.Table.Close();
-        db.Table.Open();
+        Table().Close();
+        Table().Open();
         EXPECT_TRUE(Locate(id));
         Brevix.SetKey(key);
         return field->AsString();
@@ -130,7 +132,7 @@ protected:
     std::string Get(const std::string& column, int id, int32_t key = 0) {
         const std::string out = dir.Path() + "got.out";
         const int status = RunTool(
-            "db get -f " + Quoted(db.Path) + " t " + column + " " + std::to_string(id) + " -o " + Quoted(out), key);
+            "db get -f " + Quoted(File()) + " t " + column + " " + std::to_string(id) + " -o " + Quoted(out), key);
         return status == 0 ? ReadFile(out) : "<status " + std::to_string(status) + ">";
     }
     std::string Path(const char* name) const { return dir.Path() + name; }
@@ -152,7 +154,7 @@ TEST_F(ColumnTools, FieldValuesReadAtTheShellAndInSql) {
     EXPECT_EQ(Get("m", 1), "<status 1>");        // locked, no key
     EXPECT_EQ(Get("m", 1, 4712), "<status 1>");  // another key
 
-    SqlConnection sql(db.Path);
+    SqlConnection sql(File());
     EXPECT_EQ(sql.Run("SELECT brevix_expand(b) FROM t WHERE id = 1").Value, blob);
     EXPECT_EQ(sql.Run("SELECT brevix_expand(g) FROM t WHERE id = 1").Value, picture);
     EXPECT_EQ(sql.Run("SELECT brevix_expand(m, ?1) FROM t WHERE id = 1", {SqlArg::Integer(4711)}).Value, memo);
@@ -167,7 +169,7 @@ TEST_F(ColumnTools, FieldValuesReadAtTheShellAndInSql) {
     EXPECT_EQ(sql.Run("SELECT brevix_expand(m) FROM t WHERE id = 1").Rc, SQLITE_ERROR);
     EXPECT_EQ(sql.Run("SELECT brevix_expand(b) FROM t WHERE id = 3").Value, "<null>");
     // A key given to one connection is not another connection's.
-    SqlConnection other(db.Path);
+    SqlConnection other(File());
     EXPECT_EQ(sql.Run("SELECT brevix_key(4711)").Rc, SQLITE_OK);
     EXPECT_EQ(other.Run("SELECT brevix_expand(m) FROM t WHERE id = 1").Rc, SQLITE_ERROR);
 }
@@ -177,7 +179,7 @@ TEST_F(ColumnTools, ListCountsValuesMethodsLocksAndFailures) {
     Write(b, 2, Text(3000, 2), coLZH, 99);
     Write(b, 3, Text(10, 3), coLZH5);
     const auto list = [&](int32_t key) {
-        const ToolRun run = RunToolErr("db list " + Quoted(db.Path), key);
+        const ToolRun run = RunToolErr("db list " + Quoted(File()), key);
         EXPECT_EQ(run.Status, 0);
         const std::string& text = run.Out;
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -209,7 +211,7 @@ TEST_F(ColumnTools, FieldsReadWhatTheShellAndSqlWrote) {
         for (int32_t key : {0, 321}) {
             SCOPED_TRACE(std::string(method) + " key " + std::to_string(key));
             ASSERT_EQ(
-                RunTool("db put -m " + std::string(method) + " " + Quoted(db.Path) + " t m 2 " + Quoted(Path("in.txt")),
+                RunTool("db put -m " + std::string(method) + " " + Quoted(File()) + " t m 2 " + Quoted(Path("in.txt")),
                         key),
                 0);
             // Byte for byte what `brevix compress` writes for the same value.
@@ -222,11 +224,11 @@ TEST_F(ColumnTools, FieldsReadWhatTheShellAndSqlWrote) {
         }
     }
     // Standard input, and an empty value.
-    ASSERT_EQ(RunTool("db put " + Quoted(db.Path) + " t b 3 - < /dev/null"), 0);
+    ASSERT_EQ(RunTool("db put " + Quoted(File()) + " t b 3 - < /dev/null"), 0);
     EXPECT_EQ(Stored("b", 3), "");
-    EXPECT_EQ(RunTool("db put " + Quoted(db.Path) + " t b 9 " + Quoted(Path("in.txt"))), 1);  // no row 9
+    EXPECT_EQ(RunTool("db put " + Quoted(File()) + " t b 9 " + Quoted(Path("in.txt"))), 1);  // no row 9
 
-    SqlConnection sql(db.Path);
+    SqlConnection sql(File());
     ASSERT_EQ(sql.Run("UPDATE t SET g = brevix_compress(?1, 'LZH', ?2) WHERE id = 1",
                       {SqlArg::Blob(plain), SqlArg::Integer(55)})
                   .Rc,
@@ -252,10 +254,10 @@ TEST_F(ColumnTools, DamagedValueIsReportedByFieldsShellAndSql) {
     } catch (const vcl::Exception& e) {
         EXPECT_EQ(e.Message(), message);
     }
-    const ToolRun get = RunToolErr("db get " + Quoted(db.Path) + " t b 1");
+    const ToolRun get = RunToolErr("db get " + Quoted(File()) + " t b 1");
     EXPECT_EQ(get.Status, 1);
     EXPECT_NE(get.Err.find("t.b row 1: " + message), std::string::npos) << get.Err;
-    SqlConnection sql(db.Path);
+    SqlConnection sql(File());
     const SqlResult result = sql.Run("SELECT brevix_expand(b) FROM t WHERE id = 1");
     EXPECT_EQ(result.Rc, SQLITE_ERROR);
     EXPECT_EQ(result.Error, "brevix_expand: " + message);
@@ -272,7 +274,7 @@ TEST_F(ColumnTools, ColumnRewriteIsAllOrNothing) {
 
     for (const char* command : {"db compress -m lzh", "db expand"}) {
         SCOPED_TRACE(command);
-        const ToolRun run = RunToolErr(std::string(command) + " " + Quoted(db.Path) + " t b");
+        const ToolRun run = RunToolErr(std::string(command) + " " + Quoted(File()) + " t b");
         EXPECT_EQ(run.Status, 1);
         EXPECT_NE(run.Err.find("t.b row 3: Bad checksum"), std::string::npos) << run.Err;
         EXPECT_NE(run.Err.find("nothing was changed"), std::string::npos) << run.Err;
@@ -281,13 +283,13 @@ TEST_F(ColumnTools, ColumnRewriteIsAllOrNothing) {
 
     Write(b, 3, Text(9000, 9), coLZH);
     const std::string lh5Before = Stored("b", 1);
-    ASSERT_EQ(RunTool("db compress -q " + Quoted(db.Path) + " t b"), 0);
+    ASSERT_EQ(RunTool("db compress -q " + Quoted(File()) + " t b"), 0);
     EXPECT_EQ(Stored("b", 1), lh5Before);  // already LH5: left as it was
     for (int id = 1; id <= 3; ++id) EXPECT_EQ(Stored("b", id).substr(5, 3), "LH5") << id;
     EXPECT_EQ(Read(b, 2), Text(8000, 8));
     EXPECT_EQ(Read(b, 3), Text(9000, 9));
 
-    ASSERT_EQ(RunTool("db expand -q " + Quoted(db.Path) + " t b"), 0);
+    ASSERT_EQ(RunTool("db expand -q " + Quoted(File()) + " t b"), 0);
     EXPECT_EQ(Stored("b", 1), Text(30000, 7));
     EXPECT_EQ(Stored("b", 3), Text(9000, 9));
     EXPECT_EQ(Read(b, 1), Text(30000, 7));
@@ -297,7 +299,7 @@ TEST_F(ColumnTools, ColumnRewriteIsAllOrNothing) {
     const std::string lookalike = "ZAVO\x1A" + Text(500, 10);
     Write(b, 2, lookalike, coLZH5);
     const std::string stored2 = Stored("b", 2);
-    const ToolRun run = RunToolErr("db expand " + Quoted(db.Path) + " t b");
+    const ToolRun run = RunToolErr("db expand " + Quoted(File()) + " t b");
     EXPECT_EQ(run.Status, 1);
     EXPECT_NE(run.Err.find("t.b row 2"), std::string::npos) << run.Err;
     EXPECT_EQ(Stored("b", 2), stored2);
@@ -391,7 +393,7 @@ TEST_F(ColumnTools, SqliteShellLoadsTheExtension) {
     Write(m, 1, plain, coLZH5);
     std::string extension = BREVIX_SQLITE_EXTENSION;
     extension.resize(extension.size() - 3);  // .load takes the name without .so, as a user types it
-    const std::string command = "sqlite3 " + Quoted(db.Path) + " '.load " + extension +
+    const std::string command = "sqlite3 " + Quoted(File()) + " '.load " + extension +
                                 "' 'SELECT brevix_expand(m) FROM t WHERE id = 1' > " + Quoted(Path("shell.out"));
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(ReadFile(Path("shell.out")), plain + "\n");

@@ -1,6 +1,7 @@
-// Test helpers for the compressed fields: a SQLite file with blob, memo and picture
-// columns, compressed fields on them, what Compress writes for a value, and the brevix
-// tool as a reader and writer in a process of its own.
+// Test helpers for the compressed fields: a table with blob, memo and picture columns on
+// each back end (an SQLite file, a schema on the private PostgreSQL server), compressed
+// fields on them, what Compress writes for a value, and the brevix tool as a reader and
+// writer in a process of its own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/Brevix.h"
@@ -15,6 +17,7 @@
 #include "support/Files.h"
 #include "support/MemoryIo.h"
 #include "support/Samples.h"
+#include "vcldb/Backends.h"
 #include "vcldb/DbTestSupport.h"
 
 namespace db_test {
@@ -22,6 +25,8 @@ namespace db_test {
 using brevix::test::ReadFile;
 using brevix::test::TempDir;
 using brevix::test::WriteFile;
+using vcldb_test::AnyDb;
+using vcldb_test::Backend;
 using vcldb_test::Db;
 using vcldb_test::RawExec;
 using vcldb_test::RawValue;
@@ -46,50 +51,65 @@ inline int RunTool(const std::string& args, int32_t key = 0) {
 
 // A table t with one row (id 1) whose columns b BLOB, m MEMO, g GRAPHIC and p BLOB are
 // empty, opened with compressed fields on the first three (p keeps a plain field),
-// all compressing with LH5.
-class CompressedTable : public ::testing::Test {
+// all compressing with LH5. TestBase is the test class it extends; DbBackend() says
+// which back end holds the table.
+template <class TestBase>
+class CompressedTableOn : public TestBase {
 protected:
-    explicit CompressedTable(const std::string& rows = "INSERT INTO t (id) VALUES (1);")
-        : db(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, b BLOB, m MEMO, g GRAPHIC, p BLOB);" + rows),
-          Brevix(nullptr),
-          b(new brevix::TCBlobField(&db.Table)),
-          m(new brevix::TCMemoField(&db.Table)),
-          g(new brevix::TCGraphicField(&db.Table)) {
+    virtual Backend DbBackend() const = 0;
+    // The rows of t, for a test that needs more than row 1.
+    virtual std::string Rows() const { return "INSERT INTO t (id) VALUES (1);"; }
+
+    void SetUp() override {
+        REQUIRE_BACKEND(DbBackend());
+        Data = std::make_unique<AnyDb>(DbBackend(), dir,
+                                       "CREATE TABLE t (id {key}, b BLOB, m MEMO, g GRAPHIC, p BLOB);" + Rows());
+        b = new brevix::TCBlobField(&Table());
+        m = new brevix::TCMemoField(&Table());
+        g = new brevix::TCGraphicField(&Table());
         Attach(b, "b");
         Attach(m, "m");
         Attach(g, "g");
-        db.Table.Open();
+        Table().Open();
     }
     void Attach(brevix::TCBlobField* field, const std::string& name) {
         field->SetFieldName(name);
-        field->SetDataSet(&db.Table);
+        field->SetDataSet(&Table());
         field->SetCompressSource(&Brevix);
         field->SetCompressionMethod(brevix::coLZH5);
     }
+    vcl::TDBDataSet& Table() { return Data->Table(); }
+    // The SQLite file that holds the table (SQLite only).
+    const std::string& File() const { return Data->Database.Path(); }
+    // The column's bytes as stored, read by a connection of its own ("<null>" for NULL).
     std::string Stored(const std::string& column, int id = 1) {
-        return RawValue(db.Path, "SELECT " + column + " FROM t WHERE id = " + std::to_string(id));
+        return Data->Value("SELECT " + column + " FROM t WHERE id = " + std::to_string(id));
     }
     // Writes bytes into a column behind the dataset's back and reloads the row.
     void StoreRaw(const std::string& column, const std::string& bytes, int id = 1) {
-        db.Table.Close();
-        sqlite3* handle = nullptr;
-        sqlite3_open(db.Path.c_str(), &handle);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(handle, ("UPDATE t SET " + column + " = ? WHERE id = ?").c_str(), -1, &stmt, nullptr);
-        sqlite3_bind_blob(stmt, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 2, id);
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
-        sqlite3_close(handle);
-        db.Table.Open();
+        static const char digits[] = "0123456789abcdef";
+        std::string hex;
+        for (const unsigned char c : bytes) {
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        Table().Close();
+        Data->Exec("UPDATE t SET " + column + " = " + Data->Database.Hex(hex) + " WHERE id = " + std::to_string(id));
+        Table().Open();
     }
 
     TempDir dir;
-    Db db;
-    brevix::TBrevix Brevix;
-    brevix::TCBlobField* b;
-    brevix::TCMemoField* m;
-    brevix::TCGraphicField* g;
+    brevix::TBrevix Brevix{nullptr};
+    std::unique_ptr<AnyDb> Data;  // owns the fields through its table
+    brevix::TCBlobField* b = nullptr;
+    brevix::TCMemoField* m = nullptr;
+    brevix::TCGraphicField* g = nullptr;
+};
+
+// The table on each back end in turn (INSTANTIATE_FOR_BACKENDS).
+class CompressedTable : public CompressedTableOn<::testing::TestWithParam<Backend>> {
+protected:
+    Backend DbBackend() const override { return GetParam(); }
 };
 
 // Text of a given size that the coders can shrink.

@@ -48,26 +48,26 @@ TEST(CompressedFields, ForgetTheirCompressSourceWhenItGoes) {
     other.SetCompressSource(nullptr);
 }
 
-TEST_F(CompressedTable, ClearAndEmptyLoadsStoreNothingWhateverTheKey) {
+TEST_P(CompressedTable, ClearAndEmptyLoadsStoreNothingWhateverTheKey) {
     Brevix.SetKey(5);
     vcl::TMemoryStream empty;
     const std::function<void()> emptyings[] = {[&] { m->Clear(); }, [&] { m->LoadFromStream(empty); }};
     for (const auto& emptying : emptyings) {
-        db.Table.Edit();
+        Table().Edit();
         m->SetAsString(Text(200));
         emptying();
         EXPECT_TRUE(m->IsNull());
         EXPECT_EQ(m->AsString(), "");
         EXPECT_TRUE(m->Modified());
-        db.Table.Post();
+        Table().Post();
         EXPECT_EQ(Stored("m"), "<null>");
         EXPECT_TRUE(m->IsNull());
     }
 }
 
-TEST_F(CompressedTable, StreamsFilesStringsAndVariants) {
+TEST_P(CompressedTable, StreamsFilesStringsAndVariants) {
     const std::string plain = Text(12000, 9);
-    db.Table.Edit();
+    Table().Edit();
     vcl::TMemoryStream source;
     brevix::test::Fill(source, plain);
     source.SetPosition(500);  // the whole source is taken, from its beginning
@@ -100,13 +100,13 @@ TEST_F(CompressedTable, StreamsFilesStringsAndVariants) {
     m->SetAsVariant(vcl::TVariant(int64_t{42}));
     EXPECT_EQ(m->AsString(), "42");
     EXPECT_EQ(m->AsVariant(), vcl::TVariant(std::string("42")));
-    db.Table.Post();
+    Table().Post();
     EXPECT_EQ(Stored("b"), Compressed(Text(3000, 4), coLZH5));
 }
 
-TEST_F(CompressedTable, TextShowsMemosAndNamesTheRest) {
+TEST_P(CompressedTable, TextShowsMemosAndNamesTheRest) {
     EXPECT_EQ(g->DisplayText(), "(Graphic)");  // capitals only when there is a value
-    db.Table.Edit();
+    Table().Edit();
     m->SetAsString(Text(600));
     b->SetAsString(Text(600));
     g->SetAsString(Text(600));
@@ -124,14 +124,14 @@ TEST_F(CompressedTable, TextShowsMemosAndNamesTheRest) {
     EXPECT_EQ(m->AsString(), Text(600));
 }
 
-TEST_F(CompressedTable, AssigningFields) {
+TEST_P(CompressedTable, AssigningFields) {
     // Between compressed fields the plain value moves and is compressed again with the
     // target's own settings.
     TBrevix other(nullptr);
     other.SetKey(31);
     m->SetCompressSource(&other);
     m->SetCompressionMethod(coLZH);
-    db.Table.Edit();
+    Table().Edit();
     b->SetAsString(Text(5000));
     m->Assign(*b);
     EXPECT_EQ(m->AsString(), Text(5000));
@@ -139,11 +139,11 @@ TEST_F(CompressedTable, AssigningFields) {
     EXPECT_EQ(b->AsString(), Text(5000));
 
     // A plain blob field's stored bytes go in unchanged and read back unchanged.
-    vcl::TField* plain = db.Table.FieldByName("p");
+    vcl::TField* plain = Table().FieldByName("p");
     plain->SetAsString("plain bytes, not compressed, and long enough for a header");
     g->Assign(*plain);
     EXPECT_EQ(g->AsString(), "plain bytes, not compressed, and long enough for a header");
-    db.Table.Post();
+    Table().Post();
     EXPECT_EQ(Stored("m"), Compressed(Text(5000), coLZH, 31));
     EXPECT_EQ(Stored("g"), "plain bytes, not compressed, and long enough for a header");
 }

@@ -391,21 +391,21 @@ namespace {
 
 using db_test::CompressedTable;
 
-TEST_F(CompressedTable, EditorTextGoesThroughTheConnectionsCodePage) {
+TEST_P(CompressedTable, EditorTextGoesThroughTheConnectionsCodePage) {
     // "café" with a bare line feed: stored as 1252 bytes with CR LF, then compressed.
     const std::string text = "caf\xC3\xA9\n" + db_test::Text(200);
     const std::string stored = "caf\xE9\r\n" + db_test::Text(200);
-    db.Table.Edit();
+    Table().Edit();
     SetFieldText(*m, text);
-    db.Table.Post();
+    Table().Post();
     EXPECT_EQ(Stored("m"), db_test::Compressed(stored, coLZH5));
     EXPECT_EQ(m->AsString(), stored);
     EXPECT_EQ(FieldText(*m), "caf\xC3\xA9\r\n" + db_test::Text(200));
 
     // A character 1252 cannot hold is refused, and nothing is stored.
-    db.Table.Edit();
+    Table().Edit();
     EXPECT_THROW(SetFieldText(*m, "\xE6\x97\xA5"), vcl::EDatabaseError);
-    db.Table.Post();
+    Table().Post();
     EXPECT_EQ(Stored("m"), db_test::Compressed(stored, coLZH5));
 
     // Without translation the text is the value.

@@ -1,10 +1,8 @@
 // `brevix db` with a PostgreSQL connection string in place of an SQLite file, and `db copy`
 // between the two back ends, against the private server the test runner starts.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "CompressedDb.h"
 #include "vcldb/PgConnection.h"
@@ -14,52 +12,22 @@ using namespace db_test;
 
 namespace {
 
-std::string ServerConnInfo(std::string& reason) {
-    const char* state = std::getenv("BREVIX_PG_STATE");
-    if (state == nullptr || *state == '\0') {
-        reason = "BREVIX_PG_STATE is not set (run the tests through ctest)";
-        return std::string();
-    }
-    const auto read = [](const std::string& path) {
-        std::ifstream in(path);
-        std::stringstream s;
-        s << in.rdbuf();
-        std::string text = s.str();
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        return text;
-    };
-    const std::string conninfo = read(std::string(state) + "/conninfo");
-    if (conninfo.empty()) reason = read(std::string(state) + "/error");
-    return conninfo;
-}
+using vcldb_test::TestDatabase;
 
-int Counter() {
-    static int n = 0;
-    return ++n;
-}
-
-// A schema of its own on the test server, dropped afterwards; the tool reaches it through
-// PGOPTIONS, so the connection string stays as a user types it.
-class PgColumnTools : public CompressedTable {
+// The table of CompressedTable with four rows in an SQLite file, and a schema of its own on
+// the test server, dropped afterwards. The tool reaches the schema through PGOPTIONS, so the
+// connection string stays as a user types it.
+class PgColumnTools : public CompressedTableOn<::testing::Test> {
 protected:
-    PgColumnTools() : CompressedTable("INSERT INTO t (id) VALUES (1), (2), (3), (4);") {}
+    Backend DbBackend() const override { return Backend::SQLite; }
+    std::string Rows() const override { return "INSERT INTO t (id) VALUES (1), (2), (3), (4);"; }
 
     void SetUp() override {
-        std::string reason;
-        Conninfo = ServerConnInfo(reason);
-        if (Conninfo.empty()) {
-            const char* ci = std::getenv("CI");
-            if (ci != nullptr && std::string(ci) == "true") FAIL() << "PostgreSQL test server unavailable: " << reason;
-            GTEST_SKIP() << "PostgreSQL test server unavailable (" << reason << ")";
-        }
-        Schema = "tool_" + std::to_string(getpid()) + "_" + std::to_string(Counter());
-        Admin.SetConnectionString(Conninfo);
-        Admin.Open();
-        Admin.ExecSQL("CREATE SCHEMA " + Schema);
-    }
-    void TearDown() override {
-        if (Admin.Connected())
-            Admin.ExecSQL("SET client_min_messages = warning; DROP SCHEMA IF EXISTS " + Schema + " CASCADE");
+        REQUIRE_BACKEND(Backend::Pg);
+        CompressedTableOn::SetUp();
+        Server = std::make_unique<TestDatabase>(Backend::Pg, dir);
+        Conninfo = vcldb_test::PgServerConnInfo();
+        Schema = Server->Schema();
     }
 
     // Runs the tool against the schema; the exit status.
@@ -76,18 +44,18 @@ protected:
     std::string Quoted(const std::string& path) const { return "'" + path + "'"; }
 
     void Write(brevix::TCBlobField* field, int id, const std::string& plain, TCodingMethod method, int32_t key = 0) {
-        for (db.Table.First(); !db.Table.Eof(); db.Table.Next())
-            if (db.Table.FieldByName("id")->AsInteger() == id) break;
+        for (Table().First(); !Table().Eof(); Table().Next())
+            if (Table().FieldByName("id")->AsInteger() == id) break;
         Brevix.SetKey(key);
         field->SetCompressionMethod(method);
-        db.Table.Edit();
+        Table().Edit();
         field->SetAsString(plain);
-        db.Table.Post();
+        Table().Post();
     }
 
+    std::unique_ptr<TestDatabase> Server;
     std::string Conninfo;
     std::string Schema;
-    vcl::TPgConnection Admin{nullptr};
 };
 
 }  // namespace
@@ -99,12 +67,12 @@ TEST_F(PgColumnTools, CopyToTheServerAndBackKeepsEveryValue) {
     Write(b, 2, Text(15, 4), coLZH5);                // short: plain
     Write(m, 2, "", coLZH5);                         // empty
     Write(b, 3, "ZAVO\x1A" + Text(100, 5), coLZH5);  // plain value that looks coded
-    RawExec(db.Path,
+    RawExec(File(),
             "UPDATE t SET p = CAST('text, not a blob' AS TEXT) WHERE id = 4;"
             "UPDATE t SET p = x'00ff5c27' WHERE id = 3;");
-    db.Table.Close();
+    Table().Close();
 
-    ASSERT_EQ(Tool("db copy " + Quoted(db.Path) + " " + Db() + " t"), 0);
+    ASSERT_EQ(Tool("db copy " + Quoted(File()) + " " + Db() + " t"), 0);
     // The server's copy reads as the file's did.
     ASSERT_EQ(Tool("db get -f " + Db() + " t b 1 -o " + Quoted(dir.Path() + "b1")), 0);
     EXPECT_EQ(ReadFile(dir.Path() + "b1"), Text(30000, 1));
@@ -118,7 +86,7 @@ TEST_F(PgColumnTools, CopyToTheServerAndBackKeepsEveryValue) {
         for (int id = 1; id <= 4; ++id) {
             SCOPED_TRACE(std::string(column) + " row " + std::to_string(id));
             const std::string select = std::string("SELECT ") + column + " FROM t WHERE id = " + std::to_string(id);
-            EXPECT_EQ(RawValue(back, select), RawValue(db.Path, select));
+            EXPECT_EQ(RawValue(back, select), RawValue(File(), select));
         }
     }
     // The column types come back too, so compressed fields open on the copy as on the original.
@@ -129,15 +97,15 @@ TEST_F(PgColumnTools, CopyToTheServerAndBackKeepsEveryValue) {
 TEST_F(PgColumnTools, CommandsWorkOnTheServer) {
     Write(b, 1, Text(20000, 6), coLZH);
     Write(b, 2, Text(9000, 7), coNone);
-    db.Table.Close();
-    ASSERT_EQ(Tool("db copy " + Quoted(db.Path) + " " + Db() + " t"), 0);
+    Table().Close();
+    ASSERT_EQ(Tool("db copy " + Quoted(File()) + " " + Db() + " t"), 0);
 
     WriteFile(dir.Path() + "in.txt", Text(50000, 8));
     ASSERT_EQ(Tool("db put -m lh5 " + Db() + " t g 3 " + Quoted(dir.Path() + "in.txt"), 99), 0);
     ASSERT_EQ(Tool("compress -f -m lh5 " + Quoted(dir.Path() + "in.txt") + " -o " + Quoted(dir.Path() + "in.bvx"), 99),
               0);
     vcl::TPgConnection server(nullptr);
-    server.SetConnectionString(Conninfo + " options='-c search_path=" + Schema + "'");
+    server.SetConnectionString(Server->ConnInfo());
     server.Open();
     const auto stored = [&](const std::string& column, int id) {
         const vcl::TPgResult r = server.Exec("SELECT " + column + " FROM t WHERE id = $1",

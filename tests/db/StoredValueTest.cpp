@@ -18,7 +18,13 @@ struct StoreCase {
     bool Plainly;  // stored byte for byte, no header
 };
 
-class StoredBytes : public CompressedTable, public ::testing::WithParamInterface<StoreCase> {};
+// The test name says which case runs; gtest need not dump its bytes.
+void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.Name; }
+
+class StoredBytes : public CompressedTableOn<::testing::TestWithParam<std::tuple<Backend, StoreCase>>> {
+protected:
+    Backend DbBackend() const override { return std::get<0>(GetParam()); }
+};
 
 const StoreCase kStoreCases[] = {
     {"NewFieldMethodStoresPlain", Text(5000), coNone, 0, true},
@@ -36,13 +42,13 @@ const StoreCase kStoreCases[] = {
 }  // namespace
 
 TEST_P(StoredBytes, AreWhatCompressWritesAndExpandElsewhere) {
-    const StoreCase& c = GetParam();
+    const StoreCase& c = std::get<1>(GetParam());
     Brevix.SetKey(c.Key);
     b->SetCompressionMethod(c.Method);
-    db.Table.Edit();
+    Table().Edit();
     b->SetAsString(c.Plain);
     EXPECT_EQ(b->IsNull(), c.Plain.empty() && c.Key == 0);
-    db.Table.Post();
+    Table().Post();
 
     const std::string stored = Stored("b");
     const std::string expected = Compressed(c.Plain, c.Method, c.Key);
@@ -61,10 +67,18 @@ TEST_P(StoredBytes, AreWhatCompressWritesAndExpandElsewhere) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Field, StoredBytes, ::testing::ValuesIn(kStoreCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Field, StoredBytes,
+                         ::testing::Combine(::testing::Values(Backend::SQLite, Backend::Pg),
+                                            ::testing::ValuesIn(kStoreCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).Name) + "_" +
+                                    vcldb_test::BackendName({std::get<0>(info.param), info.index});
+                         });
 
-TEST_F(CompressedTable, ValuesCompressedByTheToolReadBack) {
+// The CompressedTable tests of every file in this folder, on each back end.
+INSTANTIATE_FOR_BACKENDS(CompressedTable);
+
+TEST_P(CompressedTable, ValuesCompressedByTheToolReadBack) {
     const std::string plain = Text(20000, 3);
     WriteFile(dir.Path() + "plain.txt", plain);
     for (const char* method : {"lh5", "lzh", "rle"}) {
@@ -82,7 +96,7 @@ TEST_F(CompressedTable, ValuesCompressedByTheToolReadBack) {
     }
 }
 
-TEST_F(CompressedTable, PlainValuesFromElsewhereReadBackUnchanged) {
+TEST_P(CompressedTable, PlainValuesFromElsewhereReadBackUnchanged) {
     // Written before the column was compressed, or by a plain field: no signature.
     const std::string old = "written by a plain field, long enough to have a header";
     StoreRaw("b", old);
@@ -95,22 +109,22 @@ TEST_F(CompressedTable, PlainValuesFromElsewhereReadBackUnchanged) {
     StoreRaw("b", packed);
     b->SetCompressSource(nullptr);
     EXPECT_EQ(b->AsString(), packed);
-    db.Table.Edit();
+    Table().Edit();
     b->SetAsString(Text(4000));
-    db.Table.Post();
+    Table().Post();
     EXPECT_EQ(Stored("b"), Text(4000));
 }
 
-TEST_F(CompressedTable, APlainValueThatBeginsWithTheSignatureIsTakenAsCompressed) {
+TEST_P(CompressedTable, APlainValueThatBeginsWithTheSignatureIsTakenAsCompressed) {
     StoreRaw("b", std::string("ZAVO\x1AXYZ", 8) + std::string(30, '\0'));
     EXPECT_THROW(b->AsString(), EUnrecognizedCompressionMethod);
 }
 
-TEST_F(CompressedTable, ALockedValueNeedsItsKey) {
+TEST_P(CompressedTable, ALockedValueNeedsItsKey) {
     Brevix.SetKey(77);
-    db.Table.Edit();
+    Table().Edit();
     m->SetAsString(Text(3000));
-    db.Table.Post();
+    Table().Post();
     const std::string stored = Stored("m");
 
     EXPECT_EQ(m->AsString(), Text(3000));
@@ -120,13 +134,13 @@ TEST_F(CompressedTable, ALockedValueNeedsItsKey) {
         EXPECT_THROW(m->AsString(), EInvalidKey);
         EXPECT_TRUE(m->Transliterate());
         // Copying the value elsewhere fails before anything is stored.
-        db.Table.Edit();
+        Table().Edit();
         b->SetAsString("kept");
         b->SetModified(false);
         EXPECT_THROW(b->Assign(*m), EInvalidKey);
         EXPECT_FALSE(b->Modified());
         EXPECT_EQ(b->AsString(), "kept");
-        db.Table.Post();
+        Table().Post();
         EXPECT_EQ(Stored("m"), stored);
     }
 }
@@ -140,7 +154,7 @@ std::string WithByte(std::string s, size_t at, char value) {
 
 }  // namespace
 
-TEST_F(CompressedTable, DamagedStoredValuesAreReportedAndChangeNothing) {
+TEST_P(CompressedTable, DamagedStoredValuesAreReportedAndChangeNothing) {
     const std::string good = Compressed(Text(6000), coLZH5);
     const std::string goodRle = Compressed(std::string(500, 'x') + Text(200), coRLE);
     const std::pair<const char*, std::string> damaged[] = {
@@ -158,11 +172,11 @@ TEST_F(CompressedTable, DamagedStoredValuesAreReportedAndChangeNothing) {
         EXPECT_THROW(m->AsString(), vcl::Exception);
         EXPECT_TRUE(m->Transliterate());
         // Opened for changing, it fails the same way and stores nothing.
-        db.Table.Edit();
+        Table().Edit();
         EXPECT_THROW(TCBlobStream(m, vcl::bmReadWrite), vcl::Exception);
         EXPECT_FALSE(m->Modified());
         EXPECT_TRUE(m->Transliterate());
-        db.Table.Post();
+        Table().Post();
         EXPECT_EQ(Stored("m"), bytes);
     }
 }

@@ -23,6 +23,7 @@ namespace vcldb_test {
 enum class Backend { SQLite, Pg };
 
 std::string BackendName(const ::testing::TestParamInfo<Backend>& info);
+inline void PrintTo(Backend backend, std::ostream* os) { *os << (backend == Backend::Pg ? "PostgreSQL" : "SQLite"); }
 
 // The test server's connection string, or why there is none (empty result).
 const std::string& PgServerConnInfo(std::string* reason = nullptr);
@@ -83,8 +84,11 @@ public:
     static vcl::TParam& Param(vcl::TDBDataSet& query, const std::string& name);
     static void SetTableName(vcl::TDBDataSet& table, const std::string& name);
 
-    // For PostgreSQL: the connection string that reaches this test's schema.
+    // For PostgreSQL: the connection string that reaches this test's schema, and its name.
     const std::string& ConnInfo() const { return FConnInfo; }
+    const std::string& Schema() const { return FSchema; }
+    // For SQLite: the file.
+    const std::string& Path() const { return FPath; }
 
 private:
     std::string Expand(const std::string& sql) const;
