@@ -1,0 +1,13 @@
+#include "db/Registration.h"
+
+#include "module/Registration.h"
+#include "vcl/Packages.h"
+
+namespace brevix::database {
+
+void Register() {
+    // The controls in palette order: image, memo, rich edit.
+    vcl::RegisterComponents(kPalettePage, {});
+}
+
+}  // namespace brevix::database

@@ -1,0 +1,73 @@
+#include "DesignForm.h"
+
+#include "PropertyText.h"
+#include "vcl/ClassRegistry.h"
+#include "vcl/FileRoutines.h"
+#include "vcl/FormFiles.h"
+#include "vcl/Packages.h"
+#include "vclui/Controls.h"
+
+namespace designer {
+
+TDesignForm::TDesignForm(const TEnvironment& Environment) : FEnvironment(Environment) { New("Form1"); }
+
+TDesignForm::~TDesignForm() = default;
+
+void TDesignForm::New(const std::string& Name) {
+    FForm.reset();
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    form->SetDesigning(true);
+    form->SetName(Name);
+    form->SetCaption(Name);
+    form->SetBounds(0, 0, 480, 360);
+    FForm = std::move(form);
+}
+
+void TDesignForm::Open(const std::string& FileName) {
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    form->SetDesigning(true);
+    vcl::ReadFormFile(FileName, *form);
+    FForm = std::move(form);
+}
+
+void TDesignForm::Save(const std::string& FileName) { vcl::WriteFormFile(FileName, *FForm); }
+
+std::string TDesignForm::UniqueName(const vcl::TClassInfo& Class) const {
+    std::string base = Class.ClassName();
+    if (base.size() > 1 && (base[0] == 'T' || base[0] == 't')) base.erase(0, 1);
+    for (int i = 1;; ++i) {
+        const std::string name = base + std::to_string(i);
+        if (FForm->FindComponent(name) == nullptr && vcl::CompareText(name, FForm->Name()) != 0) return name;
+    }
+}
+
+vcl::TComponent& TDesignForm::Place(const std::string& ClassName, const std::string& Name, int Left, int Top) {
+    const TPaletteEntry* entry = FEnvironment.FindEntry(ClassName);
+    if (entry == nullptr) throw vcl::EComponentError(ClassName + " is not on the palette");
+    std::unique_ptr<vcl::TComponent> component(entry->Class->CreateComponent(FForm.get()));
+    component->SetName(Name.empty() ? UniqueName(*entry->Class) : Name);
+    if (auto* control = dynamic_cast<vcl::TControl*>(component.get())) {
+        control->SetParent(FForm.get());
+        control->SetBounds(Left, Top, control->Width(), control->Height());
+    }
+    return *component.release();
+}
+
+vcl::TComponent& TDesignForm::Find(const std::string& Name) const {
+    if (vcl::CompareText(Name, FForm->Name()) == 0) return *FForm;
+    vcl::TComponent* c = FForm->FindComponent(Name);
+    if (c == nullptr) throw vcl::EComponentError("There is no component named " + Name + " on the form");
+    return *c;
+}
+
+void TDesignForm::Set(const std::string& Component, const std::string& Property, const std::string& Value) {
+    SetPropertyText(Find(Component), *FForm, Property, Value);
+}
+
+void TDesignForm::Delete(const std::string& Name) {
+    vcl::TComponent& c = Find(Name);
+    if (&c == FForm.get()) throw vcl::EComponentError("The form itself cannot be deleted");
+    delete &c;
+}
+
+}  // namespace designer

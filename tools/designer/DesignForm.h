@@ -1,0 +1,45 @@
+// A form in design state: components dropped from the palette, their properties set,
+// the form saved to and read from its form file.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Environment.h"
+#include "vclui/Forms.h"
+
+namespace designer {
+
+class TDesignForm {
+public:
+    explicit TDesignForm(const TEnvironment& Environment);
+    ~TDesignForm();
+    TDesignForm(const TDesignForm&) = delete;
+    TDesignForm& operator=(const TDesignForm&) = delete;
+
+    // Starts an empty form named Name.
+    void New(const std::string& Name);
+    // Reads a form file; its classes must be known (installed packages and the
+    // designer's own). The form's components are in design state while they load.
+    void Open(const std::string& FileName);
+    void Save(const std::string& FileName);
+
+    vcl::TForm& Form() { return *FForm; }
+
+    // Drops a component of a palette class: a control goes onto the form at Left, Top.
+    // An empty Name gives the next free one (CDBMemo1, CDBMemo2, ...).
+    vcl::TComponent& Place(const std::string& ClassName, const std::string& Name, int Left = 8, int Top = 8);
+    vcl::TComponent& Find(const std::string& Name) const;
+    // Sets a published property from text (see SetPropertyText).
+    void Set(const std::string& Component, const std::string& Property, const std::string& Value);
+    // Removes a component from the form.
+    void Delete(const std::string& Name);
+
+    std::string UniqueName(const vcl::TClassInfo& Class) const;
+
+private:
+    const TEnvironment& FEnvironment;
+    std::unique_ptr<vcl::TForm> FForm;
+};
+
+}  // namespace designer
