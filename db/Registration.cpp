@@ -1,5 +1,6 @@
 #include "db/Registration.h"
 
+#include "db/CDBMemo.h"
 #include "module/Registration.h"
 #include "vcl/Packages.h"
 
@@ -7,7 +8,7 @@ namespace brevix::database {
 
 void Register() {
     // The controls in palette order: image, memo, rich edit.
-    vcl::RegisterComponents(kPalettePage, {});
+    vcl::RegisterComponents(kPalettePage, {&TCDBMemo::StaticClassInfo()});
 }
 
 }  // namespace brevix::database

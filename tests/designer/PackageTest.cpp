@@ -25,7 +25,7 @@ public:
 };
 
 // The database controls the brevixdb package holds so far, in palette order.
-const std::vector<std::string> kDatabaseControls = {};
+const std::vector<std::string> kDatabaseControls = {"TCDBMemo"};
 
 TEST(RegisterComponents, OutsideAnInstallationIsAClearError) {
     try {

@@ -1,5 +1,9 @@
 #include "DesignForm.h"
 
+#include <QApplication>
+#include <QPixmap>
+#include <QWidget>
+
 #include "PropertyText.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/FileRoutines.h"
@@ -31,6 +35,14 @@ void TDesignForm::Open(const std::string& FileName) {
 }
 
 void TDesignForm::Save(const std::string& FileName) { vcl::WriteFormFile(FileName, *FForm); }
+
+void TDesignForm::SavePicture(const std::string& FileName) {
+    QWidget* window = FForm->Handle();
+    window->show();
+    QApplication::processEvents();
+    if (!window->grab().save(QString::fromStdString(FileName), "PNG"))
+        throw vcl::EComponentError("Cannot write the picture " + FileName);
+}
 
 std::string TDesignForm::UniqueName(const vcl::TClassInfo& Class) const {
     std::string base = Class.ClassName();

@@ -23,6 +23,8 @@ public:
     // designer's own). The form's components are in design state while they load.
     void Open(const std::string& FileName);
     void Save(const std::string& FileName);
+    // Draws the form as the designer shows it into a PNG file.
+    void SavePicture(const std::string& FileName);
 
     vcl::TForm& Form() { return *FForm; }
 

@@ -1,12 +1,237 @@
 #include "DesignerWindow.h"
 
-#include <cstdio>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "PalettePicture.h"
+#include "PropertyText.h"
+#include "vcl/Exceptions.h"
+#include "vclui/Controls.h"
+#include "vclui/Dialogs.h"
 
 namespace designer {
 
-int RunDesignerWindow(TEnvironment&, TDesignForm&, const std::string&) {
-    std::fprintf(stderr, "brevix-designer: the designer window is not built yet; use --script or --do\n");
-    return 1;
+TDesignerWindow::TDesignerWindow(TEnvironment& Environment, TDesignForm& Form, std::string FormFile)
+    : FEnvironment(Environment), FForm(Form), FFormFile(std::move(FormFile)) {
+    setWindowTitle(QString::fromStdString("Brevix designer - " + FFormFile));
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    std::unique_ptr<QWidget> palette =
+        CreatePaletteWidget(FEnvironment, FEnvironment.Palette(), [this](const TPaletteEntry& e) { Pick(e); });
+    palette->setParent(central);
+    layout->addWidget(palette.release());
+    FComponents = new QComboBox(central);
+    FComponents->setObjectName("components");
+    layout->addWidget(FComponents);
+    FProperties = new QTableWidget(0, 2, central);
+    FProperties->setObjectName("properties");
+    FProperties->setHorizontalHeaderLabels({"Property", "Value"});
+    FProperties->horizontalHeader()->setStretchLastSection(true);
+    FProperties->verticalHeader()->hide();
+    layout->addWidget(FProperties, 1);
+    setCentralWidget(central);
+    FStatus = new QLabel(this);
+    statusBar()->addWidget(FStatus, 1);
+
+    QMenu* file = menuBar()->addMenu("&File");
+    QAction* save = file->addAction("&Save", [this] { Save(); });
+    save->setShortcut(QKeySequence::Save);
+    // Also while the form being designed is the active window.
+    save->setShortcutContext(Qt::ApplicationShortcut);
+    file->addAction("&Quit", [this] { close(); });
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    edit->addAction("&Delete component", [this] {
+        if (FSelected == nullptr || FSelected == &FForm.Form()) return;
+        FForm.Delete(FSelected->Name());
+        Select(&FForm.Form());
+    });
+
+    QObject::connect(FComponents, &QComboBox::activated, [this](int index) {
+        const std::string name = FComponents->itemData(index).toString().toStdString();
+        Select(&FForm.Find(name));
+    });
+    QObject::connect(FProperties, &QTableWidget::cellChanged, [this](int row, int column) {
+        if (FRefreshing || column != 1) return;
+        Apply(FProperties->item(row, 0)->text().toStdString(), FProperties->item(row, 1)->text().toStdString());
+    });
+    qApp->installEventFilter(this);
+    resize(420, 640);
+    Select(&FForm.Form());
+}
+
+TDesignerWindow::~TDesignerWindow() { qApp->removeEventFilter(this); }
+
+void TDesignerWindow::Pick(const TPaletteEntry& Entry) {
+    if (Entry.Class->InheritsFrom(vcl::TControl::StaticClassInfo())) {
+        FArmed = Entry.Class->ClassName();
+        FStatus->setText(QString::fromStdString("Click on the form to place " + FArmed));
+        return;
+    }
+    try {
+        Select(&FForm.Place(Entry.Class->ClassName(), ""));
+    } catch (const vcl::Exception& error) {
+        vcl::ShowMessageBox(vcl::mkError, error.Message());
+    }
+}
+
+void TDesignerWindow::PlaceAt(int X, int Y) {
+    const std::string armed = FArmed;
+    FArmed.clear();
+    FStatus->clear();
+    try {
+        Select(&FForm.Place(armed, "", X, Y));
+    } catch (const vcl::Exception& error) {
+        vcl::ShowMessageBox(vcl::mkError, error.Message());
+    }
+}
+
+bool TDesignerWindow::OnForm(QObject* Object) const {
+    auto* widget = qobject_cast<QWidget*>(Object);
+    QWidget* form = FForm.Form().HandleAllocated() ? FForm.Form().Handle() : nullptr;
+    return widget != nullptr && form != nullptr && (widget == form || form->isAncestorOf(widget));
+}
+
+vcl::TComponent* TDesignerWindow::ControlAt(QWidget* Widget) const {
+    vcl::TForm& form = FForm.Form();
+    for (int i = 0; i < form.ComponentCount(); ++i) {
+        auto* control = dynamic_cast<vcl::TWinControl*>(form.Components(i));
+        if (control == nullptr || !control->HandleAllocated()) continue;
+        QWidget* handle = control->Handle();
+        if (handle == Widget || handle->isAncestorOf(Widget)) return control;
+    }
+    return &form;
+}
+
+// The form is in design state: mouse presses on it place or select, and neither they
+// nor keys reach its controls.
+bool TDesignerWindow::eventFilter(QObject* Watched, QEvent* Event) {
+    const QEvent::Type type = Event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+    const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    if ((!mouse && !key) || !OnForm(Watched)) return QMainWindow::eventFilter(Watched, Event);
+    if (type == QEvent::MouseButtonPress) {
+        auto* press = static_cast<QMouseEvent*>(Event);
+        if (!FArmed.empty()) {
+            const QPoint at = FForm.Form().Handle()->mapFromGlobal(press->globalPosition().toPoint());
+            PlaceAt(at.x(), at.y());
+        } else {
+            Select(ControlAt(static_cast<QWidget*>(Watched)));
+        }
+    }
+    return true;
+}
+
+void TDesignerWindow::Select(vcl::TComponent* Component) {
+    FSelected = Component;
+    RefreshComponents();
+    RefreshProperties();
+}
+
+void TDesignerWindow::RefreshComponents() {
+    FComponents->clear();
+    vcl::TForm& form = FForm.Form();
+    auto add = [this](vcl::TComponent* c) {
+        FComponents->addItem(QString::fromStdString(c->Name() + ": " + c->ClassName()),
+                             QString::fromStdString(c->Name()));
+        if (c == FSelected) FComponents->setCurrentIndex(FComponents->count() - 1);
+    };
+    add(&form);
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (!form.Components(i)->Name().empty()) add(form.Components(i));
+}
+
+void TDesignerWindow::RefreshProperties() {
+    FRefreshing = true;
+    FProperties->setRowCount(0);
+    if (FSelected == nullptr) {
+        FRefreshing = false;
+        return;
+    }
+    const std::vector<TPropertyRow> rows = EditableProperties(*FSelected);
+    FProperties->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const TPropertyRow& row = rows[static_cast<size_t>(r)];
+        auto* name = new QTableWidgetItem(QString::fromStdString(row.Name));
+        name->setFlags(Qt::ItemIsEnabled);
+        FProperties->setItem(r, 0, name);
+        const std::string value = PropertyText(row);
+        FProperties->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(value)));
+        QStringList choices;
+        switch (row.Info->Kind) {
+            case vcl::pkBoolean: choices = {"False", "True"}; break;
+            case vcl::pkEnumeration:
+                for (const std::string& n : row.Info->Names) choices << QString::fromStdString(n);
+                break;
+            case vcl::pkComponent: {
+                choices << "";
+                vcl::TForm& form = FForm.Form();
+                const vcl::TClassInfo& wanted = row.Info->ComponentClass();
+                if (form.ClassInfo().InheritsFrom(wanted)) choices << QString::fromStdString(form.Name());
+                for (int i = 0; i < form.ComponentCount(); ++i) {
+                    vcl::TComponent* c = form.Components(i);
+                    if (c != FSelected && !c->Name().empty() && c->ClassInfo().InheritsFrom(wanted))
+                        choices << QString::fromStdString(c->Name());
+                }
+                break;
+            }
+            default: break;
+        }
+        if (choices.isEmpty()) continue;
+        auto* choice = new QComboBox;
+        choice->addItems(choices);
+        choice->setCurrentText(QString::fromStdString(value));
+        const std::string property = row.Name;
+        QObject::connect(choice, &QComboBox::textActivated, [this, property](const QString& text) {
+            // Applied after the signal returns: applying rebuilds the list and this box.
+            QMetaObject::invokeMethod(
+                this, [this, property, text] { Apply(property, text.toStdString()); }, Qt::QueuedConnection);
+        });
+        FProperties->setCellWidget(r, 1, choice);
+    }
+    FProperties->resizeColumnToContents(0);
+    FRefreshing = false;
+}
+
+void TDesignerWindow::Apply(const std::string& Property, const std::string& Value) {
+    if (FSelected == nullptr) return;
+    try {
+        SetPropertyText(*FSelected, FForm.Form(), Property, Value);
+    } catch (const vcl::Exception& error) {
+        vcl::ShowMessageBox(vcl::mkError, error.Message());
+    }
+    // A property may change others (a cleared DataField), add components (a field) or
+    // free one.
+    vcl::TForm& form = FForm.Form();
+    bool present = FSelected == &form;
+    for (int i = 0; i < form.ComponentCount() && !present; ++i) present = form.Components(i) == FSelected;
+    Select(present ? FSelected : &form);
+}
+
+void TDesignerWindow::Save() {
+    try {
+        FForm.Save(FFormFile);
+        FStatus->setText(QString::fromStdString("Saved " + FFormFile));
+    } catch (const vcl::Exception& error) {
+        vcl::ShowMessageBox(vcl::mkError, error.Message());
+    }
+}
+
+int RunDesignerWindow(TEnvironment& Environment, TDesignForm& Form, const std::string& FormFile) {
+    TDesignerWindow window(Environment, Form, FormFile);
+    window.show();
+    Form.Form().ShowForm();
+    window.raise();
+    QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
+    return QApplication::exec();
 }
 
 }  // namespace designer

@@ -57,6 +57,8 @@ void TScript::Run(const std::string& Command) {
         FForm.Open(args[0]);
     } else if (verb == "save" && args.size() == 1) {
         FForm.Save(args[0]);
+    } else if (verb == "picture" && args.size() == 1) {
+        FForm.SavePicture(args[0]);
     } else if (verb == "delete" && args.size() == 1) {
         FForm.Delete(args[0]);
     } else if (verb == "place" && (args.size() == 1 || args.size() == 2 || args.size() == 4 || args.size() == 5)) {

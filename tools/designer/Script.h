@@ -8,6 +8,7 @@
 //   set CDBMemo1.DataField = Notes      set a published property ('quoted' keeps spaces)
 //   delete CDBMemo1                     remove a component
 //   save notes.dfm                      write the form file
+//   picture form.png                    draw the form as it looks in the designer
 #pragma once
 
 #include <string>

@@ -1,0 +1,174 @@
+// A form designed through the designer's commands, without a display: a dataset, a data
+// source, a TBrevix and a memo bound to a column, saved with the substituted field inside
+// its dataset; then loaded at run time by this program, where the memo edits the
+// compressed column.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "DesignerRunner.h"
+#include "core/Brevix.h"
+#include "db/CBlobField.h"
+#include "db/CDBMemo.h"
+#include "support/MemoryIo.h"
+#include "vcl/FormFiles.h"
+#include "vcldb/DbTestSupport.h"
+#include "vclui/ControlTestSupport.h"
+#include "vclui/Forms.h"
+
+namespace {
+
+using brevix::test::ReadFile;
+using brevix::test::TempDir;
+using brevix::test::WriteFile;
+using designer_test::RunDesigner;
+
+std::string Compressed(const std::string& plain, brevix::TCodingMethod method) {
+    brevix::TBrevix brevix(nullptr);
+    vcl::TMemoryStream source, dest;
+    brevix::test::Fill(source, plain);
+    brevix.Compress(dest, source, method);
+    return brevix::test::Contents(dest);
+}
+
+class DesignedForm : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vcldb_test::RawExec(Db,
+                            "CREATE TABLE notes (id INTEGER PRIMARY KEY, Title TEXT, Notes MEMO);"
+                            "INSERT INTO notes (id, Title) VALUES (1, 'first');");
+    }
+    // The commands that place and bind the four components.
+    std::string Commands(const std::string& column) const {
+        return "# a memo on a compressed column\n"
+               "place TSQLiteConnection Db1\n"
+               "set Db1.DatabaseName = '" +
+               Db +
+               "'\n"
+               "place TSQLiteTable Table1\n"
+               "set Table1.Connection = Db1\n"
+               "set Table1.TableName = notes\n"
+               "place TDataSource DataSource1\n"
+               "set DataSource1.DataSet = Table1\n"
+               "place TBrevix Brevix1\n"
+               "place TCDBMemo CDBMemo1 at 8 8\n"
+               "set CDBMemo1.Width = 300\n"
+               "set CDBMemo1.Height = 150\n"
+               "set CDBMemo1.CompressSource = Brevix1\n"
+               "set CDBMemo1.CompressionMethod = coLZH5\n"
+               "set CDBMemo1.DataSource = DataSource1\n"
+               "set CDBMemo1.DataField = " +
+               column + "\n";
+    }
+    TempDir Dir;
+    const std::string Db = Dir.Path() + "notes.db";
+    const std::string FormFile = Dir.Path() + "notes.dfm";
+    const std::string Script = Dir.Path() + "design.txt";
+};
+
+TEST_F(DesignedForm, IsSavedWithTheFieldInItsDatasetAndEditsTheCompressedColumnAtRunTime) {
+    std::filesystem::create_directories(BREVIX_PNG_DIR);
+    const std::string picture = std::string(BREVIX_PNG_DIR) + "/designed-memo.png";
+    WriteFile(Script, Commands("Notes") + "picture " + picture + "\n");
+    const auto run = RunDesigner({"--package", "brevixdb", "new", FormFile, "--script", Script});
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err.find("message:"), std::string::npos) << run.Err;
+    EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
+
+    // The substituted field is stored inside the dataset's block, with its settings.
+    const std::string text = ReadFile(FormFile);
+    const size_t table = text.find("object Table1: TSQLiteTable");
+    const size_t field = text.find("object CDBMemo1Notes: TCMemoField");
+    const size_t source = text.find("object DataSource1: TDataSource");
+    ASSERT_NE(table, std::string::npos) << text;
+    ASSERT_NE(field, std::string::npos) << text;
+    EXPECT_LT(table, field);
+    EXPECT_LT(field, source) << text;
+    const std::string fieldBlock = text.substr(field, text.find("end", field) - field);
+    EXPECT_NE(fieldBlock.find("FieldName = 'Notes'"), std::string::npos) << fieldBlock;
+    EXPECT_NE(fieldBlock.find("CompressSource = Brevix1"), std::string::npos) << fieldBlock;
+    EXPECT_NE(fieldBlock.find("CompressionMethod = coLZH5"), std::string::npos) << fieldBlock;
+    EXPECT_NE(text.find("object CDBMemo1: TCDBMemo"), std::string::npos) << text;
+
+    // Reopened in the designer and saved again, the form is the same.
+    const std::string again = Dir.Path() + "again.dfm";
+    std::filesystem::copy_file(FormFile, again);
+    const auto reopened = RunDesigner({"--package", "brevixdb", "edit", again, "--do", "# nothing"});
+    ASSERT_EQ(reopened.Status, 0) << reopened.Err;
+    EXPECT_EQ(ReadFile(again), text);
+
+    // At run time the saved field is adopted and typing edits the compressed column.
+    vcltest::Recorder record;
+    record.Install(true);
+    auto form = std::make_unique<vcl::TForm>(nullptr);
+    vcl::ReadFormFile(FormFile, *form);
+    auto* memo = dynamic_cast<brevix::TCDBMemo*>(form->FindComponent("CDBMemo1"));
+    auto* saved = dynamic_cast<brevix::TCMemoField*>(form->FindComponent("CDBMemo1Notes"));
+    auto* dataset = dynamic_cast<vcl::TSQLiteTable*>(form->FindComponent("Table1"));
+    ASSERT_TRUE(memo && saved && dataset);
+    EXPECT_EQ(memo->CompressedField(), saved);
+    EXPECT_EQ(saved->CompressSource(), form->FindComponent("Brevix1"));
+    dataset->Open();
+    EXPECT_EQ(dataset->FindField("Notes"), saved);
+
+    form->SetBounds(0, 0, 400, 220);
+    form->ShowForm();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Handle()));
+    memo->SetFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(QApplication::focusWidget(), "Typed at run time");
+    QApplication::processEvents();
+    EXPECT_EQ(dataset->State(), vcl::dsEdit);
+    dataset->Post();
+    EXPECT_EQ(vcldb_test::RawValue(Db, "SELECT Notes FROM notes WHERE id = 1"),
+              Compressed("Typed at run time", brevix::coLZH5));
+    dataset->Close();
+    form.reset();
+    EXPECT_TRUE(record.Exceptions.empty());
+    vcltest::Recorder::Remove();
+}
+
+// What the user is told in the designer: a column the table does not have is named and
+// the binding cleared; a command that cannot run stops the script naming its line.
+TEST_F(DesignedForm, ProblemsAreReportedAndNothingHalfDoneIsSaved) {
+    WriteFile(Script, Commands("Missing"));
+    const auto missing = RunDesigner({"--package", "brevixdb", "new", FormFile, "--script", Script});
+    ASSERT_EQ(missing.Status, 0) << missing.Err;
+    EXPECT_NE(missing.Err.find("message: Can't find field: Missing"), std::string::npos) << missing.Err;
+    const std::string text = ReadFile(FormFile);
+    EXPECT_EQ(text.find("DataField"), std::string::npos) << text;
+    EXPECT_EQ(text.find("TCMemoField"), std::string::npos) << text;
+
+    const struct {
+        std::string Command;
+        std::string Error;
+    } cases[] = {
+        {"place TNoSuchThing", ":17: TNoSuchThing is not on the palette"},
+        {"set CDBMemo1.CompressionMethod = coBest", ":17: 'coBest' is not a valid value of CompressionMethod"},
+        {"set CDBMemo1.DataSource = Brevix1", ":17: Brevix1 is not a TDataSource"},
+        {"set Nobody.Width = 3", ":17: There is no component named Nobody"},
+        {"fly away", ":17: unknown command"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(FormFile);
+        WriteFile(Script, Commands("Notes") + c.Command + "\n");
+        const auto run = RunDesigner({"--package", "brevixdb", "new", FormFile, "--script", Script});
+        EXPECT_EQ(run.Status, 1) << c.Command;
+        EXPECT_NE(run.Err.find(Script + c.Error), std::string::npos) << run.Err;
+        EXPECT_FALSE(std::filesystem::exists(FormFile)) << c.Command;
+    }
+
+    // Without the package the controls are not on the palette.
+    WriteFile(Script, Commands("Notes"));
+    const auto bare = RunDesigner({"new", FormFile, "--script", Script});
+    EXPECT_EQ(bare.Status, 1);
+    EXPECT_NE(bare.Err.find("TBrevix is not on the palette"), std::string::npos) << bare.Err;
+}
+
+}  // namespace
