@@ -38,7 +38,7 @@ protected:
         Window->show();
         Form->Form().ShowForm();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Form().Handle()));
-        QApplication::processEvents();
+        Settle();
     }
     void TearDown() override {
         Window.reset();
@@ -46,11 +46,16 @@ protected:
         vcltest::Recorder::Remove();
     }
 
+    // Lets the queued work of an edit (the editor's commit, then the property's
+    // application) run.
+    static void Settle() {
+        for (int i = 0; i < 4; ++i) QApplication::processEvents();
+    }
     void Pick(const char* className) {
         auto* button = Window->findChild<QToolButton*>(className);
         ASSERT_NE(button, nullptr) << className;
         QTest::mouseClick(button, Qt::LeftButton);
-        QApplication::processEvents();
+        Settle();
     }
     int Row(const std::string& property) {
         QTableWidget* list = Window->PropertyList();
@@ -66,13 +71,13 @@ protected:
         list->setFocus();
         list->setCurrentCell(row, 1);
         list->editItem(list->item(row, 1));
-        QApplication::processEvents();
+        Settle();
         auto* editor = list->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr) << property;
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, QString::fromStdString(value));
         QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
+        Settle();
     }
     // Moves the property's choice one down with the keyboard (from none to the only
     // component that fits).
@@ -81,7 +86,7 @@ protected:
         ASSERT_NE(choice, nullptr) << property;
         choice->setFocus();
         QTest::keyClick(choice, Qt::Key_Down);
-        QApplication::processEvents();
+        Settle();
     }
     std::string Value(const std::string& property) {
         QTableWidget* list = Window->PropertyList();
@@ -121,7 +126,7 @@ TEST_F(DesignerWindowTest, DropBindAndSaveAMemoOnACompressedColumn) {
     Pick("TCDBMemo");
     EXPECT_EQ(Window->Armed(), "TCDBMemo");
     QTest::mouseClick(Form->Form().Handle(), Qt::LeftButton, Qt::NoModifier, QPoint(24, 32));
-    QApplication::processEvents();
+    Settle();
     ASSERT_NE(Window->Selected(), nullptr);
     EXPECT_EQ(Window->Selected()->Name(), "CDBMemo1");
     EXPECT_EQ(Value("Left"), "24");
@@ -132,6 +137,7 @@ TEST_F(DesignerWindowTest, DropBindAndSaveAMemoOnACompressedColumn) {
     ChooseNext("DataSource");
     Type("DataField", "Notes");
     EXPECT_EQ(Value("DataField"), "Notes");
+    EXPECT_TRUE(Record.Boxes.empty());
     // In design state the memo shows its name, and the substituted field is on the form.
     auto* memo = dynamic_cast<vcl::TCustomMemo*>(Form->Form().FindComponent("CDBMemo1"));
     ASSERT_NE(memo, nullptr);
@@ -147,11 +153,11 @@ TEST_F(DesignerWindowTest, DropBindAndSaveAMemoOnACompressedColumn) {
     // Clicking the memo on the form selects it again after selecting the form.
     Window->Select(&Form->Form());
     QTest::mouseClick(memo->Handle(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QApplication::processEvents();
+    Settle();
     EXPECT_EQ(Window->Selected(), memo);
 
     QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
-    QApplication::processEvents();
+    Settle();
     const std::string text = ReadFile(FormFile);
     EXPECT_NE(text.find("object CDBMemo1Notes: TCMemoField"), std::string::npos) << text;
     EXPECT_NE(text.find("DataField = 'Notes'"), std::string::npos) << text;

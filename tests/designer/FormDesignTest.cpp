@@ -80,6 +80,7 @@ TEST_F(DesignedForm, IsSavedWithTheFieldInItsDatasetAndEditsTheCompressedColumnA
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err.find("message:"), std::string::npos) << run.Err;
     EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
+    EXPECT_EQ(run.Out, "");
 
     // The substituted field is stored inside the dataset's block, with its settings.
     const std::string text = ReadFile(FormFile);

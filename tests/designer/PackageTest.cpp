@@ -25,7 +25,7 @@ public:
 };
 
 // The database controls the brevixdb package holds so far, in palette order.
-const std::vector<std::string> kDatabaseControls = {"TCDBMemo"};
+const std::vector<std::string> kDatabaseControls = {"TCDBMemo", "TCDBRichEdit"};
 
 TEST(RegisterComponents, OutsideAnInstallationIsAClearError) {
     try {

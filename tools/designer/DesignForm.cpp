@@ -59,6 +59,10 @@ vcl::TComponent& TDesignForm::Place(const std::string& ClassName, const std::str
     std::unique_ptr<vcl::TComponent> component(entry->Class->CreateComponent(FForm.get()));
     component->SetName(Name.empty() ? UniqueName(*entry->Class) : Name);
     if (auto* control = dynamic_cast<vcl::TControl*>(component.get())) {
+        // A control dropped in the designer shows its name, as the platform gives it on
+        // naming at design time.
+        if ((control->ControlStyle() & vcl::csSetCaption) != 0 && control->Text().empty())
+            control->SetText(control->Name());
         control->SetParent(FForm.get());
         control->SetBounds(Left, Top, control->Width(), control->Height());
     }
@@ -73,7 +77,15 @@ vcl::TComponent& TDesignForm::Find(const std::string& Name) const {
 }
 
 void TDesignForm::Set(const std::string& Component, const std::string& Property, const std::string& Value) {
-    SetPropertyText(Find(Component), *FForm, Property, Value);
+    Set(Find(Component), Property, Value);
+}
+
+void TDesignForm::Set(vcl::TComponent& Component, const std::string& Property, const std::string& Value) {
+    auto* control = dynamic_cast<vcl::TControl*>(&Component);
+    const bool renamed = vcl::CompareText(Property, "Name") == 0 && control != nullptr &&
+                         (control->ControlStyle() & vcl::csSetCaption) != 0 && control->Text() == Component.Name();
+    SetPropertyText(Component, *FForm, Property, Value);
+    if (renamed) control->SetText(Component.Name());
 }
 
 void TDesignForm::Delete(const std::string& Name) {

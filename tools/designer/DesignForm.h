@@ -32,8 +32,11 @@ public:
     // An empty Name gives the next free one (CDBMemo1, CDBMemo2, ...).
     vcl::TComponent& Place(const std::string& ClassName, const std::string& Name, int Left = 8, int Top = 8);
     vcl::TComponent& Find(const std::string& Name) const;
-    // Sets a published property from text (see SetPropertyText).
+    // Sets a published property from text (see SetPropertyText). A control whose text is
+    // its name keeps showing its name when it is renamed, as the platform does at design
+    // time.
     void Set(const std::string& Component, const std::string& Property, const std::string& Value);
+    void Set(vcl::TComponent& Component, const std::string& Property, const std::string& Value);
     // Removes a component from the form.
     void Delete(const std::string& Name);
 

@@ -60,7 +60,12 @@ TDesignerWindow::TDesignerWindow(TEnvironment& Environment, TDesignForm& Form, s
     });
     QObject::connect(FProperties, &QTableWidget::cellChanged, [this](int row, int column) {
         if (FRefreshing || column != 1) return;
-        Apply(FProperties->item(row, 0)->text().toStdString(), FProperties->item(row, 1)->text().toStdString());
+        const std::string property = FProperties->item(row, 0)->text().toStdString();
+        const std::string value = FProperties->item(row, 1)->text().toStdString();
+        // Applied once the editor is closed: applying rebuilds the list.
+        vcl::TComponent* target = FSelected;
+        QMetaObject::invokeMethod(
+            this, [this, target, property, value] { Apply(target, property, value); }, Qt::QueuedConnection);
     });
     qApp->installEventFilter(this);
     resize(420, 640);
@@ -190,10 +195,12 @@ void TDesignerWindow::RefreshProperties() {
         choice->addItems(choices);
         choice->setCurrentText(QString::fromStdString(value));
         const std::string property = row.Name;
-        QObject::connect(choice, &QComboBox::textActivated, [this, property](const QString& text) {
+        vcl::TComponent* target = FSelected;
+        QObject::connect(choice, &QComboBox::textActivated, [this, target, property](const QString& text) {
             // Applied after the signal returns: applying rebuilds the list and this box.
             QMetaObject::invokeMethod(
-                this, [this, property, text] { Apply(property, text.toStdString()); }, Qt::QueuedConnection);
+                this, [this, target, property, text] { Apply(target, property, text.toStdString()); },
+                Qt::QueuedConnection);
         });
         FProperties->setCellWidget(r, 1, choice);
     }
@@ -201,19 +208,27 @@ void TDesignerWindow::RefreshProperties() {
     FRefreshing = false;
 }
 
-void TDesignerWindow::Apply(const std::string& Property, const std::string& Value) {
-    if (FSelected == nullptr) return;
-    try {
-        SetPropertyText(*FSelected, FForm.Form(), Property, Value);
-    } catch (const vcl::Exception& error) {
-        vcl::ShowMessageBox(vcl::mkError, error.Message());
+bool TDesignerWindow::OnFormNow(vcl::TComponent* Component) const {
+    vcl::TForm& form = FForm.Form();
+    if (Component == &form) return true;
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (form.Components(i) == Component) return true;
+    return false;
+}
+
+void TDesignerWindow::Apply(vcl::TComponent* Target, const std::string& Property, const std::string& Value) {
+    // The edit was made on a component that may have gone since (deleted, or a field
+    // freed by a binding that changed).
+    if (Target != nullptr && OnFormNow(Target)) {
+        try {
+            FForm.Set(*Target, Property, Value);
+        } catch (const vcl::Exception& error) {
+            vcl::ShowMessageBox(vcl::mkError, error.Message());
+        }
     }
     // A property may change others (a cleared DataField), add components (a field) or
     // free one.
-    vcl::TForm& form = FForm.Form();
-    bool present = FSelected == &form;
-    for (int i = 0; i < form.ComponentCount() && !present; ++i) present = form.Components(i) == FSelected;
-    Select(present ? FSelected : &form);
+    Select(OnFormNow(FSelected) ? FSelected : &FForm.Form());
 }
 
 void TDesignerWindow::Save() {

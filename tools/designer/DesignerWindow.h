@@ -42,8 +42,9 @@ private:
     void PlaceAt(int X, int Y);
     void RefreshComponents();
     void RefreshProperties();
-    void Apply(const std::string& Property, const std::string& Value);
+    void Apply(vcl::TComponent* Target, const std::string& Property, const std::string& Value);
     bool OnForm(QObject* Object) const;
+    bool OnFormNow(vcl::TComponent* Component) const;
     vcl::TComponent* ControlAt(QWidget* Widget) const;
 
     TEnvironment& FEnvironment;
