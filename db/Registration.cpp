@@ -1,5 +1,6 @@
 #include "db/Registration.h"
 
+#include "db/CDBImage.h"
 #include "db/CDBMemo.h"
 #include "db/CDBRichEdit.h"
 #include "module/Registration.h"
@@ -8,8 +9,8 @@
 namespace brevix::database {
 
 void Register() {
-    // The controls in palette order: image, memo, rich edit.
-    vcl::RegisterComponents(kPalettePage, {&TCDBMemo::StaticClassInfo(), &TCDBRichEdit::StaticClassInfo()});
+    vcl::RegisterComponents(
+        kPalettePage, {&TCDBImage::StaticClassInfo(), &TCDBMemo::StaticClassInfo(), &TCDBRichEdit::StaticClassInfo()});
 }
 
 }  // namespace brevix::database

@@ -24,9 +24,6 @@ public:
     std::vector<Registration> Registered;
 };
 
-// The database controls the brevixdb package holds so far, in palette order.
-const std::vector<std::string> kDatabaseControls = {"TCDBMemo", "TCDBRichEdit"};
-
 TEST(RegisterComponents, OutsideAnInstallationIsAClearError) {
     try {
         vcl::RegisterComponents("Brevix", {});
@@ -85,9 +82,12 @@ TEST(Packages, BrevixDbPutsItsComponentsOnTheSamePage) {
     EXPECT_NE(package.Description().find("with the compressed database controls"), std::string::npos);
     TRecorder recorder;
     package.Register(recorder);
-    std::vector<Registration> expected{{"Brevix", "TBrevix"}};
-    for (const std::string& control : kDatabaseControls) expected.emplace_back("Brevix", control);
-    EXPECT_EQ(recorder.Registered, expected);
+    EXPECT_EQ(recorder.Registered, (std::vector<Registration>{
+                                       {"Brevix", "TBrevix"},
+                                       {"Brevix", "TCDBImage"},
+                                       {"Brevix", "TCDBMemo"},
+                                       {"Brevix", "TCDBRichEdit"},
+                                   }));
 }
 
 uint32_t Le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t{p[3]} << 24; }

@@ -37,10 +37,8 @@ TEST(PaletteCommand, PrintsEachPackagesDescriptionAndComponents) {
     ASSERT_EQ(db.Status, 0) << db.Err;
     EXPECT_EQ(db.Out.rfind("brevixdb: Brevix compression component with the compressed database controls", 0), 0u)
         << db.Out;
-    const std::vector<std::string> lines = ComponentLines(db.Out);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Brevix\tTBrevix");
-    for (const std::string& line : lines) EXPECT_EQ(line.rfind("Brevix\t", 0), 0u) << line;
+    EXPECT_EQ(ComponentLines(db.Out), (std::vector<std::string>{"Brevix\tTBrevix", "Brevix\tTCDBImage",
+                                                                "Brevix\tTCDBMemo", "Brevix\tTCDBRichEdit"}));
 }
 
 TEST(PaletteCommand, RefusesTheTwoPackagesTogetherNamingTheOneInstalled) {
