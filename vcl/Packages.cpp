@@ -46,7 +46,10 @@ TPackage::TPackage(const std::string& FileName) : FFileName(FileName) {
     FInfo = info;
 }
 
-TPackage::~TPackage() { FreeLibrary(FModule); }
+// The library stays loaded for the rest of the process: what it registered as it loaded
+// (classes, handlers kept by the platform libraries) points into its code, and is only
+// let go when the platform libraries themselves are finalised.
+TPackage::~TPackage() = default;
 
 void TPackage::Register(TDesignEnvironment& Environment) const {
     TInstallation installation(Environment);

@@ -61,7 +61,8 @@ public:
 // Raises EComponentError when no environment is installing one.
 VCL_API void RegisterComponents(const std::string& Page, std::initializer_list<const TClassInfo*> Classes);
 
-// A loaded package: the library and its description. Freeing it unloads the library.
+// A loaded package: the library and its description. The library is never unloaded, not
+// even when the package is refused: its load-time registrations point into its code.
 class VCL_API TPackage {
 public:
     // Loads the library (the dynamic loader's search for a bare name) and checks that it
