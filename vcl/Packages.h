@@ -21,7 +21,9 @@
 #include "vcl/Export.h"
 #include "vcl/Modules.h"
 
-#define VCL_PACKAGE_EXPORT __attribute__((visibility("default")))
+// Protected: each package has this symbol, and a package that shares a process with
+// another (or with a program that defines one) must keep its own.
+#define VCL_PACKAGE_EXPORT __attribute__((visibility("protected")))
 
 namespace vcl {
 

@@ -118,3 +118,36 @@ TEST(ResourceStream, ProgramTableIsReachedThroughTheProgramsOwnModule) {
     vcl::TResourceStream stream(program, "PROGRAM_SAMPLE", "tbrevix");
     EXPECT_EQ(ReadRest(stream), ReadFile(SAMPLE_PATH));
 }
+
+// The brevix library carries a table of its own (its palette bitmap) under the same symbol
+// name as the program's: each module reaches exactly its own.
+TEST(ResourceStream, ProgramAndLibraryEachReachTheirOwnTable) {
+    vcl::HMODULE program = vcl::GetModuleHandleFromAddress(reinterpret_cast<const void*>(&ProgramMarker));
+    vcl::HMODULE library = vcl::GetModuleHandleFromAddress(&brevix::TBrevix::StaticClassInfo());
+    ASSERT_NE(program, nullptr);
+    ASSERT_NE(library, nullptr);
+    ASSERT_NE(program, library);
+    const auto* programTable = vcl::GetProcAddress(program, vcl::kResourceTableSymbol);
+    const auto* libraryTable = vcl::GetProcAddress(library, vcl::kResourceTableSymbol);
+    ASSERT_NE(programTable, nullptr);
+    ASSERT_NE(libraryTable, nullptr);
+    EXPECT_NE(programTable, libraryTable);
+
+    const struct {
+        vcl::HMODULE module;
+        const char* name;
+        const char* type;
+        bool found;
+    } cases[] = {
+        {program, "PROGRAM_SAMPLE", "TBREVIX", true},
+        {program, "TBREVIX", "BITMAP", false},
+        {library, "TBREVIX", "BITMAP", true},
+        {library, "PROGRAM_SAMPLE", "TBREVIX", false},
+    };
+    for (const auto& c : cases) {
+        const unsigned char* data = nullptr;
+        int64_t size = 0;
+        EXPECT_EQ(vcl::FindResource(c.module, c.name, c.type, data, size), c.found)
+            << c.name << (c.module == program ? " in the program" : " in the library");
+    }
+}

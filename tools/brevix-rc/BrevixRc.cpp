@@ -117,7 +117,11 @@ std::string TableSource(const std::vector<Resource>& resources) {
     }
     out << "};\n\n"
            "}  // namespace\n\n"
-           "extern \"C\" __attribute__((visibility(\"default\"), used)) const BrevixResourceTable\n"
+           // Every module's table has this one name, so the table is exported protected: it
+           // stays visible to a lookup in this module, while the module's own references
+           // (and the sanitizer's record of it) keep to this table instead of binding to a
+           // same-named one of the program or of another library.
+           "extern \"C\" __attribute__((visibility(\"protected\"), used)) const BrevixResourceTable\n"
            "    brevix_resource_table = {0x31585242u, "
         << resources.size() << "u, kEntries};\n";
     return out.str();
