@@ -1,10 +1,16 @@
 #include "Environment.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
+#include "PackageSymbols.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/Exceptions.h"
 #include "vcl/FileRoutines.h"
@@ -42,6 +48,37 @@ std::string UpperCase(std::string s) {
     return s;
 }
 
+// The package a library file holds, named as its file is: libbrevixdb.so is brevixdb.
+std::string PackageNameOfFile(const std::string& FileName) {
+    std::string name = std::filesystem::path(FileName).filename().string();
+    if (name.rfind("lib", 0) == 0) name.erase(0, 3);
+    const size_t so = name.find(".so");
+    if (so != std::string::npos) name.erase(so);
+    return name;
+}
+
+// The file the dynamic loader loaded a package from.
+std::string LoadedFile(const vcl::TPackage& Package) {
+    link_map* map = nullptr;
+    if (dlinfo(Package.Module(), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return {};
+    return map->l_name;
+}
+
+std::string Demangled(const std::string& Symbol) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> text(abi::__cxa_demangle(Symbol.c_str(), nullptr, nullptr, &status),
+                                                     &std::free);
+    return status == 0 && text != nullptr ? std::string(text.get()) : Symbol;
+}
+
+// Whether a demangled name belongs to the class ClassName ("brevix::TBrevix::Compress(...)").
+bool MemberOf(const std::string& Symbol, const std::string& ClassName) {
+    const std::string member = ClassName + "::";
+    for (size_t at = Symbol.find(member); at != std::string::npos; at = Symbol.find(member, at + 1))
+        if (at == 0 || Symbol[at - 1] == ':' || Symbol[at - 1] == ' ') return true;
+    return false;
+}
+
 }  // namespace
 
 std::string ResolvePackageName(const std::string& Package) {
@@ -64,8 +101,44 @@ TEnvironment::TEnvironment() {
 
 TEnvironment::~TEnvironment() = default;
 
+void TEnvironment::RefuseAlternative(const std::string& File) const {
+    // A bare name is found by the dynamic loader's search; the check after registration
+    // still catches a class that both packages register.
+    if (FPackages.empty() || File.find('/') == std::string::npos) return;
+    const std::vector<std::string> candidate = ExportedDefinitionsOfFile(File);
+    if (candidate.empty()) return;
+    for (const auto& installed : FPackages) {
+        const std::string installedFile = LoadedFile(*installed);
+        std::error_code error;
+        if (std::filesystem::equivalent(File, installedFile, error))
+            throw vcl::EComponentError("Package " + installed->Name() + " is installed already");
+        const std::vector<std::string> present = ExportedDefinitionsOfFile(installedFile);
+        std::vector<std::string> shared;
+        std::set_intersection(candidate.begin(), candidate.end(), present.begin(), present.end(),
+                              std::back_inserter(shared));
+        if (shared.empty()) continue;
+        std::vector<std::string> names;
+        std::transform(shared.begin(), shared.end(), std::back_inserter(names), Demangled);
+        // Named by the first of the installed package's components whose code both hold.
+        std::string what = "defines the same code (" + names.front() + ")";
+        for (const TPaletteEntry& entry : FPalette) {
+            if (entry.Package != installed.get()) continue;
+            const std::string& className = entry.Class->ClassName();
+            if (std::any_of(names.begin(), names.end(), [&](const std::string& n) { return MemberOf(n, className); })) {
+                what = "also registers " + className;
+                break;
+            }
+        }
+        throw vcl::EComponentError("Cannot install package " + PackageNameOfFile(File) + ": package " +
+                                   installed->Name() + " is installed already and " + what +
+                                   ". The two are alternatives; install one of them.");
+    }
+}
+
 const vcl::TPackage& TEnvironment::Install(const std::string& Package) {
-    auto package = std::make_unique<vcl::TPackage>(ResolvePackageName(Package));
+    const std::string file = ResolvePackageName(Package);
+    RefuseAlternative(file);
+    auto package = std::make_unique<vcl::TPackage>(file);
     for (const auto& installed : FPackages)
         if (installed->Name() == package->Name())
             throw vcl::EComponentError("Package " + package->Name() + " is installed already");

@@ -27,9 +27,11 @@ public:
     TEnvironment& operator=(const TEnvironment&) = delete;
 
     // Loads the package (a path, or a bare name such as brevixdb looked for beside the
-    // designer and then by the dynamic loader) and runs its Register routines. A package
-    // that registers a class an installed package registers already is refused with
-    // EComponentError naming that package, and unloaded again.
+    // designer and then by the dynamic loader) and runs its Register routines. Two
+    // packages that carry the same components are alternatives: a package whose file
+    // defines code an installed package defines is refused with EComponentError naming
+    // that package before it is loaded; one that registers a class an installed package
+    // registers already is refused after its Register routines ran (it stays loaded).
     const vcl::TPackage& Install(const std::string& Package);
 
     const std::vector<std::unique_ptr<vcl::TPackage>>& Packages() const { return FPackages; }
@@ -44,6 +46,11 @@ public:
     QImage PaletteBitmap(const TPaletteEntry& Entry) const;
 
 private:
+    // Refuses, before it is loaded, a package file that defines code an installed package
+    // defines too: it carries the same components, and loading it would put two copies of
+    // that code into one process.
+    void RefuseAlternative(const std::string& File) const;
+
     std::vector<std::unique_ptr<vcl::TPackage>> FPackages;
     std::vector<TPaletteEntry> FPalette;
 };
