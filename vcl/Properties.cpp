@@ -46,8 +46,11 @@ std::vector<const TPropInfo*> TClassInfo::AllProperties() const {
     std::vector<const TClassInfo*> chain;
     for (const TClassInfo* c = this; c != nullptr; c = c->FParent) chain.push_back(c);
     std::vector<const TPropInfo*> result;
+    // A property that a descendant declares again under the same name is the
+    // descendant's, as FindProperty finds it: the ancestor's is left out.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        for (const TPropInfo& p : (*it)->FProperties) result.push_back(&p);
+        for (const TPropInfo& p : (*it)->FProperties)
+            if (FindProperty(p.Name) == &p) result.push_back(&p);
     return result;
 }
 

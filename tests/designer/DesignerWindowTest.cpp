@@ -21,6 +21,7 @@
 #include "vcldb/DbTestSupport.h"
 #include "vclui/ControlTestSupport.h"
 #include "vclui/Memo.h"
+#include "vcl/DesignPosition.h"
 
 namespace {
 
@@ -166,6 +167,153 @@ TEST_F(DesignerWindowTest, DropBindAndSaveAMemoOnACompressedColumn) {
     std::filesystem::create_directories(BREVIX_PNG_DIR);
     Window->grab().save(QString::fromStdString(std::string(BREVIX_PNG_DIR) + "/designer-window.png"));
     Form->Form().Handle()->grab().save(QString::fromStdString(std::string(BREVIX_PNG_DIR) + "/designer-form.png"));
+}
+
+QPoint Place(const vcl::TComponent& component) {
+    const vcl::TDesignPosition at = vcl::DesignPosition(component);
+    return {at.Left, at.Top};
+}
+
+// Drags with the mouse as a user does: pressed on a widget of the form, moved and released
+// over the form (the widget pressed may move away under the pointer).
+void DragOnForm(QWidget* pressed, QPoint at, QPoint by, QWidget* form) {
+    const QPoint start = pressed->mapTo(form, at);
+    QTest::mousePress(pressed, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseMove(form, start + by / 2);
+    QTest::mouseMove(form, start + by);
+    QTest::mouseRelease(form, Qt::LeftButton, Qt::NoModifier, start + by);
+}
+
+TEST_F(DesignerWindowTest, ComponentsThatAreNoControlsShowAsIconsAndKeepTheirPlaces) {
+    Pick("TSQLiteConnection");
+    Pick("TBrevix");
+    vcl::TComponent* connection = Form->Form().FindComponent("SQLiteConnection1");
+    vcl::TComponent* brevix = Form->Form().FindComponent("Brevix1");
+    ASSERT_NE(connection, nullptr);
+    ASSERT_NE(brevix, nullptr);
+    QWidget* formWidget = Form->Form().Handle();
+    QWidget* connectionIcon = Window->Surface().Icon(connection);
+    QWidget* brevixIcon = Window->Surface().Icon(brevix);
+    ASSERT_NE(connectionIcon, nullptr);
+    ASSERT_NE(brevixIcon, nullptr);
+    EXPECT_TRUE(brevixIcon->isVisible());
+    EXPECT_EQ(brevixIcon->parentWidget(), formWidget);
+    // Each at its own place, where its design position says.
+    EXPECT_FALSE(connectionIcon->geometry().intersects(brevixIcon->geometry()));
+    EXPECT_EQ(brevixIcon->pos(), Place(*brevix));
+
+    // Clicking the form selects it, clicking an icon its component.
+    QTest::mouseClick(formWidget, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    EXPECT_EQ(Window->Selected(), &Form->Form());
+    QTest::mouseClick(connectionIcon, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(Window->Selected(), connection);
+
+    // Dragging an icon moves it; the property list follows.
+    const QPoint before = Place(*brevix);
+    DragOnForm(brevixIcon, QPoint(12, 12), QPoint(150, 90), formWidget);
+    EXPECT_EQ(Window->Selected(), brevix);
+    EXPECT_EQ(Place(*brevix), before + QPoint(150, 90));
+    EXPECT_EQ(brevixIcon->pos(), before + QPoint(150, 90));
+    EXPECT_EQ(Value("Left"), std::to_string(before.x() + 150));
+    EXPECT_EQ(Value("Top"), std::to_string(before.y() + 90));
+    // Typing a place moves the icon too.
+    Type("Top", "200");
+    EXPECT_EQ(Window->Surface().Icon(brevix)->pos(), QPoint(before.x() + 150, 200));
+
+    std::filesystem::create_directories(BREVIX_PNG_DIR);
+    formWidget->grab().save(QString::fromStdString(std::string(BREVIX_PNG_DIR) + "/designer-icons.png"));
+
+    // The form file keeps the places; the designer shows them again after reading it.
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    const std::string text = ReadFile(FormFile);
+    const std::string expected =
+        "  object Brevix1: TBrevix\n    Left = " + std::to_string(before.x() + 150) + "\n    Top = 200\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+
+    Window.reset();
+    Form = std::make_unique<designer::TDesignForm>(Environment);
+    Form->Open(FormFile);
+    Window = std::make_unique<designer::TDesignerWindow>(Environment, *Form, FormFile);
+    Window->show();
+    Form->Form().ShowForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Form().Handle()));
+    Settle();
+    vcl::TComponent* reread = Form->Form().FindComponent("Brevix1");
+    ASSERT_NE(reread, nullptr);
+    ASSERT_NE(Window->Surface().Icon(reread), nullptr);
+    EXPECT_EQ(Window->Surface().Icon(reread)->pos(), QPoint(before.x() + 150, 200));
+    EXPECT_EQ(Window->Surface().Icon(Form->Form().FindComponent("SQLiteConnection1"))->pos(), QPoint(8, 8));
+}
+
+TEST_F(DesignerWindowTest, ControlsMoveAndResizeByDraggingTheirHandles) {
+    Pick("TCDBMemo");
+    QWidget* formWidget = Form->Form().Handle();
+    QTest::mouseClick(formWidget, Qt::LeftButton, Qt::NoModifier, QPoint(40, 50));
+    Settle();
+    auto* memo = dynamic_cast<vcl::TControl*>(Form->Form().FindComponent("CDBMemo1"));
+    ASSERT_NE(memo, nullptr);
+    ASSERT_EQ(Window->Selected(), memo);
+    const QRect placed(memo->Left(), memo->Top(), memo->Width(), memo->Height());
+    ASSERT_EQ(placed.topLeft(), QPoint(40, 50));
+    auto* memoWidget = dynamic_cast<vcl::TWinControl*>(memo)->Handle();
+
+    // Moving: pressed on the control, the list shows the place while the drag goes on.
+    const QPoint start = memoWidget->mapTo(formWidget, QPoint(10, 10));
+    QTest::mousePress(memoWidget, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseMove(formWidget, start + QPoint(30, 20));
+    EXPECT_EQ(Value("Left"), "70");
+    EXPECT_EQ(Value("Top"), "70");
+    QTest::mouseRelease(formWidget, Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 20));
+    EXPECT_EQ(QRect(memo->Left(), memo->Top(), memo->Width(), memo->Height()), placed.translated(30, 20));
+    EXPECT_EQ(memoWidget->geometry(), placed.translated(30, 20));
+
+    // Resizing: each handle moves its own edges only.
+    const struct {
+        designer::TGrabHandle Handle;
+        QPoint By;
+        int DLeft, DTop, DWidth, DHeight;
+    } cases[] = {
+        {designer::ghBottomRight, {40, 25}, 0, 0, 40, 25}, {designer::ghTopLeft, {-10, -6}, -10, -6, 10, 6},
+        {designer::ghRight, {-20, 30}, 0, 0, -20, 0},      {designer::ghBottom, {15, 12}, 0, 0, 0, 12},
+        {designer::ghLeft, {8, 4}, 8, 0, -8, 0},           {designer::ghTop, {3, 5}, 0, 5, 0, -5},
+        {designer::ghTopRight, {6, -7}, 0, -7, 6, 7},      {designer::ghBottomLeft, {-9, 11}, -9, 0, 9, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Handle));
+        const QRect before(memo->Left(), memo->Top(), memo->Width(), memo->Height());
+        QWidget* handle = Window->Surface().Handle(c.Handle);
+        ASSERT_NE(handle, nullptr);
+        ASSERT_TRUE(handle->isVisible());
+        DragOnForm(handle, handle->rect().center(), c.By, formWidget);
+        const QRect after(memo->Left(), memo->Top(), memo->Width(), memo->Height());
+        EXPECT_EQ(after, QRect(before.left() + c.DLeft, before.top() + c.DTop, before.width() + c.DWidth,
+                               before.height() + c.DHeight));
+        EXPECT_EQ(Value("Left"), std::to_string(after.left()));
+        EXPECT_EQ(Value("Top"), std::to_string(after.top()));
+        EXPECT_EQ(Value("Width"), std::to_string(after.width()));
+        EXPECT_EQ(Value("Height"), std::to_string(after.height()));
+        // The handles follow the control.
+        EXPECT_EQ(Window->Surface().Handle(designer::ghBottomRight)->geometry().center(),
+                  memoWidget->geometry().bottomRight());
+    }
+    // A handle dragged past the opposite edge leaves the control one pixel wide.
+    const QRect before(memo->Left(), memo->Top(), memo->Width(), memo->Height());
+    QWidget* right = Window->Surface().Handle(designer::ghRight);
+    DragOnForm(right, right->rect().center(), QPoint(-before.width() - 50, 0), formWidget);
+    EXPECT_EQ(memo->Width(), 1);
+    EXPECT_EQ(memo->Left(), before.left());
+    Type("Width", "160");
+
+    std::filesystem::create_directories(BREVIX_PNG_DIR);
+    formWidget->grab().save(QString::fromStdString(std::string(BREVIX_PNG_DIR) + "/designer-resized.png"));
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    const std::string text = ReadFile(FormFile);
+    EXPECT_NE(text.find("    Left = " + std::to_string(memo->Left()) + "\n    Top = " + std::to_string(memo->Top()) +
+                        "\n    Width = 160\n    Height = " + std::to_string(memo->Height()) + "\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

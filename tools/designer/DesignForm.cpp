@@ -1,11 +1,15 @@
 #include "DesignForm.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
 
 #include "PropertyText.h"
 #include "vcl/ClassRegistry.h"
+#include "vcl/DesignPosition.h"
 #include "vcl/FileRoutines.h"
 #include "vcl/FormFiles.h"
 #include "vcl/Packages.h"
@@ -53,9 +57,12 @@ std::string TDesignForm::UniqueName(const vcl::TClassInfo& Class) const {
     }
 }
 
-vcl::TComponent& TDesignForm::Place(const std::string& ClassName, const std::string& Name, int Left, int Top) {
+vcl::TComponent& TDesignForm::Place(const std::string& ClassName, const std::string& Name, std::optional<QPoint> At) {
     const TPaletteEntry* entry = FEnvironment.FindEntry(ClassName);
     if (entry == nullptr) throw vcl::EComponentError(ClassName + " is not on the palette");
+    // Asked before the new component is on the form.
+    const QPoint at =
+        At.value_or(entry->Class->InheritsFrom(vcl::TControl::StaticClassInfo()) ? QPoint(8, 8) : FreeIconPlace());
     std::unique_ptr<vcl::TComponent> component(entry->Class->CreateComponent(FForm.get()));
     component->SetName(Name.empty() ? UniqueName(*entry->Class) : Name);
     if (auto* control = dynamic_cast<vcl::TControl*>(component.get())) {
@@ -64,9 +71,28 @@ vcl::TComponent& TDesignForm::Place(const std::string& ClassName, const std::str
         if ((control->ControlStyle() & vcl::csSetCaption) != 0 && control->Text().empty())
             control->SetText(control->Name());
         control->SetParent(FForm.get());
-        control->SetBounds(Left, Top, control->Width(), control->Height());
+        control->SetBounds(at.x(), at.y(), control->Width(), control->Height());
+    } else {
+        vcl::SetDesignPosition(*component, {at.x(), at.y()});
     }
     return *component.release();
+}
+
+QPoint TDesignForm::FreeIconPlace() const {
+    // Far enough apart for an icon and the start of its name.
+    constexpr int across = 80, down = 56, margin = 8;
+    const int columns = std::max(1, (FForm->ClientWidth() - margin) / across);
+    for (int i = 0;; ++i) {
+        const QPoint place(margin + (i % columns) * across, margin + (i / columns) * down);
+        bool taken = false;
+        for (int c = 0; c < FForm->ComponentCount() && !taken; ++c) {
+            const vcl::TComponent& other = *FForm->Components(c);
+            const vcl::TDesignPosition at = vcl::DesignPosition(other);
+            taken = dynamic_cast<const vcl::TControl*>(&other) == nullptr && std::abs(at.Left - place.x()) < across &&
+                    std::abs(at.Top - place.y()) < down;
+        }
+        if (!taken) return place;
+    }
 }
 
 vcl::TComponent& TDesignForm::Find(const std::string& Name) const {

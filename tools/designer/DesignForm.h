@@ -3,7 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <QPoint>
 
 #include "Environment.h"
 #include "vclui/Forms.h"
@@ -28,9 +31,14 @@ public:
 
     vcl::TForm& Form() { return *FForm; }
 
-    // Drops a component of a palette class: a control goes onto the form at Left, Top.
-    // An empty Name gives the next free one (CDBMemo1, CDBMemo2, ...).
-    vcl::TComponent& Place(const std::string& ClassName, const std::string& Name, int Left = 8, int Top = 8);
+    // Drops a component of a palette class: a control goes onto the form at At (8, 8 when
+    // not given); any other component gets At as its design position, where its icon
+    // shows (the first free place in the rows of icons when not given). An empty Name
+    // gives the next free one (CDBMemo1, CDBMemo2, ...).
+    vcl::TComponent& Place(const std::string& ClassName, const std::string& Name,
+                           std::optional<QPoint> At = std::nullopt);
+    // The first place in rows of icons from the top left that no icon takes.
+    QPoint FreeIconPlace() const;
     vcl::TComponent& Find(const std::string& Name) const;
     // Sets a published property from text (see SetPropertyText). A control whose text is
     // its name keeps showing its name when it is renamed, as the platform does at design

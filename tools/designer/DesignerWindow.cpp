@@ -20,7 +20,7 @@
 namespace designer {
 
 TDesignerWindow::TDesignerWindow(TEnvironment& Environment, TDesignForm& Form, std::string FormFile)
-    : FEnvironment(Environment), FForm(Form), FFormFile(std::move(FormFile)) {
+    : FEnvironment(Environment), FForm(Form), FFormFile(std::move(FormFile)), FSurface(Form, Environment) {
     setWindowTitle(QString::fromStdString("Brevix designer - " + FFormFile));
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -92,7 +92,7 @@ void TDesignerWindow::PlaceAt(int X, int Y) {
     FArmed.clear();
     FStatus->clear();
     try {
-        Select(&FForm.Place(armed, "", X, Y));
+        Select(&FForm.Place(armed, "", QPoint(X, Y)));
     } catch (const vcl::Exception& error) {
         vcl::ShowMessageBox(vcl::mkError, error.Message());
     }
@@ -104,39 +104,102 @@ bool TDesignerWindow::OnForm(QObject* Object) const {
     return widget != nullptr && form != nullptr && (widget == form || form->isAncestorOf(widget));
 }
 
-vcl::TComponent* TDesignerWindow::ControlAt(QWidget* Widget) const {
-    vcl::TForm& form = FForm.Form();
-    for (int i = 0; i < form.ComponentCount(); ++i) {
-        auto* control = dynamic_cast<vcl::TWinControl*>(form.Components(i));
-        if (control == nullptr || !control->HandleAllocated()) continue;
-        QWidget* handle = control->Handle();
-        if (handle == Widget || handle->isAncestorOf(Widget)) return control;
+// A press on a grab handle starts a resize of the selected control; on a control or an
+// icon it selects the component and starts moving it.
+void TDesignerWindow::Press(QWidget* Widget, QPoint Global) {
+    const TGrabHandle handle = FSurface.HandleAt(Widget);
+    if (handle != ghNone && FSelected != nullptr) {
+        FDrag = TDrag{FSelected, handle, Global, TDesignSurface::Bounds(*FSelected)};
+        return;
     }
-    return &form;
+    vcl::TComponent* component = FSurface.ComponentAt(Widget);
+    Select(component);
+    if (component != &FForm.Form()) FDrag = TDrag{component, ghNone, Global, TDesignSurface::Bounds(*component)};
 }
 
-// The form is in design state: mouse presses on it place or select, and neither they
-// nor keys reach its controls.
+void TDesignerWindow::Drag(QPoint Global) {
+    if (!FDrag || !OnFormNow(FDrag->Target)) {
+        FDrag.reset();
+        return;
+    }
+    const QPoint by = Global - FDrag->Start;
+    QRect r = FDrag->Bounds;
+    switch (FDrag->Handle) {
+        case ghNone: r.translate(by); break;
+        case ghTopLeft: r.setTopLeft(r.topLeft() + by); break;
+        case ghTop: r.setTop(r.top() + by.y()); break;
+        case ghTopRight: r.setTopRight(r.topRight() + by); break;
+        case ghRight: r.setRight(r.right() + by.x()); break;
+        case ghBottomRight: r.setBottomRight(r.bottomRight() + by); break;
+        case ghBottom: r.setBottom(r.bottom() + by.y()); break;
+        case ghBottomLeft: r.setBottomLeft(r.bottomLeft() + by); break;
+        case ghLeft: r.setLeft(r.left() + by.x()); break;
+    }
+    // A handle dragged past the opposite edge leaves the control one pixel wide or high.
+    if (r.width() < 1) {
+        if (FDrag->Handle == ghTopLeft || FDrag->Handle == ghBottomLeft || FDrag->Handle == ghLeft)
+            r.setLeft(r.right());
+        else r.setRight(r.left());
+    }
+    if (r.height() < 1) {
+        if (FDrag->Handle == ghTopLeft || FDrag->Handle == ghTopRight || FDrag->Handle == ghTop) r.setTop(r.bottom());
+        else r.setBottom(r.top());
+    }
+    if (r == TDesignSurface::Bounds(*FDrag->Target)) return;
+    FSurface.SetBounds(*FDrag->Target, r);
+    FSurface.Mark(FSelected);
+    ShowBounds();
+}
+
+void TDesignerWindow::ShowBounds() {
+    if (FSelected == nullptr) return;
+    const QRect r = TDesignSurface::Bounds(*FSelected);
+    // A component that is not a control has no Width and Height rows.
+    const std::pair<QString, int> values[] = {
+        {"Left", r.left()}, {"Top", r.top()}, {"Width", r.width()}, {"Height", r.height()}};
+    FRefreshing = true;
+    for (int row = 0; row < FProperties->rowCount(); ++row)
+        for (const auto& [name, value] : values)
+            if (FProperties->item(row, 0)->text() == name) FProperties->item(row, 1)->setText(QString::number(value));
+    FRefreshing = false;
+}
+
+// The form is in design state: mouse presses on it place, select or start a drag, and
+// neither they nor keys reach its controls.
 bool TDesignerWindow::eventFilter(QObject* Watched, QEvent* Event) {
     const QEvent::Type type = Event->type();
     const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                        type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
     const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    // The icons and handles go on the form's window, which may be made after this window.
+    if (type == QEvent::Show && FForm.Form().HandleAllocated() && Watched == FForm.Form().Handle()) {
+        FSurface.Sync();
+        FSurface.Mark(FSelected);
+    }
     if ((!mouse && !key) || !OnForm(Watched)) return QMainWindow::eventFilter(Watched, Event);
-    if (type == QEvent::MouseButtonPress) {
-        auto* press = static_cast<QMouseEvent*>(Event);
+    if (!mouse) return true;
+    const auto* event = static_cast<QMouseEvent*>(Event);
+    const QPoint global = event->globalPosition().toPoint();
+    if (type == QEvent::MouseButtonPress && event->button() == Qt::LeftButton) {
         if (!FArmed.empty()) {
-            const QPoint at = FForm.Form().Handle()->mapFromGlobal(press->globalPosition().toPoint());
+            const QPoint at = FForm.Form().Handle()->mapFromGlobal(global);
             PlaceAt(at.x(), at.y());
         } else {
-            Select(ControlAt(static_cast<QWidget*>(Watched)));
+            Press(static_cast<QWidget*>(Watched), global);
         }
+    } else if (type == QEvent::MouseMove && FDrag) {
+        Drag(global);
+    } else if (type == QEvent::MouseButtonRelease && FDrag) {
+        Drag(global);
+        FDrag.reset();
     }
     return true;
 }
 
 void TDesignerWindow::Select(vcl::TComponent* Component) {
     FSelected = Component;
+    FSurface.Sync();
+    FSurface.Mark(Component);
     RefreshComponents();
     RefreshProperties();
 }

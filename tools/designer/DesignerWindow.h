@@ -2,17 +2,24 @@
 // form being designed, which shows in a window of its own as the form will look.
 //
 // Dropping: pick a component on the palette; a control is placed where the form is then
-// clicked, any other component at once. Clicking a control on the form selects it.
+// clicked, any other component at once as an icon on the form. Clicking a control or an
+// icon selects it; dragging it moves it, and dragging a grab handle of the selected
+// control resizes it, the property list following.
 // Properties are edited in place: text for strings and numbers, a choice for booleans,
 // enumerations and references to components of the form.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <QPoint>
+#include <QRect>
 
 #include <QMainWindow>
 
 #include "DesignForm.h"
+#include "DesignSurface.h"
 #include "Environment.h"
 
 class QComboBox;
@@ -32,6 +39,7 @@ public:
     // The class the next click on the form places; empty when none is picked.
     const std::string& Armed() const { return FArmed; }
     QTableWidget* PropertyList() const { return FProperties; }
+    const TDesignSurface& Surface() const { return FSurface; }
     void Save();
 
 protected:
@@ -45,7 +53,10 @@ private:
     void Apply(vcl::TComponent* Target, const std::string& Property, const std::string& Value);
     bool OnForm(QObject* Object) const;
     bool OnFormNow(vcl::TComponent* Component) const;
-    vcl::TComponent* ControlAt(QWidget* Widget) const;
+    void Press(QWidget* Widget, QPoint Global);
+    void Drag(QPoint Global);
+    // Shows the selected component's bounds in the property list while a drag changes them.
+    void ShowBounds();
 
     TEnvironment& FEnvironment;
     TDesignForm& FForm;
@@ -56,6 +67,15 @@ private:
     QTableWidget* FProperties = nullptr;
     QLabel* FStatus = nullptr;
     bool FRefreshing = false;
+    TDesignSurface FSurface;
+    // A move (Handle ghNone) or a resize under way: where it started and from what bounds.
+    struct TDrag {
+        vcl::TComponent* Target;
+        TGrabHandle Handle;
+        QPoint Start;
+        QRect Bounds;
+    };
+    std::optional<TDrag> FDrag;
 };
 
 // Shows the windows and runs until the user closes the designer; returns the exit status.

@@ -63,13 +63,12 @@ void TScript::Run(const std::string& Command) {
         FForm.Delete(args[0]);
     } else if (verb == "place" && (args.size() == 1 || args.size() == 2 || args.size() == 4 || args.size() == 5)) {
         const bool named = args.size() == 2 || args.size() == 5;
-        int left = 8, top = 8;
+        std::optional<QPoint> at;
         if (args.size() >= 4) {
             if (args[args.size() - 3] != "at") throw vcl::EComponentError("place CLASS [NAME] [at LEFT TOP]");
-            left = Number(args[args.size() - 2]);
-            top = Number(args.back());
+            at = QPoint(Number(args[args.size() - 2]), Number(args.back()));
         }
-        FForm.Place(args[0], named ? args[1] : std::string(), left, top);
+        FForm.Place(args[0], named ? args[1] : std::string(), at);
     } else if (verb == "set") {
         const std::string rest = Trim(line.substr(3));
         const size_t equals = rest.find('=');
