@@ -5,8 +5,8 @@
 # with its original, and sets size and time next to gzip -6 of the same files.
 # Then the database side: builds the notes program, which makes a new SQLite file of
 # sample notes with compressed columns; lists those columns with brevix db list, expands
-# them in SQL, and draws the notes window and the palette page into PNG files under
-# build/demo/, whose paths it prints.
+# them in SQL, and draws the notes window and the designer's palette page into PNG files
+# under build/demo/, whose paths it prints.
 #   scripts/demo.sh [FILE_OR_DIR...]   other files or directories to archive instead
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -86,9 +86,9 @@ echo
 echo "ratio: archive size in percent of the original $original bytes (smaller is better)"
 
 echo
-echo "== the database side: building the notes program and the SQL functions"
-echo "   (cmake --build build --target brevix-notes brevix_sqlite)"
-cmake --build build -j "$(nproc)" --target brevix-notes brevix_sqlite | { grep --line-buffered -E '^\[ *[0-9]+%\]' || true; }
+echo "== the database side: building the notes program, the SQL functions and the designer"
+echo "   (cmake --build build --target brevix-notes brevix_sqlite brevix-designer)"
+cmake --build build -j "$(nproc)" --target brevix-notes brevix_sqlite brevix-designer | { grep --line-buffered -E '^\[ *[0-9]+%\]' || true; }
 demo="$PWD/build/demo"
 mkdir -p "$demo"
 rm -f "$demo/notes.db" "$demo/notes.db-wal" "$demo/notes.db-shm"
@@ -111,8 +111,12 @@ echo
 echo "== SQL: SELECT brevix_expand(note) FROM notes WHERE id = 1"
 sqlite3 "$demo/notes.db" ".load '$extension'" "SELECT brevix_expand(note) FROM notes WHERE id = 1" | tr -d '\r'
 echo
+echo "== brevix-designer palette --png palette.png brevixdb   (the package's components on the designer's palette)"
+quietly "$PWD/build/bin/brevix-designer" palette --png "$demo/palette.png" brevixdb
+echo
 echo "pictures:"
 echo "  $demo/notes-window.png   the notes window (build/bin/brevix-notes $demo/notes.db opens it on a desktop)"
+echo "  $demo/palette.png        the palette page with the brevixdb package installed"
 echo "database:"
 echo "  $demo/notes.db"
 exit "${status:-0}"
