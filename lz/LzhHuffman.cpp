@@ -26,7 +26,7 @@ void LzhState::AllocateWindowAndHuffman() {
 }
 
 void LzhState::AllocateMatchTrees() {
-    lzh_kids = Zeroed<int16_t>(2 * kNodeCount);
+    lzh_kids = Zeroed<uint16_t>(2 * kNodeCount);
     lzh_parent = Zeroed<int16_t>(kParentSize);
 }
 

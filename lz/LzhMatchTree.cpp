@@ -5,11 +5,12 @@
 // A search keeps the common prefix of the new string with the nearest node passed on
 // each side; every node below lies between those two in sorted order, so it shares at
 // least the shorter of the two prefixes and the comparison starts there. Eight bytes are
-// compared at a time as big-endian numbers, which gives both the common length and the
-// direction; one step down mostly costs one such comparison.
+// compared at a time; the first differing byte gives the common length and the
+// direction, so one step down mostly costs one such comparison.
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <span>
 
 #include "lz/LzhState.h"
 
@@ -23,44 +24,23 @@ inline int RootOf(const uint8_t* text, int r) {
     return kFirstRoot + text[r] + 256 * static_cast<int>(h);
 }
 
-// Eight bytes as a big-endian number: numbers compare as the byte strings do.
-inline uint64_t Load64BigEndian(const uint8_t* p) {
+// Eight bytes as they lie, least significant first: the lowest set bit of the
+// difference of two such words falls in the first byte where they differ.
+inline uint64_t Load64(const uint8_t* p) {
     uint64_t v;
     std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
-}
-
-// Length of the common prefix of the 60-byte strings at `key` and `node`, of which the
-// first `known` bytes are equal; `above` is set when the key sorts at or above the node
-// (and when they agree throughout). Reads nothing past the 60 bytes.
-inline int CommonPrefix(const uint8_t* key, const uint8_t* node, int known, bool& above) {
-    constexpr int kLastWord = LZH_MAX_MATCH - 8;
-    int at = known;
-    for (;;) {
-        if (at > kLastWord) at = kLastWord;  // the last word overlaps bytes known equal
-        const uint64_t x = Load64BigEndian(key + at);
-        const uint64_t y = Load64BigEndian(node + at);
-        if (x != y) {
-            above = x > y;
-            return at + (std::countl_zero(x ^ y) >> 3);
-        }
-        if (at == kLastWord) {
-            above = true;
-            return LZH_MAX_MATCH;
-        }
-        at += 8;
-    }
+    return v;
 }
 
 // The two links of a node sit side by side, so that the way down is an index, not a
 // choice between arrays. The roots use only their right link.
-inline int16_t& Left(int16_t* kids, int x) { return kids[2 * x]; }
-inline int16_t& Right(int16_t* kids, int x) { return kids[2 * x + 1]; }
+inline uint16_t& Left(uint16_t* kids, unsigned x) { return kids[2 * x]; }
+inline uint16_t& Right(uint16_t* kids, unsigned x) { return kids[2 * x + 1]; }
 
 }  // namespace
 
 void LzhState::InitTree() {
-    int16_t* const kids = lzh_kids.get();
+    uint16_t* const kids = lzh_kids.get();
     int16_t* const parent = lzh_parent.get();
     for (int i = kFirstRoot; i <= kFirstRoot + LZH_WINDOW - 1; ++i) Right(kids, i) = LZH_NIL;
     for (int i = 0; i < LZH_WINDOW; ++i) parent[i] = LZH_NIL;
@@ -68,100 +48,138 @@ void LzhState::InitTree() {
 
 namespace {
 
-// Adds position r to its tree. With kFindMatch, the longest match met on the way (the
-// nearest of equal length) goes to match_len and match_pos; without, they are left
-// alone, for positions whose match the parse does not ask for.
-template <bool kFindMatch>
-__attribute__((always_inline)) inline void Insert(LzhState& state, int r) {
-    const uint8_t* const text = state.lzh_text.get();
-    int16_t* const kids = state.lzh_kids.get();
-    int16_t* const parent = state.lzh_parent.get();
-    const uint8_t* const key = text + r;
+// The trees of one coding run, reached through pointers held here rather than in the
+// state, so that stores into the window do not make the compiler fetch them again.
+class MatchTrees {
+public:
+    MatchTrees(const uint8_t* text, uint16_t* kids, int16_t* parent) : text_(text), kids_(kids), parent_(parent) {}
 
-    Left(kids, r) = Right(kids, r) = LZH_NIL;
-    // The best match so far as one number: its length above, and below it the
-    // complement of its position, so that the larger number is the longer match or,
-    // as long, the nearer one.
-    unsigned best = 0;
-    int p = RootOf(text, r);
-    bool goRight = true;
-    int belowPrefix = 0;  // common prefix with the last node the search went right of
-    int abovePrefix = 0;  // ... and left of
-    for (;;) {
-        int16_t* const link = &kids[2 * p + (goRight ? 1 : 0)];
-        if (*link == LZH_NIL) {
-            *link = static_cast<int16_t>(r);
-            parent[r] = static_cast<int16_t>(p);
-            break;
+    // Adds position r to its tree. With kFindMatch, returns the longest match met on the
+    // way (the nearest of equal length) as its length << 12 | (4095 - distance), 0 for
+    // none of three bytes or more; positions whose match the parse does not ask for
+    // skip the scoring.
+    template <bool kFindMatch>
+    __attribute__((always_inline)) unsigned Insert(unsigned r) {
+        const uint8_t* const key = text_ + r;
+        Left(kids_, r) = Right(kids_, r) = LZH_NIL;
+        // The best match so far as one number: its length above, and below it the
+        // complement of its distance, so that the larger number is the longer match or,
+        // as long, the nearer one.
+        unsigned best = 0;
+        unsigned p = static_cast<unsigned>(RootOf(text_, static_cast<int>(r)));
+        uint16_t* link = &Right(kids_, p);
+        size_t belowPrefix = 0;  // common prefix with the last node the search went right of
+        size_t abovePrefix = 0;  // ... and left of
+        for (;;) {
+            if (*link == LZH_NIL) {
+                *link = static_cast<uint16_t>(r);
+                parent_[r] = static_cast<int16_t>(p);
+                break;
+            }
+            p = *link;
+            const uint8_t* const node = text_ + p;
+            // Every node below lies between the nearest nodes passed on either side, so
+            // it shares the shorter of their prefixes with the key: the comparison starts
+            // there. A word may reach up to seven bytes past the 60 of a string (the
+            // window has room behind its mirror); a difference found there counts as none.
+            size_t i = std::min(belowPrefix, abovePrefix);
+            uint64_t diff;
+            while ((diff = Load64(key + i) ^ Load64(node + i)) == 0) {
+                i += 8;
+                if (i >= LZH_MAX_MATCH) break;
+            }
+            if (diff != 0) i += static_cast<unsigned>(std::countr_zero(diff)) >> 3;
+            if (i > LZH_MAX_MATCH) i = LZH_MAX_MATCH;
+            if (kFindMatch) {
+                // ((i + 1) << 12) - distance is i << 12 | (4096 - distance).
+                const unsigned score = ((static_cast<unsigned>(i) + 1) << 12) - ((r - p) & kWindowMask);
+                best = score > best ? score : best;
+            }
+            if (i == LZH_MAX_MATCH) {
+                ReplaceEqual(p, r);
+                break;
+            }
+            const bool goRight = key[i] > node[i];
+            (goRight ? belowPrefix : abovePrefix) = i;
+            link = &kids_[2 * p + (goRight ? 1 : 0)];
         }
-        p = *link;
-        const int i = CommonPrefix(key, text + p, std::min(belowPrefix, abovePrefix), goRight);
-        (goRight ? belowPrefix : abovePrefix) = i;
-        if (kFindMatch) {
-            // ((i + 1) << 12) - distance is i << 12 | (4096 - distance).
-            const unsigned score = (static_cast<unsigned>(i + 1) << 12) - static_cast<unsigned>((r - p) & kWindowMask);
-            best = score > best ? score : best;
-        }
-        if (i < LZH_MAX_MATCH) continue;
+        if (kFindMatch && (best >> 12) <= LZH_THRESHOLD) best = 0;
+        return best;
+    }
 
-        // r's string equals p's: r takes p's place and the older position leaves.
+    __attribute__((always_inline)) void Delete(unsigned p) {
+        uint16_t* const kids = kids_;
+        int16_t* const parent = parent_;
+        if (parent[p] == LZH_NIL) return;
+        unsigned q;
+        if (Right(kids, p) == LZH_NIL) {
+            q = Left(kids, p);
+        } else if (Left(kids, p) == LZH_NIL) {
+            q = Right(kids, p);
+        } else {
+            q = Left(kids, p);
+            if (Right(kids, q) != LZH_NIL) {
+                // The predecessor of p: the rightmost node of its left subtree.
+                do {
+                    q = Right(kids, q);
+                } while (Right(kids, q) != LZH_NIL);
+                Right(kids, static_cast<uint16_t>(parent[q])) = Left(kids, q);
+                parent[Left(kids, q)] = parent[q];
+                Left(kids, q) = Left(kids, p);
+                parent[Left(kids, p)] = static_cast<int16_t>(q);
+            }
+            Right(kids, q) = Right(kids, p);
+            parent[Right(kids, p)] = static_cast<int16_t>(q);
+        }
+        parent[q] = parent[p];
+        const unsigned up = static_cast<uint16_t>(parent[p]);
+        if (Right(kids, up) == p) {
+            Right(kids, up) = static_cast<uint16_t>(q);
+        } else {
+            Left(kids, up) = static_cast<uint16_t>(q);
+        }
+        parent[p] = LZH_NIL;
+    }
+
+private:
+    // r's string equals p's: r takes p's place and the older position leaves.
+    void ReplaceEqual(unsigned p, unsigned r) {
+        uint16_t* const kids = kids_;
+        int16_t* const parent = parent_;
         parent[r] = parent[p];
         Left(kids, r) = Left(kids, p);
         Right(kids, r) = Right(kids, p);
         parent[Left(kids, p)] = static_cast<int16_t>(r);
         parent[Right(kids, p)] = static_cast<int16_t>(r);
-        const int up = parent[p];
+        const unsigned up = static_cast<uint16_t>(parent[p]);
         if (Right(kids, up) == p) {
-            Right(kids, up) = static_cast<int16_t>(r);
+            Right(kids, up) = static_cast<uint16_t>(r);
         } else {
-            Left(kids, up) = static_cast<int16_t>(r);
+            Left(kids, up) = static_cast<uint16_t>(r);
         }
         parent[p] = LZH_NIL;
-        break;
     }
-    if (kFindMatch) {
-        if ((best >> 12) <= LZH_THRESHOLD) best = 0;  // no match of three bytes or more
-        state.match_len = static_cast<uint16_t>(best >> 12);
-        if (best != 0) state.match_pos = static_cast<uint16_t>(kWindowMask - (best & kWindowMask));
-    }
-}
+
+    const uint8_t* const text_;
+    uint16_t* const kids_;
+    int16_t* const parent_;
+};
 
 }  // namespace
 
-__attribute__((always_inline)) inline void LzhState::InsertNode(int r) { Insert<true>(*this, r); }
-
-__attribute__((always_inline)) inline void LzhState::DeleteNode(int p) {
-    int16_t* const kids = lzh_kids.get();
-    int16_t* const parent = lzh_parent.get();
-    if (parent[p] == LZH_NIL) return;
-    int q;
-    if (Right(kids, p) == LZH_NIL) {
-        q = Left(kids, p);
-    } else if (Left(kids, p) == LZH_NIL) {
-        q = Right(kids, p);
-    } else {
-        q = Left(kids, p);
-        if (Right(kids, q) != LZH_NIL) {
-            // The predecessor of p: the rightmost node of its left subtree.
-            do {
-                q = Right(kids, q);
-            } while (Right(kids, q) != LZH_NIL);
-            Right(kids, parent[q]) = Left(kids, q);
-            parent[Left(kids, q)] = parent[q];
-            Left(kids, q) = Left(kids, p);
-            parent[Left(kids, p)] = static_cast<int16_t>(q);
-        }
-        Right(kids, q) = Right(kids, p);
-        parent[Right(kids, p)] = static_cast<int16_t>(q);
+// The block is taken when its first byte is needed, which is when GetChar would
+// refill. Once the input has ended the engine is asked byte by byte, as before.
+bool LzhState::NextInputBlock(uint8_t& c) {
+    if (engine.EndOfInput()) {
+        c = engine.GetChar();
+        return !engine.EndOfInput();
     }
-    parent[q] = parent[p];
-    const int up = parent[p];
-    if (Right(kids, up) == p) {
-        Right(kids, up) = static_cast<int16_t>(q);
-    } else {
-        Left(kids, up) = static_cast<int16_t>(q);
-    }
-    parent[p] = LZH_NIL;
+    const std::span<const uint8_t> block = engine.TakeBlock();
+    if (block.empty()) return false;
+    in_pos = block.data();
+    in_end = in_pos + block.size();
+    c = *in_pos++;
+    return true;
 }
 
 // The parse: greedy longest match from the trees. It lives beside them so that their
@@ -174,22 +192,28 @@ void LzhState::Compress() {
     InitTree();
     FillWindow();
     uint8_t* const text = lzh_text.get();
-    int s = 0;
-    int r = kStartPosition;
+    MatchTrees trees(text, lzh_kids.get(), lzh_parent.get());
+    unsigned s = 0;
+    unsigned r = kStartPosition;
+    auto findMatch = [&](unsigned at) {
+        const unsigned best = trees.Insert<true>(at);
+        match_len = static_cast<uint16_t>(best >> 12);
+        if (best != 0) match_pos = static_cast<uint16_t>(kWindowMask - (best & kWindowMask));
+    };
 
     // The look-ahead: up to 60 bytes before the first token.
     int len = 0;
     while (len < LZH_MAX_MATCH) {
-        const uint8_t c = engine.GetChar();
-        if (engine.EndOfInput()) break;
-        text[r + len] = c;
+        uint8_t c;
+        if (!NextInputByte(c)) break;
+        text[r + static_cast<unsigned>(len)] = c;
         ++len;
     }
     if (len == 0) return;
 
     // The 60 spaces before the data are in the dictionary from the start.
-    for (int i = 1; i <= LZH_MAX_MATCH; ++i) InsertNode(r - i);
-    InsertNode(r);
+    for (unsigned i = 1; i <= LZH_MAX_MATCH; ++i) findMatch(r - i);
+    findMatch(r);
 
     while (len > 0) {
         if (match_len > len) match_len = static_cast<uint16_t>(len);
@@ -203,25 +227,25 @@ void LzhState::Compress() {
         const int last = match_len;
         int i = 0;
         for (; i < last; ++i) {
-            const uint8_t c = engine.GetChar();
-            if (engine.EndOfInput()) break;
-            DeleteNode(s);
+            uint8_t c;
+            if (!NextInputByte(c)) break;
+            trees.Delete(s);
             text[s] = c;
             if (s < LZH_MAX_MATCH - 1) text[s + LZH_WINDOW] = c;
             s = (s + 1) & kWindowMask;
             r = (r + 1) & kWindowMask;
             // Only the match at the position after this token is used.
             if (i + 1 < last) {
-                Insert<false>(*this, r);
+                trees.Insert<false>(r);
             } else {
-                InsertNode(r);
+                findMatch(r);
             }
         }
         for (; i < last; ++i) {
-            DeleteNode(s);
+            trees.Delete(s);
             s = (s + 1) & kWindowMask;
             r = (r + 1) & kWindowMask;
-            if (--len != 0) InsertNode(r);
+            if (--len != 0) findMatch(r);
         }
     }
     EncodeEnd();

@@ -64,7 +64,7 @@ struct LzhState {
     TCodingEngine& engine;
 
     std::unique_ptr<uint8_t[]> lzh_text;
-    std::unique_ptr<int16_t[]> lzh_kids;  // left and right link of each node, side by side
+    std::unique_ptr<uint16_t[]> lzh_kids;  // left and right link of each node, side by side
     std::unique_ptr<int16_t[]> lzh_parent;
     std::unique_ptr<uint16_t[]> huff_freq;
     std::unique_ptr<int16_t[]> huff_parent;
@@ -80,7 +80,8 @@ struct LzhState {
     uint16_t match_len = 0;
     // Bytes the bit reader took as zero because the input had ended.
     int32_t zeros_substituted = 0;
-    // Coded bytes taken from the engine's current block and not yet read (expander).
+    // Bytes taken from the engine's current block and not yet read: coded bytes for
+    // the expander, input for the compressor.
     const uint8_t* in_pos = nullptr;
     const uint8_t* in_end = nullptr;
     // Decoded bytes collect in the window from `out_flushed` up to `out_pos` and reach
@@ -106,8 +107,9 @@ struct LzhState {
 
     // ---- match trees (compressor) ----
     void InitTree();
-    void InsertNode(int r);
-    void DeleteNode(int p);
+    // The next input byte; false at the end of the input.
+    inline bool NextInputByte(uint8_t& c);
+    bool NextInputBlock(uint8_t& c);
 
     // ---- bit writer (compressor) ----
     // Appends the top `count` bits (1..16) of the 16-bit value `bits`.
@@ -249,6 +251,14 @@ inline void LzhState::updateAlong(int symbol, const int16_t* path) {
 inline uint8_t LzhState::NextCodedByte() {
     if (in_pos != in_end) return *in_pos++;
     return NextCodedBlock();
+}
+
+inline bool LzhState::NextInputByte(uint8_t& c) {
+    if (in_pos != in_end) {
+        c = *in_pos++;
+        return true;
+    }
+    return NextInputBlock(c);
 }
 
 // The bit reader: get_buffer holds get_count unread bits, left-aligned. While a symbol
