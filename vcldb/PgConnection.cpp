@@ -21,6 +21,18 @@ std::string ErrorOf(const PGresult* result, const PGconn* connection) {
     return primary != nullptr ? Trimmed(primary) : Trimmed(PQerrorMessage(connection));
 }
 
+// Whether a failed statement failed because the server went away. libpq does not always
+// mark the connection bad at once (the server's last words may still be read, or a write
+// failed after the server closed its end), so the error counts too: the server's
+// connection and shutdown errors, and an error libpq made itself (no SQLSTATE).
+bool Lost(const PGresult* result, const PGconn* connection) {
+    if (PQstatus(connection) != CONNECTION_OK) return true;
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state == nullptr) return true;
+    const std::string code = state;
+    return code.rfind("08", 0) == 0 || code == "57P01" || code == "57P02" || code == "57P03";
+}
+
 bool Succeeded(const PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
@@ -106,6 +118,7 @@ void TPgConnection::DoConnect() {
         throw EDatabaseError("Cannot connect to the database server: " + message);
     }
     FHandle = connection;
+    FBroken = false;
     // The server's notices are not errors, and the library writes nothing of its own.
     PQsetNoticeProcessor(
         FHandle, [](void*, const char*) {}, nullptr);
@@ -136,14 +149,16 @@ void TPgConnection::CodePageChanged() { SetClientEncoding(); }
 // A connection that broke (the server restarted, say) is made again before the next
 // statement; whatever transaction it had is gone, and was reported when it broke.
 void TPgConnection::Reconnect() {
-    if (PQstatus(FHandle) == CONNECTION_OK) return;
+    if (!FBroken && PQstatus(FHandle) == CONNECTION_OK) return;
     PQreset(FHandle);
+    FBroken = PQstatus(FHandle) != CONNECTION_OK;
     if (PQstatus(FHandle) != CONNECTION_OK)
         throw EDatabaseError("Cannot reach the database server: " + Trimmed(PQerrorMessage(FHandle)));
     SetClientEncoding();
 }
 
 void TPgConnection::RaiseLost(const std::string& context, bool inTransaction) {
+    FBroken = true;  // made again before the next statement
     throw EDatabaseError(context + ": the connection to the database server was lost" +
                          (inTransaction ? " and the open transaction was rolled back" : "") + " (" +
                          Trimmed(PQerrorMessage(FHandle)) + ")");
@@ -158,7 +173,7 @@ bool TPgConnection::InTransaction() const {
 void TPgConnection::RunControl(const char* sql, const std::string& context, bool inTransaction) {
     const TPgResult result(PQexec(FHandle, sql));
     if (Succeeded(result.Handle())) return;
-    if (PQstatus(FHandle) != CONNECTION_OK) RaiseLost(context, inTransaction);
+    if (Lost(result.Handle(), FHandle)) RaiseLost(context, inTransaction);
     throw EDatabaseError(context + ": " + ErrorOf(result.Handle(), FHandle));
 }
 
@@ -176,7 +191,7 @@ TPgResult TPgConnection::Run(const std::string& sql, const std::vector<TPgValue>
     TPgResult result(PQexecParams(FHandle, sql.c_str(), static_cast<int>(params.size()), types.data(), values.data(),
                                   lengths.data(), formats.data(), 0));
     if (Succeeded(result.Handle())) return result;
-    if (PQstatus(FHandle) != CONNECTION_OK) RaiseLost(context, inTransaction);
+    if (Lost(result.Handle(), FHandle)) RaiseLost(context, inTransaction);
     throw EDatabaseError(context + ": " + ErrorOf(result.Handle(), FHandle));
 }
 
@@ -193,7 +208,7 @@ TPgResult TPgConnection::Exec(const std::string& sql, const std::vector<TPgValue
         RunControl("RELEASE SAVEPOINT brevix_statement", context, true);
         return result;
     } catch (const EDatabaseError&) {
-        if (PQstatus(FHandle) == CONNECTION_OK) {
+        if (!FBroken) {
             try {
                 RunControl("ROLLBACK TO SAVEPOINT brevix_statement", context, true);
                 RunControl("RELEASE SAVEPOINT brevix_statement", context, true);
@@ -224,7 +239,7 @@ TPgResult TPgConnection::ExecReadOnly(const std::string& sql, const std::vector<
         }
         return result;
     } catch (const EDatabaseError&) {
-        if (PQstatus(FHandle) == CONNECTION_OK) {
+        if (!FBroken) {
             try {
                 if (outer) {
                     RunControl("ROLLBACK TO SAVEPOINT brevix_statement", context, true);
@@ -245,7 +260,7 @@ void TPgConnection::ExecSQL(const std::string& sql) {
     const bool inTransaction = InTransaction();
     const TPgResult result(PQexec(FHandle, sql.c_str()));
     if (Succeeded(result.Handle())) return;
-    if (PQstatus(FHandle) != CONNECTION_OK) RaiseLost("Statement failed", inTransaction);
+    if (Lost(result.Handle(), FHandle)) RaiseLost("Statement failed", inTransaction);
     throw EDatabaseError("Statement failed: " + ErrorOf(result.Handle(), FHandle));
 }
 

@@ -86,6 +86,7 @@ private:
     [[noreturn]] void RaiseLost(const std::string& context, bool inTransaction);
 
     pg_conn* FHandle = nullptr;
+    bool FBroken = false;  // a statement found the server gone
     std::string FConnectionString;
 };
 

@@ -168,11 +168,18 @@ public:
     std::shared_ptr<const std::string> ReadBlob(const TRecordBuffer& record, int column) override {
         const TPgColumn& c = FColumns.at(static_cast<size_t>(column));
         std::vector<TPgValue> params;
-        const std::string sql =
-            "SELECT " + QuoteIdentifier(c.Name) + " FROM " + FQuotedTable + " WHERE " + KeyMatch(record.Key, params);
+        const std::string where = KeyMatch(record.Key, params);
+        // Only from the row as this cursor read or wrote it: a value another user stored
+        // since would not belong with the record's other values.
+        params.push_back(TPgValue::Text(Versions(record.Key)));
+        const std::string sql = "SELECT " + QuoteIdentifier(c.Name) + ", xmin::text = ANY (" +
+                                Placeholder(params.size()) + "::text[]) FROM " + FQuotedTable + " WHERE " + where;
         const std::string context = "Cannot read field '" + c.Name + "'";
         const TPgResult r = FConnection.Exec(sql, params, context);
         if (r.Rows() == 0) throw EDatabaseError(context + ": the record was deleted by another user");
+        if (r.Text(0, 1) != "t")
+            throw EDatabaseError(
+                context + ": the record was changed by another user since it was read (Refresh shows the new values)");
         const TFieldValue v = ReadValue(r, 0, 0, c);
         return v.Bytes ? v.Bytes : std::make_shared<const std::string>();
     }
@@ -215,10 +222,7 @@ public:
         for (size_t k = 0; k < columns.size(); ++k)
             sets += (k ? ", " : "") + QuoteIdentifier(FColumns[columns[k]].Name) + " = " + Placeholder(k + 1);
         std::string where = KeyMatch(record.Key, params);
-        std::string versions;
-        for (const std::string& v : FKeys.at(static_cast<size_t>(record.Key - 1)).Versions)
-            versions += (versions.empty() ? "{" : ",") + v;
-        params.push_back(TPgValue::Text(versions + "}"));
+        params.push_back(TPgValue::Text(Versions(record.Key)));
         where += " AND xmin::text = ANY (" + Placeholder(params.size()) + "::text[])";
         const TPgResult r = FConnection.Exec(
             "UPDATE " + FQuotedTable + " SET " + sets + " WHERE " + where + " RETURNING " + KeyList(), params, context);
@@ -264,6 +268,14 @@ private:
         for (const size_t i : FKeyColumns)
             list += (list.empty() ? "" : ", ") + FQuotedTable + "." + QuoteIdentifier(FColumns[i].Name);
         return list;
+    }
+
+    // The record's row versions as an array literal.
+    std::string Versions(int64_t key) const {
+        std::string versions;
+        for (const std::string& v : FKeys.at(static_cast<size_t>(key - 1)).Versions)
+            versions += (versions.empty() ? "{" : ",") + v;
+        return versions + "}";
     }
 
     // "k1 = $n AND ..." for the record's key, its values appended to params.

@@ -10,7 +10,9 @@
 //
 // A post changes the record only if nobody changed it since it was read; otherwise it is
 // refused with an EDatabaseError and the edit stays pending (Cancel and Refresh show the
-// other user's values).
+// other user's values). Likewise a blob, read when first asked for, comes only from the row
+// as the dataset read it: if another user changed the record since, the read is refused
+// with an EDatabaseError rather than shown beside values of the older record.
 #pragma once
 
 #include <memory>

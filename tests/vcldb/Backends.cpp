@@ -84,7 +84,7 @@ void PrivatePgServer::Script(const std::string& command, const std::string& extr
     (void)std::system(line.c_str());
 }
 
-void PrivatePgServer::Pause() { Script("pause"); }
+void PrivatePgServer::Pause(bool immediate) { Script("pause", immediate ? "immediate" : "fast"); }
 void PrivatePgServer::Resume() { Script("resume"); }
 
 bool InCI() {

@@ -52,8 +52,9 @@ public:
     // Empty when it did not start; Reason says why.
     const std::string& ConnInfo() const { return FConnInfo; }
     const std::string& Reason() const { return FReason; }
-    // Stops the server (its clients lose their connections) and starts it again.
-    void Pause();
+    // Stops the server (its clients lose their connections) and starts it again. An
+    // immediate stop is like a crash: no shutdown checkpoint, recovery at the next start.
+    void Pause(bool immediate = false);
     void Resume();
 
 private:

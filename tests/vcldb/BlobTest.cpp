@@ -106,7 +106,15 @@ TEST_P(BlobModes, CachedBlobsWaitForRefreshUncachedOnesDoNot) {
     EXPECT_EQ(Read(), std::string("\0\1\2\3", 4));
     db->Exec("UPDATE t SET b = " + db->Database.Hex("FF") + " WHERE id = 1");
     const bool cached = std::get<1>(GetParam());
-    EXPECT_EQ(Read(), cached ? std::string("\0\1\2\3", 4) : std::string("\xFF"));
+    if (cached) {
+        EXPECT_EQ(Read(), std::string("\0\1\2\3", 4));
+    } else if (std::get<0>(GetParam()) == Backend::Pg) {
+        // The server refuses a value of a row changed since the record was read, so it is
+        // never shown beside the older record's other values.
+        EXPECT_THROW(Read(), vcl::EDatabaseError);
+    } else {
+        EXPECT_EQ(Read(), "\xFF");
+    }
     db->Table().Refresh();
     EXPECT_EQ(Read(), "\xFF");
 }

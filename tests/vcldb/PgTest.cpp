@@ -175,6 +175,32 @@ TEST_F(Pg, PostsOverAnotherUsersChangeOrDeletionAreRefusedAndKept) {
     t->Cancel();
 }
 
+TEST_F(Pg, BlobsReadLaterComeFromTheRowAsItWasRead) {
+    TestDatabase db(Backend::Pg, dir);
+    db.Exec("CREATE TABLE t (id integer PRIMARY KEY, body memo, data bytea); INSERT INTO t VALUES (1, 'm1', 'd1');");
+    auto c = Connect(db);
+    auto t = Table(*c, "t");
+    t->Open();
+    EXPECT_EQ(t->FieldByName("body")->AsString(), "m1");
+    // Another user changes the record between the reads of its two blobs: the second is
+    // refused rather than shown beside the first.
+    db.Exec("UPDATE t SET body = 'm2', data = 'd2'");
+    EXPECT_NE(ErrorOf([&] { (void)t->FieldByName("data")->AsString(); }).find("changed by another user"),
+              std::string::npos);
+    EXPECT_EQ(t->FieldByName("body")->AsString(), "m1");  // kept with the record
+    t->Refresh();
+    EXPECT_EQ(t->FieldByName("data")->AsString(), "d2");
+    // The record's own posts do not count as another user's.
+    t->Edit();
+    t->FieldByName("body")->SetAsString("m3");
+    t->Post();
+    t->SetCacheBlobs(false);
+    EXPECT_EQ(t->FieldByName("data")->AsString(), "d2");
+    db.Exec("DELETE FROM t");
+    EXPECT_NE(ErrorOf([&] { (void)t->FieldByName("data")->AsString(); }).find("deleted by another user"),
+              std::string::npos);
+}
+
 TEST_F(Pg, UnreachableServerAndDroppedConnectionsAreClearErrorsThatLoseNothing) {
     TPgConnection nowhere(nullptr);
     nowhere.SetConnectionString("host=" + dir.Path() + "no-server port=1 dbname=x connect_timeout=5");
@@ -218,6 +244,16 @@ TEST_F(Pg, UnreachableServerAndDroppedConnectionsAreClearErrorsThatLoseNothing) 
     EXPECT_EQ(db.Value("SELECT count(*) FROM t"), "1");
     t->Post();  // not lost: posted once the connection is back
     EXPECT_EQ(db.Value("SELECT count(*) FROM t"), "2");
+
+    // A blob read when first asked for meets the dropped connection as a statement does,
+    // and the next read, on a connection made again, gets it.
+    t->Refresh();
+    t->First();
+    Sever(db, *c);
+    EXPECT_NE(
+        ErrorOf([&] { (void)t->FieldByName("body")->AsString(); }).find("connection to the database server was lost"),
+        std::string::npos);
+    EXPECT_EQ(t->FieldByName("body")->AsString(), "typed while the server restarted");
 }
 
 TEST_F(Pg, FailedStatementsLeaveTheTransactionUsable) {

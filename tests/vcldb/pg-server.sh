@@ -5,7 +5,8 @@
 #                                          or STATE/error why it could not start. With
 #                                          WATCH_PID the server stops when that process ends.
 #   pg-server.sh stop STATE                stop it and remove its files
-#   pg-server.sh pause|resume STATE        stop it keeping its files / start it again
+#   pg-server.sh pause|resume STATE [MODE] stop it keeping its files (pg_ctl's shutdown
+#                                          MODE, fast by default) / start it again
 # Outside CI a server that cannot start is not an error (the tests skip); with CI=true it is.
 set -uo pipefail
 command=${1:?start or stop}
@@ -53,7 +54,7 @@ case $command in
   pause|resume)
     dir=$(cat "$state/server")
     if [ "$command" = pause ]; then
-      as_owner "$bindir/pg_ctl" -D "$dir/data" -m fast -w -t 60 stop >/dev/null
+      as_owner "$bindir/pg_ctl" -D "$dir/data" -m "${3:-fast}" -w -t 60 stop >/dev/null
     else
       as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 start >/dev/null
     fi
