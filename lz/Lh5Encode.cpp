@@ -10,29 +10,6 @@ namespace brevix {
 
 namespace lh5 {
 
-// Buffers one token: symbol s, and for a match its position p.
-void Lh5Encoder::OutputCodes(unsigned s, unsigned p) {
-    const bool newGroup = flag_mask < 2;
-    flag_mask >>= 1;
-    if (newGroup) {
-        flag_mask = 0x80;
-        if (code_pos >= kCodeBufferThreshold) {
-            send_block();
-            code_pos = 0;
-        }
-        flag_pos = code_pos;
-        code_buf[code_pos++] = 0;
-    }
-    code_buf[code_pos++] = static_cast<uint8_t>(s);
-    ++char_freq[s];
-    if (s >= 256) {
-        code_buf[flag_pos] = static_cast<uint8_t>(code_buf[flag_pos] | flag_mask);
-        code_buf[code_pos++] = static_cast<uint8_t>(p >> 8);
-        code_buf[code_pos++] = static_cast<uint8_t>(p);
-        ++position_freq[PositionSymbol(p)];
-    }
-}
-
 // Counts the length-code symbols that will send the char/length code lengths.
 void Lh5Encoder::count_t_freq() {
     std::fill(t_freq.begin(), t_freq.begin() + LH5_NT, 0);

@@ -49,9 +49,9 @@ __attribute__((always_inline)) inline void Lh5Encoder::makechild(int q, int b, i
     AddChild(q);
 }
 
-// Puts a new branch point above `old` where the current string leaves it, after
-// lh5_match_len equal bytes.
-__attribute__((always_inline)) inline void Lh5Encoder::split(int old) {
+// Puts a new branch point above `old` where the string at pos leaves it, after
+// matchLen bytes equal to the string at matchPos.
+__attribute__((always_inline)) inline void Lh5Encoder::split(int old, int pos, int matchPos, int matchLen) {
     const int node = lh5_avail;
     lh5_avail = NodeNext(node);
     int t = lh5_prev(old);
@@ -61,62 +61,61 @@ __attribute__((always_inline)) inline void Lh5Encoder::split(int old) {
     NodeNext(node) = static_cast<uint16_t>(t);
     lh5_prev(t) = static_cast<uint16_t>(node);
     lh5_parent(node) = lh5_parent(old);
-    InitBranch(node, lh5_match_len);
-    lh5_position(node) = static_cast<uint16_t>(lh5_pos);
-    makechild(node, slide_text[lh5_match_pos + lh5_match_len], old);
-    makechild(node, slide_text[lh5_pos + lh5_match_len], lh5_pos);
+    InitBranch(node, matchLen);
+    lh5_position(node) = static_cast<uint16_t>(pos);
+    makechild(node, slide_text[matchPos + matchLen], old);
+    makechild(node, slide_text[pos + matchLen], pos);
 }
 
-// Adds the string at lh5_pos and leaves its longest match in lh5_match_pos and
-// lh5_match_len.
-__attribute__((always_inline)) inline void Lh5Encoder::insert_node() {
+// Adds the string at pos and leaves its longest match in matchPos and matchLen, which
+// come in holding the previous position's match.
+__attribute__((always_inline)) inline void Lh5Encoder::insert_node(const int pos, int& matchPos, int& matchLen) {
     int q;
     int r;
-    if (lh5_match_len >= 4) {
+    if (matchLen >= 4) {
         // The string one byte on from the previous match matches at least one byte
         // less: start below the deepest node that still covers that much.
-        --lh5_match_len;
-        r = (lh5_match_pos + 1) | LH5_DICSIZ;
+        --matchLen;
+        r = (matchPos + 1) | LH5_DICSIZ;
         while ((q = lh5_parent(r)) == 0) r = NodeNext(r);  // a replaced leaf names its successor
-        while (lh5_level(q) >= lh5_match_len) {
+        while (lh5_level(q) >= matchLen) {
             r = q;
             q = lh5_parent(q);
         }
         int t = q;
         while (lh5_position(t) & LH5_PERC_FLAG) {
-            lh5_position(t) = static_cast<uint16_t>(lh5_pos);
+            lh5_position(t) = static_cast<uint16_t>(pos);
             t = lh5_parent(t);
         }
-        if (t < LH5_DICSIZ) lh5_position(t) = static_cast<uint16_t>(lh5_pos | LH5_PERC_FLAG);
+        if (t < LH5_DICSIZ) lh5_position(t) = static_cast<uint16_t>(pos | LH5_PERC_FLAG);
     } else {
-        q = slide_text[lh5_pos] + LH5_DICSIZ;
-        const int c = slide_text[lh5_pos + 1];
+        q = slide_text[pos] + LH5_DICSIZ;
+        const int c = slide_text[pos + 1];
         r = child(q, c);
         if (r == 0) {
-            makechild(q, c, lh5_pos);
-            lh5_match_len = 1;
+            makechild(q, c, pos);
+            matchLen = 1;
             return;
         }
-        lh5_match_len = 2;
+        matchLen = 2;
     }
-    int len = lh5_match_len;
-    const int pos = lh5_pos;
+    int len = matchLen;
     const uint8_t* const ours = &slide_text[static_cast<size_t>(pos)];
     for (;;) {
         int limit;
-        int matchPos;
+        int nodePos;
         if (r >= LH5_DICSIZ) {
             limit = LH5_MAXMATCH;
-            matchPos = r;
+            nodePos = r;
         } else {
             limit = lh5_level(r);
-            matchPos = lh5_position(r) & ~LH5_PERC_FLAG;
+            nodePos = lh5_position(r) & ~LH5_PERC_FLAG;
         }
-        if (matchPos >= pos) matchPos -= LH5_DICSIZ;
-        lh5_match_pos = matchPos;
+        if (nodePos >= pos) nodePos -= LH5_DICSIZ;
+        matchPos = nodePos;
         if (len < limit) {
             // Eight bytes at a time; the text has room behind its end for the last read.
-            const uint8_t* const theirs = &slide_text[static_cast<size_t>(matchPos)];
+            const uint8_t* const theirs = &slide_text[static_cast<size_t>(nodePos)];
             for (;;) {
                 uint64_t x;
                 uint64_t y;
@@ -125,8 +124,8 @@ __attribute__((always_inline)) inline void Lh5Encoder::insert_node() {
                 if (x != y) {
                     len += std::countr_zero(x ^ y) >> 3;
                     if (len < limit) {
-                        lh5_match_len = len;
-                        split(r);
+                        matchLen = len;
+                        split(r, pos, matchPos, matchLen);
                         return;
                     }
                     len = limit;
@@ -145,42 +144,42 @@ __attribute__((always_inline)) inline void Lh5Encoder::insert_node() {
         const int c = ours[len];
         r = child(q, c);
         if (r == 0) {
-            lh5_match_len = len;
+            matchLen = len;
             makechild(q, c, pos);
             return;
         }
         ++len;
     }
-    lh5_match_len = len;
+    matchLen = len;
     // A leaf equal over the longest match length: the new string takes its place, and
     // the old leaf forwards to it.
     int t = lh5_prev(r);
-    lh5_prev(lh5_pos) = static_cast<uint16_t>(t);
-    lh5_next(t) = static_cast<uint16_t>(lh5_pos);
+    lh5_prev(pos) = static_cast<uint16_t>(t);
+    lh5_next(t) = static_cast<uint16_t>(pos);
     t = NodeNext(r);
-    NodeNext(lh5_pos) = static_cast<uint16_t>(t);
-    lh5_prev(t) = static_cast<uint16_t>(lh5_pos);
-    lh5_parent(lh5_pos) = static_cast<uint16_t>(q);
+    NodeNext(pos) = static_cast<uint16_t>(t);
+    lh5_prev(t) = static_cast<uint16_t>(pos);
+    lh5_parent(pos) = static_cast<uint16_t>(q);
     lh5_parent(r) = 0;
-    NodeNext(r) = static_cast<uint16_t>(lh5_pos);
+    NodeNext(r) = static_cast<uint16_t>(pos);
 }
 
-// Removes the string that is leaving the window (the leaf at lh5_pos stands for the
+// Removes the string that is leaving the window (the leaf at pos stands for the
 // text 8,192 bytes back), and a branch point left with a single child.
-__attribute__((always_inline)) inline void Lh5Encoder::delete_node() {
-    if (lh5_parent(lh5_pos) == 0) return;
-    int r = lh5_prev(lh5_pos);
-    int s = NodeNext(lh5_pos);
+__attribute__((always_inline)) inline void Lh5Encoder::delete_node(const int pos) {
+    if (lh5_parent(pos) == 0) return;
+    int r = lh5_prev(pos);
+    int s = NodeNext(pos);
     lh5_next(r) = static_cast<uint16_t>(s);
     lh5_prev(s) = static_cast<uint16_t>(r);
-    r = lh5_parent(lh5_pos);
-    lh5_parent(lh5_pos) = 0;
+    r = lh5_parent(pos);
+    lh5_parent(pos) = 0;
     RemoveChild(r);
     if (r >= LH5_DICSIZ || lh5_child_count(r) > 1) return;
 
     // r goes; its newest position moves up to the nearest ancestor still waiting for one.
     int t = lh5_position(r) & ~LH5_PERC_FLAG;
-    if (t >= lh5_pos) t -= LH5_DICSIZ;
+    if (t >= pos) t -= LH5_DICSIZ;
     // The remaining child, looked up first so that its chain loads overlap the walk.
     const int only = child(r, slide_text[t + lh5_level(r)]);
     s = t;
@@ -188,14 +187,14 @@ __attribute__((always_inline)) inline void Lh5Encoder::delete_node() {
     int u;
     while ((u = lh5_position(q)) & LH5_PERC_FLAG) {
         u &= ~LH5_PERC_FLAG;
-        if (u >= lh5_pos) u -= LH5_DICSIZ;
+        if (u >= pos) u -= LH5_DICSIZ;
         if (u > s) s = u;
         lh5_position(q) = static_cast<uint16_t>(s | LH5_DICSIZ);
         q = lh5_parent(q);
     }
     if (q < LH5_DICSIZ) {
         u = lh5_position(q);
-        if (u >= lh5_pos) u -= LH5_DICSIZ;
+        if (u >= pos) u -= LH5_DICSIZ;
         if (u > s) s = u;
         lh5_position(q) = static_cast<uint16_t>(s | LH5_DICSIZ | LH5_PERC_FLAG);
     }
@@ -250,48 +249,51 @@ int Lh5Encoder::RefillText() {
     return n;
 }
 
-// The first position: nothing leaves the window yet.
-void Lh5Encoder::first_match() { insert_node(); }
-
-__attribute__((always_inline)) inline void Lh5Encoder::get_next_match() {
-    --lh5_remainder;
-    if (++lh5_pos == 2 * LH5_DICSIZ) {
-        std::memmove(&slide_text[0], &slide_text[LH5_DICSIZ], LH5_DICSIZ + LH5_MAXMATCH);
-        lh5_remainder += RefillText();
-        lh5_pos = LH5_DICSIZ;
-    }
-    delete_node();
-    insert_node();
+// Moves the text down by the window size when the position reaches its end and reads
+// what follows; returns how many bytes came.
+__attribute__((noinline)) int Lh5Encoder::SlideText() {
+    std::memmove(&slide_text[0], &slide_text[LH5_DICSIZ], LH5_DICSIZ + LH5_MAXMATCH);
+    return RefillText();
 }
 
 // The parse: longest matches with a one-step lazy choice. It lives beside the
-// dictionary so that the step to the next position is inlined into it.
+// dictionary so that the step to the next position is inlined into it; the position
+// and the current match stay in locals, out of the encoder's memory.
 void Lh5Encoder::Compress() {
     initSlide();
     code_buf[0] = 0;
     code_pos = 0;
     flag_mask = 0;
     flag_pos = 0;
-    lh5_pos = kFirstPosition;
-    lh5_remainder = ReadInitialText();
-    if (lh5_remainder == 0) return;  // empty input codes to nothing at all
+    int pos = kFirstPosition;
+    int remainder = ReadInitialText();
+    if (remainder == 0) return;  // empty input codes to nothing at all
 
-    lh5_match_pos = 0;
-    lh5_match_len = 0;
-    first_match();
-    while (lh5_remainder > 0) {
-        int lastLen = lh5_match_len;
-        const int lastPos = lh5_match_pos;
-        get_next_match();
-        if (lh5_match_len > lh5_remainder) lh5_match_len = lh5_remainder;
+    int matchPos = 0;
+    int matchLen = 0;
+    insert_node(pos, matchPos, matchLen);  // nothing leaves the window yet
+    auto next = [&]() __attribute__((always_inline)) {
+        --remainder;
+        if (++pos == 2 * LH5_DICSIZ) {
+            remainder += SlideText();
+            pos = LH5_DICSIZ;
+        }
+        delete_node(pos);
+        insert_node(pos, matchPos, matchLen);
+    };
+    while (remainder > 0) {
+        int lastLen = matchLen;
+        const int lastPos = matchPos;
+        next();
+        if (matchLen > remainder) matchLen = remainder;
         // A match is taken only if the next position does not offer a longer one.
-        if (lh5_match_len > lastLen || lastLen < LH5_THRESHOLD) {
-            OutputCodes(slide_text[lh5_pos - 1], 0);
+        if (matchLen > lastLen || lastLen < LH5_THRESHOLD) {
+            OutputCodes(slide_text[pos - 1], 0);
         } else {
             OutputCodes(static_cast<unsigned>(lastLen + 256 - LH5_THRESHOLD),
-                        static_cast<unsigned>(lh5_pos - lastPos - 2) & (LH5_DICSIZ - 1));
-            while (--lastLen > 0) get_next_match();
-            if (lh5_match_len > lh5_remainder) lh5_match_len = lh5_remainder;
+                        static_cast<unsigned>(pos - lastPos - 2) & (LH5_DICSIZ - 1));
+            while (--lastLen > 0) next();
+            if (matchLen > remainder) matchLen = remainder;
         }
     }
     send_block();

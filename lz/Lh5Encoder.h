@@ -44,16 +44,15 @@ private:
     static int Hash(int q, int b) { return ((q + b * 4099) & (kHashHeads - 1)) + kHashBase; }
     int child(int q, int b);
     void makechild(int q, int b, int r);
-    void split(int old);
-    void insert_node();
-    void delete_node();
-    void first_match();
-    void get_next_match();
+    void split(int old, int pos, int matchPos, int matchLen);
+    void insert_node(int pos, int& matchPos, int& matchLen);
+    void delete_node(int pos);
     int ReadInitialText();
     int RefillText();
+    int SlideText();
 
     // ---- tokens and blocks (Lh5Encode.cpp) ----
-    void OutputCodes(unsigned s, unsigned p);
+    void OutputCodes(unsigned s, unsigned p);  // inline below: the parse calls it for every token
     void send_block();
     void count_t_freq();
     void write_position_len(int n, int nbit, int special);
@@ -109,10 +108,6 @@ private:
     void AddChild(int i) { lh5_level_count_[static_cast<size_t>(i)] += 0x100; }
     void RemoveChild(int i) { lh5_level_count_[static_cast<size_t>(i)] -= 0x100; }
     int lh5_avail = 0;
-    int lh5_pos = 0;
-    int lh5_match_pos = 0;
-    int lh5_match_len = 0;
-    int lh5_remainder = 0;
 
     // Codes and counts. Count arrays have room for the tree's internal nodes.
     std::array<uint8_t, LH5_NC + 1> char_len{};
@@ -139,5 +134,28 @@ private:
 
     TBitWriter writer_;
 };
+
+// Buffers one token: symbol s, and for a match its position p.
+inline void Lh5Encoder::OutputCodes(unsigned s, unsigned p) {
+    const bool newGroup = flag_mask < 2;
+    flag_mask >>= 1;
+    if (newGroup) {
+        flag_mask = 0x80;
+        if (code_pos >= kCodeBufferThreshold) {
+            send_block();
+            code_pos = 0;
+        }
+        flag_pos = code_pos;
+        code_buf[code_pos++] = 0;
+    }
+    code_buf[code_pos++] = static_cast<uint8_t>(s);
+    ++char_freq[s];
+    if (s >= 256) {
+        code_buf[flag_pos] = static_cast<uint8_t>(code_buf[flag_pos] | flag_mask);
+        code_buf[code_pos++] = static_cast<uint8_t>(p >> 8);
+        code_buf[code_pos++] = static_cast<uint8_t>(p);
+        ++position_freq[PositionSymbol(p)];
+    }
+}
 
 }  // namespace brevix::lh5
