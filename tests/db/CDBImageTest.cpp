@@ -1,4 +1,4 @@
-// The compressed image control on a shown form over a SQLite file: how it paints (centred,
+// The compressed image control on a shown form over a table of each back end: how it paints (centred,
 // clipped, stretched, the placeholder, the focus frame), the clipboard keys as a user
 // presses them, pictures posted compressed and read back, and copies painted for other
 // records in a grid of replicated controls.
@@ -97,19 +97,21 @@ constexpr QRgb kRed = 0xD02020, kGreen = 0x20B040, kBlue = 0x2040D0, kYellow = 0
 
 // A form with the image control bound to the picture column g of a table with three rows,
 // stored compressed with LH5; a memo beside it takes the focus away. A column n holds a
-// compressed memo field.
-class ImageForm : public vcltest::FormTest {
+// compressed memo field. DbBackend() says which back end holds the table.
+class ImageFormOn : public vcltest::FormTest {
 protected:
+    virtual db_test::Backend DbBackend() const = 0;
+
     void SetUp() override {
+        REQUIRE_BACKEND(DbBackend());
         FormTest::SetUp();
         Form->SetBounds(0, 0, 320, 240);
-        Data = std::make_unique<db_test::Db>(
-            Dir,
-            "CREATE TABLE t (id INTEGER PRIMARY KEY, g GRAPHIC, n MEMO); INSERT INTO t (id) VALUES (1), (2), (3);");
-        Notes = new brevix::TCMemoField(&Data->Table);
+        Data = std::make_unique<db_test::AnyDb>(
+            DbBackend(), Dir, "CREATE TABLE t (id {key}, g GRAPHIC, n MEMO); INSERT INTO t (id) VALUES (1), (2), (3);");
+        Notes = new brevix::TCMemoField(&Table());
         Notes->SetFieldName("n");
-        Notes->SetDataSet(&Data->Table);
-        Source.SetDataSet(&Data->Table);
+        Notes->SetDataSet(&Table());
+        Source.SetDataSet(&Table());
 
         // The control puts a compressed picture field in place of the column.
         Image = new TCDBImage(Form.get());
@@ -128,7 +130,7 @@ protected:
         Other = new TMemo(Form.get());
         Other->SetParent(Form.get());
         Other->SetBounds(150, 10, 150, 100);
-        Data->Table.Open();
+        Table().Open();
     }
     void TearDown() override {
         FormTest::TearDown();
@@ -138,16 +140,15 @@ protected:
     void StorePictures() {
         const QRgb colors[] = {kRed, kGreen, kBlue};
         for (int id = 1; id <= 3; ++id) {
-            Data->Table.SetRecNo(id);
-            Data->Table.Edit();
+            Table().SetRecNo(id);
+            Table().Edit();
             Photo->Assign(*Solid(30, 20, colors[id - 1]));
-            Data->Table.Post();
+            Table().Post();
         }
-        Data->Table.First();
+        Table().First();
     }
-    std::string Stored(int id = 1) {
-        return db_test::RawValue(Data->Path, "SELECT g FROM t WHERE id = " + std::to_string(id));
-    }
+    std::string Stored(int id = 1) { return Data->Value("SELECT g FROM t WHERE id = " + std::to_string(id)); }
+    vcl::TDBDataSet& Table() { return Data->Table(); }
 
     // A point of the image's client area in form coordinates, and the grabbed colour there.
     QPoint ClientPoint(int x, int y) {
@@ -155,16 +156,33 @@ protected:
         return Image->Handle()->mapTo(Form->Handle(), client + QPoint(x, y));
     }
     QRgb At(const QImage& shot, int x, int y) { return shot.pixel(ClientPoint(x, y)) & 0xFFFFFF; }
-    QImage Shot(const std::string& name) { return SavePng(name); }
+    // Saves the form as a picture named for the back end too.
+    QImage Shot(const std::string& name) {
+        return SavePng(name + (DbBackend() == db_test::Backend::Pg ? "-postgresql" : "-sqlite"));
+    }
 
     db_test::TempDir Dir;
-    std::unique_ptr<db_test::Db> Data;
+    std::unique_ptr<db_test::AnyDb> Data;
     brevix::TBrevix Brevix{nullptr};
     TDataSource Source{nullptr};
     brevix::TCGraphicField* Photo = nullptr;
     brevix::TCMemoField* Notes = nullptr;
     TCDBImage* Image = nullptr;
     TMemo* Other = nullptr;
+};
+
+// The image on each back end in turn.
+class ImageForm : public ImageFormOn, public ::testing::WithParamInterface<db_test::Backend> {
+protected:
+    db_test::Backend DbBackend() const override { return GetParam(); }
+};
+INSTANTIATE_FOR_BACKENDS(ImageForm);
+
+// How the control paints a picture it holds: the table only hosts the control, so one back
+// end serves.
+class ImagePainting : public ImageFormOn {
+protected:
+    db_test::Backend DbBackend() const override { return db_test::Backend::SQLite; }
 };
 
 TEST(CDBImage, ConstructionAndWindowParameters) {
@@ -209,15 +227,15 @@ TEST(CDBImage, ConstructionAndWindowParameters) {
     }
 }
 
-TEST_F(ImageForm, PutsACompressedPictureFieldInPlaceOfTheColumn) {
+TEST_P(ImageForm, PutsACompressedPictureFieldInPlaceOfTheColumn) {
     EXPECT_EQ(Photo->Name(), "CDBImage1g");
     EXPECT_EQ(Photo->Owner(), Form.get());
-    EXPECT_EQ(Data->Table.FindField("g"), Photo);
+    EXPECT_EQ(Table().FindField("g"), Photo);
     EXPECT_EQ(Photo->CompressSource(), &Brevix);
     EXPECT_EQ(Photo->CompressionMethod(), brevix::coLZH5);
     EXPECT_TRUE(brevix::GraphicFieldRegistered);
 
-    Data->Table.Close();
+    Table().Close();
     // A second image on the column, in another letter case, shares the field.
     auto* second = new TCDBImage(Form.get());
     second->SetName("CDBImage2");
@@ -228,14 +246,14 @@ TEST_F(ImageForm, PutsACompressedPictureFieldInPlaceOfTheColumn) {
     // A column that has a compressed memo field is not taken for pictures.
     second->SetDataField("n");
     ASSERT_EQ(Record.Boxes.size(), 1u);
-    EXPECT_EQ(Record.Boxes[0].second, brevix::NonCompressedFieldWarning(Data->Table.Name(), "n"));
+    EXPECT_EQ(Record.Boxes[0].second, brevix::NonCompressedFieldWarning(Table().Name(), "n"));
     EXPECT_EQ(second->DataField(), "");
     EXPECT_EQ(second->CompressedField(), nullptr);
-    EXPECT_EQ(Data->Table.FindField("n"), Notes);
+    EXPECT_EQ(Table().FindField("n"), Notes);
 }
 
-TEST_F(ImageForm, LoadedFindsTheFieldAndTheDesignerShowsTheName) {
-    Data->Table.Close();
+TEST_P(ImageForm, LoadedFindsTheFieldAndTheDesignerShowsTheName) {
+    Table().Close();
     auto* image = new TCDBImage(Form.get());
     image->SetName("CDBImage2");
     image->SetParent(Form.get());
@@ -294,7 +312,7 @@ TEST(CDBImage, PropertiesGoThroughFormFiles) {
     EXPECT_NE(FormToText(again).find("CompressionMethod = coNone"), std::string::npos);
 }
 
-TEST_F(ImageForm, CentresClipsEvenlyAndStretches) {
+TEST_F(ImagePainting, CentresClipsEvenlyAndStretches) {
     ShowForm();
     Other->SetFocus();
     const int cw = Image->ClientWidth(), ch = Image->ClientHeight();
@@ -343,12 +361,12 @@ TEST_F(ImageForm, CentresClipsEvenlyAndStretches) {
     EXPECT_EQ(At(shot, cw / 2, ch / 2), kYellow);
 }
 
-TEST_F(ImageForm, FocusFrameOnlyForTheActiveControlAtRunTime) {
+TEST_P(ImageForm, FocusFrameOnlyForTheActiveControlAtRunTime) {
     StorePictures();
     ShowForm();
     const int cw = Image->ClientWidth(), ch = Image->ClientHeight();
     // An edit of the picture that fills the client area (leaving writes it into the record).
-    Data->Table.Edit();
+    Table().Edit();
     Image->Picture()->SetBitmap(Solid(cw, ch, kGreen).get());
     Click(Image, 30, 30);
     ASSERT_EQ(Form->ActiveControl(), Image);
@@ -386,11 +404,11 @@ TEST_F(ImageForm, FocusFrameOnlyForTheActiveControlAtRunTime) {
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
-TEST_F(ImageForm, WithoutAutoDisplayTheLabelShowsUntilEnterOrADoubleClick) {
+TEST_P(ImageForm, WithoutAutoDisplayTheLabelShowsUntilEnterOrADoubleClick) {
     StorePictures();
     Image->SetAutoDisplay(false);
     ShowForm();
-    Data->Table.Next();
+    Table().Next();
     EXPECT_FALSE(Image->PictureLoaded());
     const int cw = Image->ClientWidth(), ch = Image->ClientHeight();
     QImage shot = Shot("image-placeholder");
@@ -413,40 +431,40 @@ TEST_F(ImageForm, WithoutAutoDisplayTheLabelShowsUntilEnterOrADoubleClick) {
     shot = Shot("image-loaded-by-enter");
     EXPECT_EQ(At(shot, cw / 2, ch / 2), kGreen);
 
-    Data->Table.Next();
+    Table().Next();
     EXPECT_FALSE(Image->PictureLoaded());
     DoubleClick(Image, 20, 20);
     EXPECT_TRUE(Image->PictureLoaded());
     EXPECT_EQ(PicturePixel(*Image->Picture()), kBlue);
     // Loading is not an edit.
-    EXPECT_EQ(Data->Table.State(), dsBrowse);
+    EXPECT_EQ(Table().State(), dsBrowse);
     EXPECT_FALSE(Image->DataLink()->IsModified());
 }
 
-TEST_F(ImageForm, APastedBitmapIsPostedCompressedAndReadsBackIdentical) {
+TEST_P(ImageForm, APastedBitmapIsPostedCompressedAndReadsBackIdentical) {
     ShowForm();
     Click(Image, 20, 20);
     const auto pasted = Coordinates(37, 23);
     Clipboard()->Assign(*pasted);
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(Data->Table.State(), dsEdit);
+    EXPECT_EQ(Table().State(), dsEdit);
     ASSERT_NE(dynamic_cast<TBitmap*>(Image->Picture()->Graphic()), nullptr);
     EXPECT_EQ(graphicstest::FirstDifference(Image->Picture()->Bitmap()->ToImage(), pasted->ToImage()), "");
-    Data->Table.Post();
+    Table().Post();
 
     const std::string plain = PictureValue(*Image->Picture()->Bitmap());
     const std::string stored = Stored(1);
     EXPECT_EQ(stored, db_test::Compressed(plain, brevix::coLZH5));
     EXPECT_EQ(stored.compare(0, 5, brevix::kSignature, 5), 0) << "stored plain";
 
-    Data->Table.Close();
-    Data->Table.Open();
+    Table().Close();
+    Table().Open();
     EXPECT_TRUE(Image->PictureLoaded());
     EXPECT_EQ(Saved(*Image->Picture()->Graphic()), plain.substr(8));
     EXPECT_EQ(graphicstest::FirstDifference(Image->Picture()->Bitmap()->ToImage(), pasted->ToImage()), "");
 }
 
-TEST_F(ImageForm, ClipboardKeys) {
+TEST_P(ImageForm, ClipboardKeys) {
     StorePictures();
     ShowForm();
     struct Case {
@@ -467,49 +485,49 @@ TEST_F(ImageForm, ClipboardKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Data->Table.First();
+        Table().First();
         Clipboard()->Assign(*Solid(8, 8, kBlue));
         Click(Image, 20, 20);
         ASSERT_EQ(PicturePixel(*Image->Picture()), kRed);
         Key(c.key, c.modifiers);
         EXPECT_EQ(PicturePixel(*Image->Picture()), c.picture);
         EXPECT_EQ(ClipboardPixel(), c.clipboard);
-        EXPECT_EQ(Data->Table.State(), c.edits ? dsEdit : dsBrowse);
+        EXPECT_EQ(Table().State(), c.edits ? dsEdit : dsBrowse);
         // Escape shows the stored picture again.
         Key(Qt::Key_Escape);
         EXPECT_EQ(PicturePixel(*Image->Picture()), kRed);
-        Data->Table.Cancel();
+        Table().Cancel();
     }
 }
 
-TEST_F(ImageForm, CutAndPostClearsTheFieldAndAReadOnlyLinkRefusesEdits) {
+TEST_P(ImageForm, CutAndPostClearsTheFieldAndAReadOnlyLinkRefusesEdits) {
     StorePictures();
     ShowForm();
     Click(Image, 20, 20);
     Key(Qt::Key_X, Qt::ControlModifier);
-    Data->Table.Post();
+    Table().Post();
     EXPECT_TRUE(Photo->IsNull());
     EXPECT_TRUE(Stored(1).empty() || Stored(1) == "<null>") << Stored(1).size();
 
-    Data->Table.Next();
+    Table().Next();
     Image->SetReadOnly(true);
     Clipboard()->Assign(*Solid(8, 8, kBlue));
     for (Qt::Key key : {Qt::Key_V, Qt::Key_X}) {
         Key(key, Qt::ControlModifier);
         EXPECT_EQ(PicturePixel(*Image->Picture()), kGreen);
-        EXPECT_EQ(Data->Table.State(), dsBrowse);
+        EXPECT_EQ(Table().State(), dsBrowse);
     }
 }
 
-TEST_F(ImageForm, AnIconAssignedAndPostedClearsTheField) {
+TEST_P(ImageForm, AnIconAssignedAndPostedClearsTheField) {
     StorePictures();
     ShowForm();
     TIcon icon;
     graphicstest::LoadFrom(icon, IconFile(16, 0xFF20B040));
-    Data->Table.Edit();
+    Table().Edit();
     Image->Picture()->Assign(icon);
     EXPECT_EQ(Image->GetPalette(), nullptr);
-    Data->Table.Post();
+    Table().Post();
     EXPECT_TRUE(Photo->IsNull());
     EXPECT_TRUE(Stored(1).empty() || Stored(1) == "<null>") << Stored(1).size();
     EXPECT_EQ(Stored(2), db_test::Compressed(PictureValue(*Solid(30, 20, kGreen)), brevix::coLZH5));
@@ -542,9 +560,9 @@ private:
 
 }  // namespace
 
-TEST_F(ImageForm, ThePaletteIsSelectedWhileFocusedAndPutBackEvenOnError) {
+TEST_F(ImagePainting, ThePaletteIsSelectedWhileFocusedAndPutBackEvenOnError) {
     ShowForm();
-    Data->Table.Edit();
+    Table().Edit();
     auto bitmap = Coordinates(20, 20);
     bitmap->SetPixelFormat(pf8bit);
     Image->Picture()->SetBitmap(bitmap.get());
@@ -584,7 +602,7 @@ TEST_F(ImageForm, ThePaletteIsSelectedWhileFocusedAndPutBackEvenOnError) {
     canvas.EndDraw();
 }
 
-TEST_F(ImageForm, LeavingWritesThePictureAndAFailedWriteKeepsTheFocus) {
+TEST_P(ImageForm, LeavingWritesThePictureAndAFailedWriteKeepsTheFocus) {
     ShowForm();
     Brevix.OnCompress = [](auto&&...) { throw Exception("no room for the picture"); };
     Image->SetCompressionMethod(brevix::coCustom);
@@ -601,11 +619,11 @@ TEST_F(ImageForm, LeavingWritesThePictureAndAFailedWriteKeepsTheFocus) {
     Click(Other, 5, 5);
     EXPECT_TRUE(Other->Focused());
     EXPECT_FALSE(Photo->IsNull());
-    Data->Table.Post();
+    Table().Post();
     EXPECT_EQ(Stored(1), db_test::Compressed(PictureValue(*Solid(8, 8, kBlue)), brevix::coLZH5));
 }
 
-TEST_F(ImageForm, AGridPaintsOtherRecordsAsCopies) {
+TEST_P(ImageForm, AGridPaintsOtherRecordsAsCopies) {
     StorePictures();
     Form->SetBounds(0, 0, 260, 420);
     auto* grid = new TControlGrid(Form.get());
@@ -616,9 +634,9 @@ TEST_F(ImageForm, AGridPaintsOtherRecordsAsCopies) {
     Image->SetParent(grid->Panel());
     Image->SetBounds(10, 10, 105, 105);
     Other->SetParent(nullptr);
-    grid->OnSetActiveRecord = [this](TObject*, int record) { Data->Table.SetRecNo(record + 1); };
+    grid->OnSetActiveRecord = [this](TObject*, int record) { Table().SetRecNo(record + 1); };
     grid->OnChangeRecord = [this, grid](TObject*, int record) {
-        Data->Table.SetRecNo(record + 1);
+        Table().SetRecNo(record + 1);
         grid->SetCurrentRecord(record);
     };
     grid->SetRecordCount(3);
@@ -631,24 +649,24 @@ TEST_F(ImageForm, AGridPaintsOtherRecordsAsCopies) {
         EXPECT_EQ(At(shot, cw / 2, ch / 2 + row * 125), colors[row]);
         EXPECT_EQ(At(shot, 2, ch / 2 + row * 125), kYellow);
     }
-    EXPECT_EQ(Data->Table.RecNo(), 1);
+    EXPECT_EQ(Table().RecNo(), 1);
     EXPECT_EQ(PicturePixel(*Image->Picture()), kRed);
 }
 
 // Without a compressing component no field is substituted: the dataset's own picture field
 // shows and stores the bitmap uncompressed, with the picture header.
-TEST_F(ImageForm, WithoutACompressSourceThePlainColumnIsShownAndStored) {
+TEST_P(ImageForm, WithoutACompressSourceThePlainColumnIsShownAndStored) {
     FormTest::TearDown();
     FormTest::SetUp();
     db_test::TempDir dir;
-    db_test::Db data(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, g GRAPHIC); INSERT INTO t (id) VALUES (1);");
+    db_test::AnyDb data(GetParam(), dir, "CREATE TABLE t (id {key}, g GRAPHIC); INSERT INTO t (id) VALUES (1);");
     TDataSource source(nullptr);
-    source.SetDataSet(&data.Table);
+    source.SetDataSet(&data.Table());
     auto* image = new TCDBImage(Form.get());
     image->SetParent(Form.get());
     image->SetDataSource(&source);
     image->SetDataField("g");
-    data.Table.Open();
+    data.Table().Open();
     EXPECT_EQ(image->CompressedField(), nullptr);
     ASSERT_NE(dynamic_cast<TGraphicField*>(image->Field()), nullptr);
     EXPECT_EQ(dynamic_cast<brevix::TCBlobField*>(image->Field()), nullptr);
@@ -657,10 +675,10 @@ TEST_F(ImageForm, WithoutACompressSourceThePlainColumnIsShownAndStored) {
     Click(image, 20, 20);
     Clipboard()->Assign(*Solid(8, 8, kBlue));
     Key(Qt::Key_V, Qt::ControlModifier);
-    data.Table.Post();
-    EXPECT_EQ(db_test::RawValue(data.Path, "SELECT g FROM t"), PictureValue(*Solid(8, 8, kBlue)));
-    data.Table.Close();
-    data.Table.Open();
+    data.Table().Post();
+    EXPECT_EQ(data.Value("SELECT g FROM t"), PictureValue(*Solid(8, 8, kBlue)));
+    data.Table().Close();
+    data.Table().Open();
     EXPECT_EQ(PicturePixel(*image->Picture()), kBlue);
     Form.reset();
 }

@@ -1,6 +1,7 @@
-// The compressed memo on a shown form over a real SQLite file, driven key by key and with
-// the mouse as a user does: what it shows, when it edits, what reaches the file, its
-// focus rules, painted copies in a grid of replicated controls, and its form file.
+// The compressed memo on a shown form over a table of each back end (an SQLite file, a
+// schema on the private PostgreSQL server), driven key by key and with the mouse as a
+// user does: what it shows, when it edits, what reaches the column, its focus rules,
+// painted copies in a grid of replicated controls, and its form file.
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
@@ -19,10 +20,11 @@
 #include "vclui/Memo.h"
 
 using namespace brevix;
+using db_test::AnyDb;
+using db_test::Backend;
 using db_test::Compressed;
-using db_test::Db;
-using db_test::RawValue;
 using db_test::TempDir;
+using vcldb_test::TestDatabase;
 
 namespace {
 
@@ -37,20 +39,10 @@ const std::string kFirst = "First note\r\n" + Repeated("about the caf\xC3\xA9 on
 const std::string kFirstStored = "First note\r\n" + Repeated("about the caf\xE9 on the corner\r\n", 6) + "end";
 const std::string kSecond = "Second record\r\n" + db_test::Text(300);
 
-// Stores bytes as they are into a row of the file, behind the dataset's back.
-void StoreRow(const std::string& path, int id, const std::string& notes, int amount) {
-    sqlite3* handle = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &handle), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(handle, "INSERT INTO notes (id, Notes, Title, Amount) VALUES (?, ?, 'title', ?)", -1, &stmt,
-                       nullptr);
-    sqlite3_bind_int(stmt, 1, id);
-    if (notes.empty()) sqlite3_bind_null(stmt, 2);
-    else sqlite3_bind_blob(stmt, 2, notes.data(), static_cast<int>(notes.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(stmt, 3, amount);
-    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-    sqlite3_finalize(stmt);
-    sqlite3_close(handle);
+// Stores a row with the notes' bytes as they are (NULL when empty), behind the dataset's back.
+void StoreRow(TestDatabase& db, int id, const std::string& notes, int amount) {
+    db.Exec("INSERT INTO notes (id, Notes, Title, Amount) VALUES (" + std::to_string(id) + ", " +
+            (notes.empty() ? std::string("NULL") : db.Bytes(notes)) + ", 'title', " + std::to_string(amount) + ")");
 }
 
 // Dark pixels (text) in a rectangle of an image.
@@ -62,27 +54,25 @@ int DarkPixels(const QImage& image, const QRect& r) {
     return dark;
 }
 
-// A form with the memo on the Notes column of three records (the third has no text),
-// a plain memo to move the focus to, and the dataset open.
-class MemoForm : public vcltest::FormTest {
+// A form with the memo on the Notes column of three records (the third has no text) on
+// each back end, a plain memo to move the focus to, and the dataset open.
+class MemoForm : public vcltest::FormTest, public ::testing::WithParamInterface<Backend> {
 protected:
-    MemoForm()
-        : db(dir, "CREATE TABLE notes (id INTEGER PRIMARY KEY, Notes MEMO, Title VARCHAR(40), Amount INTEGER);",
-             "notes") {
-        StoreRow(db.Path, 1, Compressed(kFirstStored, coLZH5), 10);
-        StoreRow(db.Path, 2, Compressed(kSecond, coLZH5), 20);
-        StoreRow(db.Path, 3, "", 30);
-        db.Table.SetName("Table1");
-    }
-
     void SetUp() override {
+        REQUIRE_BACKEND(GetParam());
+        Data = std::make_unique<AnyDb>(
+            GetParam(), dir, "CREATE TABLE notes (id {key}, Notes MEMO, Title VARCHAR(40), Amount INTEGER);", "notes");
+        StoreRow(Data->Database, 1, Compressed(kFirstStored, coLZH5), 10);
+        StoreRow(Data->Database, 2, Compressed(kSecond, coLZH5), 20);
+        StoreRow(Data->Database, 3, "", 30);
+        Table().SetName("Table1");
         FormTest::SetUp();
         Form->SetBounds(0, 0, 420, 330);
         Brevix = new TBrevix(Form.get());
         Brevix->SetName("Brevix1");
         Source = new vcl::TDataSource(Form.get());
         Source->SetName("DataSource1");
-        Source->SetDataSet(&db.Table);
+        Source->SetDataSet(&Table());
         Memo = new TCDBMemo(Form.get());
         Memo->SetName("CDBMemo1");
         Memo->SetParent(Form.get());
@@ -96,14 +86,14 @@ protected:
         Other->SetBounds(8, 140, 300, 60);
     }
     void TearDown() override {
-        if (db.Table.Active()) db.Table.Cancel();
-        db.Table.Close();
+        if (Data && Table().Active()) Table().Cancel();
+        if (Data) Table().Close();
         FormTest::TearDown();
         vcl::SetSysLocale("en_US");
     }
     // Opens the dataset, shows the form and puts the focus into the memo.
     void Start() {
-        db.Table.Open();
+        Table().Open();
         ShowForm();
         Memo->SetFocus();
         QApplication::processEvents();
@@ -111,17 +101,21 @@ protected:
     }
 
     bool EditorReadOnly() { return Memo->vcl::TCustomMemo::ReadOnly(); }
-    std::string Stored(int id) { return RawValue(db.Path, "SELECT Notes FROM notes WHERE id = " + std::to_string(id)); }
+    std::string Stored(int id) { return Data->Value("SELECT Notes FROM notes WHERE id = " + std::to_string(id)); }
+    vcl::TDBDataSet& Table() { return Data->Table(); }
+    // Saves the form as a picture named for the back end too.
+    QImage Picture(const std::string& name) { return SavePng(name + "-" + (IsPg() ? "postgresql" : "sqlite")); }
+    bool IsPg() const { return GetParam() == Backend::Pg; }
 
     TempDir dir;
-    Db db;
+    std::unique_ptr<AnyDb> Data;
     TBrevix* Brevix = nullptr;
     vcl::TDataSource* Source = nullptr;
     TCDBMemo* Memo = nullptr;
     vcl::TMemo* Other = nullptr;
 };
 
-TEST_F(MemoForm, ShowsThePlainTextOfEveryRecordWhileTheFileHoldsCompressOutput) {
+TEST_P(MemoForm, ShowsThePlainTextOfEveryRecordWhileTheFileHoldsCompressOutput) {
     Start();
     ASSERT_NE(Memo->CompressedField(), nullptr);
     EXPECT_EQ(Memo->CompressedField()->Name(), "CDBMemo1Notes");
@@ -132,36 +126,36 @@ TEST_F(MemoForm, ShowsThePlainTextOfEveryRecordWhileTheFileHoldsCompressOutput) 
     EXPECT_EQ(link->Field(), Memo->CompressedField());
     EXPECT_EQ(Memo->Text(), kFirst);
     EXPECT_TRUE(EditorReadOnly());
-    db.Table.Next();
+    Table().Next();
     EXPECT_EQ(Memo->Text(), kSecond);
-    db.Table.Next();
+    Table().Next();
     EXPECT_EQ(Memo->Text(), "");
-    db.Table.First();
+    Table().First();
     EXPECT_EQ(Memo->Text(), kFirst);
-    EXPECT_EQ(db.Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     EXPECT_NE(Stored(1), kFirstStored);
     EXPECT_EQ(Stored(1), Compressed(kFirstStored, coLZH5));
     EXPECT_TRUE(Record.Boxes.empty());
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
-TEST_F(MemoForm, TypingEntersEditStateAndEscapeRestoresTheStoredText) {
+TEST_P(MemoForm, TypingEntersEditStateAndEscapeRestoresTheStoredText) {
     Start();
     Key(Qt::Key_End, Qt::ControlModifier);
     Type("xy");
-    EXPECT_EQ(db.Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_FALSE(EditorReadOnly());
     EXPECT_EQ(Memo->Text(), kFirst + "xy");
     Key(Qt::Key_Escape);
     EXPECT_EQ(Memo->Text(), kFirst);
     // The record is still being edited, with nothing changed.
-    EXPECT_EQ(db.Table.State(), vcl::dsEdit);
-    db.Table.Post();
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
+    Table().Post();
     EXPECT_EQ(Stored(1), Compressed(kFirstStored, coLZH5));
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
-TEST_F(MemoForm, EveryEditingKeyPutsTheRecordIntoEditState) {
+TEST_P(MemoForm, EveryEditingKeyPutsTheRecordIntoEditState) {
     Start();
     struct Case {
         const char* label;
@@ -181,20 +175,20 @@ TEST_F(MemoForm, EveryEditingKeyPutsTheRecordIntoEditState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_EQ(db.Table.State(), vcl::dsBrowse);
+        ASSERT_EQ(Table().State(), vcl::dsBrowse);
         QTest::sendKeyEvent(QTest::Click, Window(), c.key, c.text, c.modifiers);
         QApplication::processEvents();
-        EXPECT_EQ(db.Table.State(), vcl::dsEdit);
-        db.Table.Cancel();
+        EXPECT_EQ(Table().State(), vcl::dsEdit);
+        Table().Cancel();
     }
     // Keys that only move or select leave the record alone.
     for (Qt::Key key : {Qt::Key_Left, Qt::Key_Down, Qt::Key_Home}) Key(key);
     Key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(db.Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
-TEST_F(MemoForm, LeavingTheMemoDoesNotWriteButPostingStoresTheCompressedText) {
+TEST_P(MemoForm, LeavingTheMemoDoesNotWriteButPostingStoresTheCompressedText) {
     Start();
     Key(Qt::Key_End, Qt::ControlModifier);
     Key(Qt::Key_Return);
@@ -206,23 +200,23 @@ TEST_F(MemoForm, LeavingTheMemoDoesNotWriteButPostingStoresTheCompressedText) {
 
     Click(Other, 5, 5);
     ASSERT_TRUE(Other->Focused());
-    EXPECT_EQ(db.Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_FALSE(Memo->CompressedField()->Modified());
     EXPECT_EQ(Memo->CompressedField()->AsString(), kFirstStored);
     EXPECT_EQ(Memo->Text(), typed);
 
-    db.Table.Post();
+    Table().Post();
     const std::string stored = kFirstStored + "\r\nNa\xE9ve";
     EXPECT_EQ(Stored(1), Compressed(stored, coLZH5));
     EXPECT_NE(Stored(1), stored);
     // Read back by a dataset of its own.
-    db.Table.Close();
-    db.Table.Open();
+    Table().Close();
+    Table().Open();
     EXPECT_EQ(Memo->Text(), typed);
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
-TEST_F(MemoForm, ACharacterTheCodePageCannotHoldIsRefusedAtPost) {
+TEST_P(MemoForm, ACharacterTheCodePageCannotHoldIsRefusedAtPost) {
     Start();
     Key(Qt::Key_End, Qt::ControlModifier);
     Type("z");  // editing now, so the editor takes what an input method composes
@@ -230,69 +224,73 @@ TEST_F(MemoForm, ACharacterTheCodePageCannotHoldIsRefusedAtPost) {
     commit.setCommitString(QString::fromUtf8("\xE6\x97\xA5"));
     QApplication::sendEvent(QApplication::focusWidget(), &commit);
     EXPECT_EQ(Memo->Text(), kFirst + "z\xE6\x97\xA5");
-    EXPECT_THROW(db.Table.Post(), vcl::EDatabaseError);
-    EXPECT_EQ(db.Table.State(), vcl::dsEdit);
+    EXPECT_THROW(Table().Post(), vcl::EDatabaseError);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_EQ(Stored(1), Compressed(kFirstStored, coLZH5));
 }
+
+INSTANTIATE_FOR_BACKENDS(MemoForm);
 
 class MemoWithoutAutoDisplay : public MemoForm {
 protected:
     void SetUp() override {
         MemoForm::SetUp();
+        if (Data == nullptr) return;  // skipped
         Memo->SetAutoDisplay(false);
     }
 };
 
-TEST_F(MemoWithoutAutoDisplay, ShowsTheLabelUntilEnterOrADoubleClick) {
+INSTANTIATE_FOR_BACKENDS(MemoWithoutAutoDisplay);
+
+TEST_P(MemoWithoutAutoDisplay, ShowsTheLabelUntilEnterOrADoubleClick) {
     Start();
     EXPECT_EQ(Memo->Text(), "(Notes)");
     Type("ab");  // dropped: nothing is loaded to edit
     EXPECT_EQ(Memo->Text(), "(Notes)");
-    EXPECT_EQ(db.Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     Key(Qt::Key_Return);
     EXPECT_EQ(Memo->Text(), kFirst);
-    EXPECT_EQ(db.Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
 
-    db.Table.Next();
+    Table().Next();
     EXPECT_EQ(Memo->Text(), "(Notes)");
     Memo->CompressedField()->SetDisplayLabel("Remarks");
-    db.Table.Prior();
+    Table().Prior();
     EXPECT_EQ(Memo->Text(), "(Remarks)");
     DoubleClick(Memo, 20, 20);
     EXPECT_EQ(Memo->Text(), kFirst);
 
-    db.Table.Next();
+    Table().Next();
     Memo->SetAutoDisplay(true);
     EXPECT_EQ(Memo->Text(), kSecond);
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
-TEST_F(MemoForm, ATextTooLargeForTheEditorShowsTheMessageAndStaysReadOnly) {
+TEST_P(MemoForm, ATextTooLargeForTheEditorShowsTheMessageAndStaysReadOnly) {
     Memo->SetCapacity(40);
     Start();
     EXPECT_EQ(Memo->Text(), "(Text exceeds memo capacity)");
     EXPECT_TRUE(EditorReadOnly());
     Type("x");
     Key(Qt::Key_Delete);
-    EXPECT_EQ(db.Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     EXPECT_EQ(Memo->Text(), "(Text exceeds memo capacity)");
     // Even in edit state the message never replaces the stored text.
-    db.Table.Edit();
+    Table().Edit();
     EXPECT_TRUE(EditorReadOnly());
-    db.Table.Post();
+    Table().Post();
     EXPECT_EQ(Stored(1), Compressed(kFirstStored, coLZH5));
-    db.Table.Last();
+    Table().Last();
     EXPECT_EQ(Memo->Text(), "");
 }
 
-TEST_F(MemoForm, AValueThatCannotBeExpandedFailsTheMoveToItsRecord) {
+TEST_P(MemoForm, AValueThatCannotBeExpandedFailsTheMoveToItsRecord) {
     std::string damaged = Compressed(kSecond, coLZH5);
     damaged[damaged.size() - 3] = static_cast<char>(damaged[damaged.size() - 3] ^ 0x5A);
-    db_test::RawExec(db.Path, "DELETE FROM notes WHERE id = 2");
-    StoreRow(db.Path, 2, damaged, 20);
+    Data->Exec("UPDATE notes SET Notes = " + Data->Database.Bytes(damaged) + " WHERE id = 2");
     Start();
-    EXPECT_ANY_THROW(db.Table.Next());
-    db.Table.First();
+    EXPECT_ANY_THROW(Table().Next());
+    Table().First();
     EXPECT_EQ(Memo->Text(), kFirst);
 }
 
@@ -302,12 +300,15 @@ class MemoOnANumber : public MemoForm {
 protected:
     void SetUp() override {
         MemoForm::SetUp();
+        if (Data == nullptr) return;  // skipped
         Memo->SetCompressSource(nullptr);
         Memo->SetDataField("Amount");
     }
 };
 
-TEST_F(MemoOnANumber, RejectedCharactersBeepAndLeavingWritesTheRecord) {
+INSTANTIATE_FOR_BACKENDS(MemoOnANumber);
+
+TEST_P(MemoOnANumber, RejectedCharactersBeepAndLeavingWritesTheRecord) {
     Start();
     EXPECT_EQ(Memo->CompressedField(), nullptr);
     EXPECT_EQ(Memo->Text(), "10");
@@ -315,14 +316,14 @@ TEST_F(MemoOnANumber, RejectedCharactersBeepAndLeavingWritesTheRecord) {
     Type("5x");
     EXPECT_EQ(Record.Beeps, std::vector<unsigned>{0});
     EXPECT_EQ(Memo->Text(), "105");
-    EXPECT_EQ(db.Table.FieldByName("Amount")->AsInteger(), 10);
+    EXPECT_EQ(Table().FieldByName("Amount")->AsInteger(), 10);
     Click(Other, 5, 5);
-    EXPECT_EQ(db.Table.FieldByName("Amount")->AsInteger(), 105);
-    db.Table.Post();
-    EXPECT_EQ(RawValue(db.Path, "SELECT Amount FROM notes WHERE id = 1"), "105");
+    EXPECT_EQ(Table().FieldByName("Amount")->AsInteger(), 105);
+    Table().Post();
+    EXPECT_EQ(Data->Value("SELECT Amount FROM notes WHERE id = 1"), "105");
 }
 
-TEST_F(MemoOnANumber, AValueTheFieldRefusesKeepsTheFocusInTheMemo) {
+TEST_P(MemoOnANumber, AValueTheFieldRefusesKeepsTheFocusInTheMemo) {
     Start();
     Key(Qt::Key_End);
     Type("-");  // "10-" is no number
@@ -330,23 +331,23 @@ TEST_F(MemoOnANumber, AValueTheFieldRefusesKeepsTheFocusInTheMemo) {
     ASSERT_EQ(Record.Exceptions.size(), 1u);
     EXPECT_TRUE(Memo->Focused());
     EXPECT_EQ(Memo->Text(), "10-");
-    EXPECT_EQ(db.Table.FieldByName("Amount")->AsInteger(), 10);
+    EXPECT_EQ(Table().FieldByName("Amount")->AsInteger(), 10);
 }
 
-TEST_F(MemoForm, WithAFarEastLocaleTheFocusedEditorTakesInputMethodText) {
+TEST_P(MemoForm, WithAFarEastLocaleTheFocusedEditorTakesInputMethodText) {
     vcl::SetSysLocale("ja_JP.UTF-8");
     Start();
     EXPECT_FALSE(EditorReadOnly());
-    EXPECT_EQ(db.Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     Key(Qt::Key_End, Qt::ControlModifier);
     QInputMethodEvent commit;
     commit.setCommitString(QString::fromUtf8("\xC3\xA9t\xC3\xA9"));  // été, composed
     QApplication::sendEvent(QApplication::focusWidget(), &commit);
-    EXPECT_EQ(db.Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_EQ(Memo->Text(), kFirst + "\xC3\xA9t\xC3\xA9");
 
     // Elsewhere the editor stays read-only until the record is edited.
-    db.Table.Cancel();
+    Table().Cancel();
     Click(Other, 5, 5);
     vcl::SetSysLocale("de_DE.UTF-8");
     Click(Memo, 5, 5);
@@ -354,12 +355,12 @@ TEST_F(MemoForm, WithAFarEastLocaleTheFocusedEditorTakesInputMethodText) {
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
-TEST_F(MemoForm, ReadOnlyKeepsTheRecordFromEditing) {
+TEST_P(MemoForm, ReadOnlyKeepsTheRecordFromEditing) {
     Memo->SetReadOnly(true);
     Start();
     Type("q");
     Key(Qt::Key_Delete);
-    EXPECT_EQ(db.Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     EXPECT_EQ(Memo->Text(), kFirst);
     EXPECT_TRUE(EditorReadOnly());
 }
@@ -370,6 +371,7 @@ class MemoInAGrid : public MemoForm {
 protected:
     void SetUp() override {
         MemoForm::SetUp();
+        if (Data == nullptr) return;  // skipped
         Grid = new vcl::TControlGrid(Form.get());
         Grid->SetParent(Form.get());
         Grid->SetPanelHeight(90);
@@ -379,15 +381,15 @@ protected:
         Memo->SetBounds(4, 4, 380, 80);
         Memo->SetScrollBars(vcl::ssVertical);
         Other->SetTop(290);
-        Grid->OnSetActiveRecord = [this](vcl::TObject*, int record) { db.Table.SetRecNo(record + 1); };
+        Grid->OnSetActiveRecord = [this](vcl::TObject*, int record) { Table().SetRecNo(record + 1); };
         Grid->OnChangeRecord = [this](vcl::TObject*, int record) {
-            db.Table.SetRecNo(record + 1);
+            Table().SetRecNo(record + 1);
             Grid->SetCurrentRecord(record);
         };
     }
     void StartGrid() {
-        db.Table.Open();
-        Grid->SetRecordCount(db.Table.RecordCount());
+        Table().Open();
+        Grid->SetRecordCount(Table().RecordCount());
         ShowForm();
     }
     // Dark pixels in the memo's place in a row of the grid.
@@ -399,13 +401,15 @@ protected:
     vcl::TControlGrid* Grid = nullptr;
 };
 
-TEST_F(MemoInAGrid, RowsOfOtherRecordsShowTheirTextAsCopies) {
+INSTANTIATE_FOR_BACKENDS(MemoInAGrid);
+
+TEST_P(MemoInAGrid, RowsOfOtherRecordsShowTheirTextAsCopies) {
     StartGrid();
-    const QImage image = SavePng("cdbmemo-grid");
+    const QImage image = Picture("cdbmemo-grid");
     EXPECT_GT(TextInRow(image, 0), 150);  // the live memo, record 1
     EXPECT_GT(TextInRow(image, 1), 150);  // a copy of record 2
     EXPECT_LT(TextInRow(image, 2), 20);   // record 3 has no text
-    EXPECT_EQ(db.Table.RecNo(), 1);
+    EXPECT_EQ(Table().RecNo(), 1);
     EXPECT_EQ(Memo->Text(), kFirst);
     EXPECT_TRUE(Record.Exceptions.empty());
 
@@ -421,25 +425,25 @@ TEST_F(MemoInAGrid, RowsOfOtherRecordsShowTheirTextAsCopies) {
     const int before = firstLineWidth(image);
     Memo->Font()->SetSize(Memo->Font()->Size() * 2);
     Grid->Invalidate();
-    const QImage larger = SavePng("cdbmemo-grid-larger");
+    const QImage larger = Picture("cdbmemo-grid-larger");
     EXPECT_GT(firstLineWidth(larger), before * 3 / 2);
 
     // Without AutoDisplay the copies show the label, not the text.
     Memo->SetAutoDisplay(false);
     Grid->Invalidate();
-    const QImage labels = SavePng("cdbmemo-grid-labels");
+    const QImage labels = Picture("cdbmemo-grid-labels");
     EXPECT_GT(TextInRow(labels, 1), 10);
     EXPECT_LT(TextInRow(labels, 1), TextInRow(image, 1) / 2);
 }
 
-TEST_F(MemoForm, AFormWithTheMemoOnARecordShowsItsText) {
+TEST_P(MemoForm, AFormWithTheMemoOnARecordShowsItsText) {
     Start();
-    const QImage shown = SavePng("cdbmemo-record");
+    const QImage shown = Picture("cdbmemo-record");
     const QPoint at = Memo->Handle()->mapTo(Form->Handle(), QPoint(0, 0));
     const QRect inside(at.x() + 4, at.y() + 4, Memo->Width() - 8, Memo->Height() - 8);
     EXPECT_GT(DarkPixels(shown, inside), 200);
-    db.Table.Last();
-    const QImage empty = SavePng("cdbmemo-empty-record");
+    Table().Last();
+    const QImage empty = Picture("cdbmemo-empty-record");
     EXPECT_LT(DarkPixels(empty, inside), 20);
 }
 
@@ -473,27 +477,25 @@ TEST(CDBMemoProperties, AreStoredWhenTheyDifferFromTheirDefaults) {
     EXPECT_EQ(vcl::FormToText(copy), text);
 }
 
-// A designer's form: the memo with its dataset, data source and TBrevix, saved in
-// design state and loaded at run time.
-TEST(CDBMemoFormFile, TheSavedFieldIsAdoptedAtRunTimeAndTheColumnStaysCompressed) {
+// A designer's form: the memo with its connection, dataset, data source and TBrevix,
+// saved in design state and loaded at run time.
+using CDBMemoFormFile = vcldb_test::BackendTest;
+INSTANTIATE_FOR_BACKENDS(CDBMemoFormFile);
+
+TEST_P(CDBMemoFormFile, TheSavedFieldIsAdoptedAtRunTimeAndTheColumnStaysCompressed) {
     vcltest::Recorder record;
     record.Install(true);
-    TempDir dir;
-    const std::string path = dir.Path() + "notes.db";
-    db_test::RawExec(path, "CREATE TABLE notes (id INTEGER PRIMARY KEY, Notes MEMO);");
-    db_test::RawExec(path, "INSERT INTO notes (id) VALUES (1);");
+    TestDatabase database(GetParam(), dir);
+    database.Exec("CREATE TABLE notes (id {key}, Notes MEMO); INSERT INTO notes (id) VALUES (1);");
     std::string text;
     {
         vcl::TForm designed(nullptr);
         designed.SetName("Form1");
         designed.SetDesigning(true);
-        auto* connection = new vcl::TSQLiteConnection(&designed);
-        connection->SetName("Db1");
-        connection->SetDatabaseName(path);
-        auto* table = new vcl::TSQLiteTable(&designed);
+        vcl::TDBConnection& connection = database.PlaceConnection(designed);
+        connection.SetName("Db1");
+        vcl::TDBDataSet* table = &TestDatabase::PlaceTable(designed, connection, "notes");
         table->SetName("Table1");
-        table->SetConnection(connection);
-        table->SetTableName("notes");
         auto* source = new vcl::TDataSource(&designed);
         source->SetName("DataSource1");
         source->SetDataSet(table);
@@ -535,7 +537,7 @@ TEST(CDBMemoFormFile, TheSavedFieldIsAdoptedAtRunTimeAndTheColumnStaysCompressed
     vcl::FormFromText(text, *form);
     auto* memo = dynamic_cast<TCDBMemo*>(form->FindComponent("CDBMemo1"));
     auto* field = dynamic_cast<TCMemoField*>(form->FindComponent("CDBMemo1Notes"));
-    auto* table = dynamic_cast<vcl::TSQLiteTable*>(form->FindComponent("Table1"));
+    auto* table = dynamic_cast<vcl::TDBDataSet*>(form->FindComponent("Table1"));
     ASSERT_TRUE(memo && field && table);
     EXPECT_EQ(memo->CompressedField(), field);
     EXPECT_EQ(field->CompressSource(), form->FindComponent("Brevix1"));
@@ -558,9 +560,9 @@ TEST(CDBMemoFormFile, TheSavedFieldIsAdoptedAtRunTimeAndTheColumnStaysCompressed
     memo->SetText(memo->Text() + " " + typed);  // the rest set in one piece
     table->Post();
     const std::string stored = "Kept compressed " + typed;
-    EXPECT_EQ(RawValue(path, "SELECT Notes FROM notes WHERE id = 1"), Compressed(stored, coLZH5));
+    EXPECT_EQ(database.Value("SELECT Notes FROM notes WHERE id = 1"), Compressed(stored, coLZH5));
     // The brevix tool, in a process of its own, expands the column to the text.
-    db_test::WriteFile(dir.Path() + "stored.bvx", RawValue(path, "SELECT Notes FROM notes WHERE id = 1"));
+    db_test::WriteFile(dir.Path() + "stored.bvx", database.Value("SELECT Notes FROM notes WHERE id = 1"));
     ASSERT_EQ(db_test::RunTool("expand -f " + dir.Path() + "stored.bvx -o " + dir.Path() + "stored.txt"), 0);
     EXPECT_EQ(db_test::ReadFile(dir.Path() + "stored.txt"), stored);
     table->Close();

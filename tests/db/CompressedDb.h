@@ -87,14 +87,9 @@ protected:
     }
     // Writes bytes into a column behind the dataset's back and reloads the row.
     void StoreRaw(const std::string& column, const std::string& bytes, int id = 1) {
-        static const char digits[] = "0123456789abcdef";
-        std::string hex;
-        for (const unsigned char c : bytes) {
-            hex += digits[c >> 4];
-            hex += digits[c & 15];
-        }
         Table().Close();
-        Data->Exec("UPDATE t SET " + column + " = " + Data->Database.Hex(hex) + " WHERE id = " + std::to_string(id));
+        Data->Exec("UPDATE t SET " + column + " = " + Data->Database.Bytes(bytes) +
+                   " WHERE id = " + std::to_string(id));
         Table().Open();
     }
 

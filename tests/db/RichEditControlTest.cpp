@@ -1,4 +1,4 @@
-// The compressed rich edit driven as a user drives it, over a real SQLite file: documents
+// The compressed rich edit driven as a user drives it, over a table of each back end: documents
 // stored compressed load with their formatting, typing and the editing keys put the
 // record into edit state without reloading what the user sees, leaving the control
 // writes the compressed document into the record, and a form is grabbed as a picture.
@@ -30,18 +30,19 @@ const std::string kDocument =
 // A form with the rich edit on column m of a table whose rows hold documents stored
 // compressed, a data source, and a plain memo to move the focus to. The column's
 // compressed field is made here and handed to the control through the dataset.
-class RichEditControl : public vcltest::FormTest {
+class RichEditControl : public vcltest::FormTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
+        REQUIRE_BACKEND(GetParam());
         FormTest::SetUp();
-        db = std::make_unique<Db>(dir, "CREATE TABLE t (id INTEGER PRIMARY KEY, m MEMO, n TEXT, k INTEGER);");
-        Field = new brevix::TCMemoField(&db->Table);
+        db = std::make_unique<AnyDb>(GetParam(), dir, "CREATE TABLE t (id {key}, m MEMO, n TEXT, k INTEGER);");
+        Field = new brevix::TCMemoField(&Table());
         Field->SetFieldName("m");
-        Field->SetDataSet(&db->Table);
+        Field->SetDataSet(&Table());
         Field->SetCompressSource(&Brevix);
         Field->SetCompressionMethod(brevix::coLZH5);
         Source = new vcl::TDataSource(Form.get());
-        Source->SetDataSet(&db->Table);
+        Source->SetDataSet(&Table());
         Edit = new TCDBRichEdit(Form.get());
         Edit->SetName("CDBRichEdit1");
         Edit->SetParent(Form.get());
@@ -63,22 +64,15 @@ protected:
         for (size_t i = 0; i < documents.size(); ++i)
             InsertRaw(static_cast<int>(i + 1), Compressed(documents[i], brevix::coLZH5));
         Bind();
-        db->Table.Open();
+        Table().Open();
     }
     void Bind() {
         Edit->SetDataSource(Source);
         Edit->SetDataField("m");
     }
     void InsertRaw(int id, const std::string& stored) {
-        sqlite3* handle = nullptr;
-        sqlite3_open(db->Path.c_str(), &handle);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(handle, "INSERT INTO t (id, m, n) VALUES (?, ?, 'x')", -1, &stmt, nullptr);
-        sqlite3_bind_int(stmt, 1, id);
-        sqlite3_bind_blob(stmt, 2, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
-        sqlite3_finalize(stmt);
-        sqlite3_close(handle);
+        db->Exec("INSERT INTO t (id, m, n) VALUES (" + std::to_string(id) + ", " + db->Database.Bytes(stored) +
+                 ", 'x')");
     }
     void Focus() {
         ShowForm();
@@ -94,7 +88,8 @@ protected:
         Field->SetTransliterate(true);
         return bytes;
     }
-    std::string Column(int id = 1) { return RawValue(db->Path, "SELECT m FROM t WHERE id = " + std::to_string(id)); }
+    std::string Column(int id = 1) { return db->Value("SELECT m FROM t WHERE id = " + std::to_string(id)); }
+    vcl::TDBDataSet& Table() { return db->Table(); }
     QTextDocument& Document() { return *Edit->Editor()->document(); }
     int Caret() { return Edit->Editor()->textCursor().position(); }
     void PlaceCaret(int position) {
@@ -109,7 +104,7 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<Db> db;
+    std::unique_ptr<AnyDb> db;
     brevix::TBrevix Brevix{nullptr};
     brevix::TCMemoField* Field = nullptr;
     vcl::TDataSource* Source = nullptr;
@@ -117,7 +112,9 @@ protected:
     vcl::TMemo* Other = nullptr;
 };
 
-TEST_F(RichEditControl, ShowsEachRecordsDocumentReadOnlyUntilEditing) {
+INSTANTIATE_FOR_BACKENDS(RichEditControl);
+
+TEST_P(RichEditControl, ShowsEachRecordsDocumentReadOnlyUntilEditing) {
     Open({kDocument, "{\\rtf1 {\\i other} record\\par}"});
     EXPECT_EQ(Edit->Lines()->Text(), "plain bold text\r\nsecond line\r\n");
     EXPECT_TRUE(Bold(6));
@@ -125,14 +122,14 @@ TEST_F(RichEditControl, ShowsEachRecordsDocumentReadOnlyUntilEditing) {
     EXPECT_TRUE(Edit->Editor()->isReadOnly());
     EXPECT_EQ(Edit->Field(), Field);
 
-    db->Table.Next();
+    Table().Next();
     EXPECT_EQ(Edit->Lines()->Text(), "other record\r\n");
-    db->Table.Close();
+    Table().Close();
     EXPECT_EQ(Edit->Text(), "");
     EXPECT_EQ(Edit->Field(), nullptr);
 }
 
-TEST_F(RichEditControl, TypingTheFirstCharacterKeepsTheCaretAndDoesNotReload) {
+TEST_P(RichEditControl, TypingTheFirstCharacterKeepsTheCaretAndDoesNotReload) {
     Open({kDocument});
     Focus();
     PlaceCaret(8);  // inside "bold"
@@ -140,7 +137,7 @@ TEST_F(RichEditControl, TypingTheFirstCharacterKeepsTheCaretAndDoesNotReload) {
     Edit->OnChange = [&](vcl::TObject*) { ++changes; };
 
     Type("X");
-    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_EQ(changes, 1) << "entering edit state reloaded the document";
     EXPECT_EQ(Edit->Lines()->Get(0), "plain boXld text");
     EXPECT_EQ(Caret(), 9);
@@ -154,7 +151,7 @@ TEST_F(RichEditControl, TypingTheFirstCharacterKeepsTheCaretAndDoesNotReload) {
     EXPECT_EQ(Edit->Lines()->Get(0), "plain bold text");
 }
 
-TEST_F(RichEditControl, EditingKeysEnterEditState) {
+TEST_P(RichEditControl, EditingKeysEnterEditState) {
     const struct {
         const char* name;
         Qt::Key key;
@@ -172,19 +169,19 @@ TEST_F(RichEditControl, EditingKeysEnterEditState) {
         SCOPED_TRACE(c.name);
         PlaceCaret(5);
         Key(c.key, c.modifiers);
-        EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+        EXPECT_EQ(Table().State(), vcl::dsEdit);
         EXPECT_EQ(Edit->Lines()->Get(0), c.line);
-        db->Table.Cancel();
+        Table().Cancel();
         EXPECT_EQ(Edit->Lines()->Get(0), "plain bold text");
         EXPECT_TRUE(Edit->Editor()->isReadOnly());
     }
     // Keys that only move do not.
     Key(Qt::Key_Right);
     Key(Qt::Key_End);
-    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
 }
 
-TEST_F(RichEditControl, LeavingAfterAnEditWritesTheCompressedDocumentAtOnce) {
+TEST_P(RichEditControl, LeavingAfterAnEditWritesTheCompressedDocumentAtOnce) {
     Open({kDocument});
     Focus();
     PlaceCaret(0);
@@ -193,20 +190,20 @@ TEST_F(RichEditControl, LeavingAfterAnEditWritesTheCompressedDocumentAtOnce) {
 
     Click(Other, 5, 5);
     ASSERT_TRUE(Other->Focused());
-    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     const std::string document = Edit->SaveDocument();
     EXPECT_NE(document.find("New plain "), std::string::npos) << document;
     EXPECT_NE(document.find("\\b bold}"), std::string::npos) << document;
     EXPECT_EQ(StoredInRecord(), Compressed(document, brevix::coLZH5));
     EXPECT_EQ(Field->AsString(), document);
 
-    db->Table.Post();
+    Table().Post();
     EXPECT_EQ(Column(), Compressed(document, brevix::coLZH5));
     EXPECT_EQ(Edit->Lines()->Get(0), "New plain bold text");
     EXPECT_TRUE(Bold(10));
 }
 
-TEST_F(RichEditControl, ANonBlobColumnShowsItsTextAndIsWrittenOnLeaving) {
+TEST_P(RichEditControl, ANonBlobColumnShowsItsTextAndIsWrittenOnLeaving) {
     Open({kDocument});
     // While compressing, a column bound to a plain field is refused with the warning.
     Edit->SetDataField("n");
@@ -219,14 +216,14 @@ TEST_F(RichEditControl, ANonBlobColumnShowsItsTextAndIsWrittenOnLeaving) {
     Focus();
     Edit->SelectAll();
     Type("typed");
-    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     Click(Other, 5, 5);
-    EXPECT_EQ(db->Table.FieldByName("n")->AsString(), "typed");
-    db->Table.Post();
-    EXPECT_EQ(RawValue(db->Path, "SELECT n FROM t WHERE id = 1"), "typed");
+    EXPECT_EQ(Table().FieldByName("n")->AsString(), "typed");
+    Table().Post();
+    EXPECT_EQ(db->Value("SELECT n FROM t WHERE id = 1"), "typed");
 }
 
-TEST_F(RichEditControl, ACharacterTheFieldRejectsBeepsAndIsDropped) {
+TEST_P(RichEditControl, ACharacterTheFieldRejectsBeepsAndIsDropped) {
     Open({kDocument});
     Edit->SetCompressSource(nullptr);
     Edit->SetDataField("k");
@@ -234,13 +231,13 @@ TEST_F(RichEditControl, ACharacterTheFieldRejectsBeepsAndIsDropped) {
     Type("a");
     QTest::sendKeyEvent(QTest::Click, Window(), Qt::Key_unknown, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
     EXPECT_EQ(Record.Beeps.size(), 2u);
-    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     Type("7");
-    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_EQ(Edit->Text(), "7");
 }
 
-TEST_F(RichEditControl, AFailedWriteOnLeavingKeepsTheFocus) {
+TEST_P(RichEditControl, AFailedWriteOnLeavingKeepsTheFocus) {
     Open({kDocument});
     Focus();
     PlaceCaret(0);
@@ -258,79 +255,79 @@ TEST_F(RichEditControl, AFailedWriteOnLeavingKeepsTheFocus) {
     EXPECT_EQ(Edit->Lines()->Get(0), "Zplain bold text");
 }
 
-TEST_F(RichEditControl, TheSameStoredValueReadsAsRichOrPlainTextByPlainText) {
+TEST_P(RichEditControl, TheSameStoredValueReadsAsRichOrPlainTextByPlainText) {
     Open({kDocument});
     Edit->SetPlainText(true);
-    db->Table.Refresh();
+    Table().Refresh();
     EXPECT_EQ(Edit->Lines()->Get(0),
               "{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs20 plain {\\b bold} text\\par second line\\par}");
     Edit->SetPlainText(false);
-    db->Table.Refresh();
+    Table().Refresh();
     EXPECT_EQ(Edit->Lines()->Text(), "plain bold text\r\nsecond line\r\n");
 
     // With PlainText the column holds the plain text in the dataset's code page, as a memo
     // keeps it, so the memo control and other readers of the column see the same text.
     Edit->SetPlainText(true);
-    db->Table.Refresh();
+    Table().Refresh();
     Focus();
     Edit->SelectAll();
     for (const QChar c : QString::fromUtf8("Grüße"))
         QTest::sendKeyEvent(QTest::Click, Window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
     Type("\nzwei");
-    db->Table.Post();
+    Table().Post();
     EXPECT_EQ(Edit->SaveDocument(), "Grüße\r\nzwei\r\n");
     EXPECT_EQ(Column(), Compressed("Gr\xFC\xDF"
                                    "e\r\nzwei\r\n",
                                    brevix::coLZH5));
-    db->Table.Refresh();
+    Table().Refresh();
     EXPECT_EQ(Edit->Lines()->Get(0), "Grüße");
 
     // A character the code page cannot hold is refused at Post; the stored text stays.
     Focus();
     for (const QChar c : QString::fromUtf8("Ω"))
         QTest::sendKeyEvent(QTest::Click, Window(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-    EXPECT_THROW(db->Table.Post(), vcl::EDatabaseError);
-    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_THROW(Table().Post(), vcl::EDatabaseError);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_EQ(Column(), Compressed("Gr\xFC\xDF"
                                    "e\r\nzwei\r\n",
                                    brevix::coLZH5));
 }
 
-TEST_F(RichEditControl, PasteEntersEditStateAndWithoutAFieldOnlyTriesTo) {
+TEST_P(RichEditControl, PasteEntersEditStateAndWithoutAFieldOnlyTriesTo) {
     Open({kDocument});
     QGuiApplication::clipboard()->setText("pasted ");
     Edit->SetDataField("");
     Focus();
     EXPECT_EQ(Edit->Text(), "");
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     EXPECT_EQ(Edit->Text(), "");
     EXPECT_TRUE(Record.Exceptions.empty());
 
     Edit->SetDataField("m");
     PlaceCaret(0);
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(db->Table.State(), vcl::dsEdit);
+    EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_EQ(Edit->Lines()->Get(0), "pasted plain bold text");
 }
 
-TEST_F(RichEditControl, WithoutAutoDisplayTheLabelShowsUntilEnter) {
+TEST_P(RichEditControl, WithoutAutoDisplayTheLabelShowsUntilEnter) {
     Edit->SetAutoDisplay(false);
     Open({kDocument});
     Field->SetDisplayLabel("Notes");
-    db->Table.Refresh();
+    Table().Refresh();
     EXPECT_EQ(Edit->Text(), "(Notes)");
     Focus();
     Type("q");
     EXPECT_EQ(Edit->Text(), "(Notes)");
-    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
     Key(Qt::Key_Return);
     EXPECT_EQ(Edit->Lines()->Get(0), "plain bold text");
     EXPECT_TRUE(Bold(6));
-    EXPECT_EQ(db->Table.State(), vcl::dsBrowse);
+    EXPECT_EQ(Table().State(), vcl::dsBrowse);
 }
 
-TEST_F(RichEditControl, ADocumentTheEditorCannotTakeShowsTheMessageInParentheses) {
+TEST_P(RichEditControl, ADocumentTheEditorCannotTakeShowsTheMessageInParentheses) {
     Edit->SetCapacity(100);
     Open({"{\\rtf1 " + std::string(200, 'x') + "\\par}", "{\\rtf1 " + std::string(100000, '{') + "x"});
     for (int record = 0; record < 2; ++record) {
@@ -339,14 +336,14 @@ TEST_F(RichEditControl, ADocumentTheEditorCannotTakeShowsTheMessageInParentheses
         EXPECT_EQ(text.front(), '(');
         EXPECT_EQ(text.back(), ')');
         EXPECT_TRUE(Edit->Editor()->isReadOnly());
-        db->Table.Edit();
+        Table().Edit();
         EXPECT_TRUE(Edit->Editor()->isReadOnly()) << "a refused document became editable";
-        db->Table.Cancel();
-        db->Table.Next();
+        Table().Cancel();
+        Table().Next();
     }
 }
 
-TEST_F(RichEditControl, ADocumentOfAnIndependentWriterStoredCompressedLoadsWithItsFormatting) {
+TEST_P(RichEditControl, ADocumentOfAnIndependentWriterStoredCompressedLoadsWithItsFormatting) {
     // pandoc-sample.rtf was written by pandoc from pandoc-sample.md (see the rich-text tests).
     const std::string rtf = brevix::test::ReadFixture("pandoc-sample.rtf");
     QTextDocument direct;
@@ -357,7 +354,8 @@ TEST_F(RichEditControl, ADocumentOfAnIndependentWriterStoredCompressedLoadsWithI
     EXPECT_NE(Describe(Document()).find("{Helvetica 12 b|bold}"), std::string::npos);
 
     ShowForm();
-    const QImage image = SavePng("compressed-rich-edit");
+    const QImage image =
+        SavePng(std::string("compressed-rich-edit-") + (GetParam() == Backend::Pg ? "postgresql" : "sqlite"));
     EXPECT_FALSE(image.isNull());
 }
 
@@ -366,20 +364,23 @@ class RichEditSubstitution : public RichEditControl {
 protected:
     void SetUp() override {
         RichEditControl::SetUp();
+        if (db == nullptr) return;  // skipped
         delete Field;
         Field = nullptr;
     }
 };
 
-TEST_F(RichEditSubstitution, TheControlsFieldStoresTheDocumentTheLinesWriteCompressed) {
-    EXPECT_TRUE(db->Table.CacheBlobs());
+INSTANTIATE_FOR_BACKENDS(RichEditSubstitution);
+
+TEST_P(RichEditSubstitution, TheControlsFieldStoresTheDocumentTheLinesWriteCompressed) {
+    EXPECT_TRUE(Table().CacheBlobs());
     Open({kDocument});
-    auto* field = dynamic_cast<brevix::TCMemoField*>(db->Table.FindField("m"));
+    auto* field = dynamic_cast<brevix::TCMemoField*>(Table().FindField("m"));
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(Edit->CompressedField(), field);
     EXPECT_EQ(field->Name(), "CDBRichEdit1m");
     EXPECT_EQ(field->CompressionMethod(), brevix::coLZH5);
-    EXPECT_FALSE(db->Table.CacheBlobs()) << "the dataset still keeps blobs with its records";
+    EXPECT_FALSE(Table().CacheBlobs()) << "the dataset still keeps blobs with its records";
     EXPECT_EQ(Edit->Lines()->Get(0), "plain bold text");
 
     Focus();
@@ -387,20 +388,22 @@ TEST_F(RichEditSubstitution, TheControlsFieldStoresTheDocumentTheLinesWriteCompr
     Type(" more");
     Key(Qt::Key_Return);
     Type("Third");
-    db->Table.Post();
+    Table().Post();
     const std::string document = Edit->SaveDocument();
     EXPECT_EQ(Column(), Compressed(document, brevix::coLZH5));
     EXPECT_NE(Column().find("LH5"), std::string::npos);
-    // Read back by another control over a dataset of its own.
-    Db other(dir, "");
+    // Read back by another control over a connection and a dataset of its own.
+    const std::unique_ptr<vcl::TDBConnection> connection = db->Database.NewConnection();
+    connection->Open();
+    const std::unique_ptr<vcl::TDBDataSet> other = vcldb_test::TestDatabase::NewTable(*connection, "t");
     auto* second = new TCDBRichEdit(Form.get());
     second->SetName("CDBRichEdit2");
     auto* otherSource = new vcl::TDataSource(Form.get());
-    otherSource->SetDataSet(&other.Table);
+    otherSource->SetDataSet(other.get());
     second->SetCompressSource(&Brevix);
     second->SetDataSource(otherSource);
     second->SetDataField("m");
-    other.Table.Open();
+    other->Open();
     EXPECT_EQ(second->Lines()->Text(), "plain bold text more\r\nThird\r\nsecond line\r\n");
     delete second;
     delete otherSource;

@@ -135,6 +135,16 @@ std::string TestDatabase::Hex(const std::string& hexDigits) const {
     return FBackend == Backend::Pg ? "'\\x" + hexDigits + "'::bytea" : "x'" + hexDigits + "'";
 }
 
+std::string TestDatabase::Bytes(const std::string& bytes) const {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : bytes) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return Hex(hex);
+}
+
 void TestDatabase::Exec(const std::string& sql) {
     if (FBackend == Backend::SQLite) {
         RawExec(FPath, Expand(sql));
@@ -169,30 +179,46 @@ std::string TestDatabase::Value(const std::string& sql) {
     return result;
 }
 
-std::unique_ptr<vcl::TDBConnection> TestDatabase::NewConnection() const {
+vcl::TDBConnection* TestDatabase::MakeConnection(vcl::TComponent* owner) const {
     if (FBackend == Backend::SQLite) {
-        auto c = std::make_unique<vcl::TSQLiteConnection>(nullptr);
+        auto* c = new vcl::TSQLiteConnection(owner);
         c->SetDatabaseName(FPath);
         return c;
     }
-    auto c = std::make_unique<vcl::TPgConnection>(nullptr);
+    auto* c = new vcl::TPgConnection(owner);
     c->SetConnectionString(FConnInfo);
     return c;
 }
 
-std::unique_ptr<vcl::TDBDataSet> TestDatabase::NewTable(vcl::TDBConnection& connection, const std::string& name) {
-    std::unique_ptr<vcl::TDBDataSet> table;
+vcl::TDBDataSet* TestDatabase::MakeTable(vcl::TComponent* owner, vcl::TDBConnection& connection,
+                                         const std::string& name) {
+    vcl::TDBDataSet* table = nullptr;
     if (auto* pg = dynamic_cast<vcl::TPgConnection*>(&connection)) {
-        auto t = std::make_unique<vcl::TPgTable>(nullptr);
+        auto* t = new vcl::TPgTable(owner);
         t->SetConnection(pg);
-        table = std::move(t);
+        table = t;
     } else {
-        auto t = std::make_unique<vcl::TSQLiteTable>(nullptr);
+        auto* t = new vcl::TSQLiteTable(owner);
         t->SetConnection(&dynamic_cast<vcl::TSQLiteConnection&>(connection));
-        table = std::move(t);
+        table = t;
     }
     SetTableName(*table, name);
     return table;
+}
+
+std::unique_ptr<vcl::TDBConnection> TestDatabase::NewConnection() const {
+    return std::unique_ptr<vcl::TDBConnection>(MakeConnection(nullptr));
+}
+
+std::unique_ptr<vcl::TDBDataSet> TestDatabase::NewTable(vcl::TDBConnection& connection, const std::string& name) {
+    return std::unique_ptr<vcl::TDBDataSet>(MakeTable(nullptr, connection, name));
+}
+
+vcl::TDBConnection& TestDatabase::PlaceConnection(vcl::TComponent& owner) const { return *MakeConnection(&owner); }
+
+vcl::TDBDataSet& TestDatabase::PlaceTable(vcl::TComponent& owner, vcl::TDBConnection& connection,
+                                          const std::string& name) {
+    return *MakeTable(&owner, connection, name);
 }
 
 void TestDatabase::SetTableName(vcl::TDBDataSet& table, const std::string& name) {

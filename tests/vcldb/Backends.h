@@ -78,12 +78,17 @@ public:
     // The first column of the first row as bytes ("<null>" for NULL, "<none>" for no row).
     std::string Value(const std::string& sql);
     std::string Hex(const std::string& hexDigits) const;
+    // A binary literal holding bytes as they are.
+    std::string Bytes(const std::string& bytes) const;
 
     std::unique_ptr<vcl::TDBConnection> NewConnection() const;
     static std::unique_ptr<vcl::TDBDataSet> NewTable(vcl::TDBConnection& connection, const std::string& name);
     static std::unique_ptr<vcl::TDBDataSet> NewQuery(vcl::TDBConnection& connection, const std::string& sql);
     static vcl::TParam& Param(vcl::TDBDataSet& query, const std::string& name);
     static void SetTableName(vcl::TDBDataSet& table, const std::string& name);
+    // A connection and a table owned by a form, as a designer places them.
+    vcl::TDBConnection& PlaceConnection(vcl::TComponent& owner) const;
+    static vcl::TDBDataSet& PlaceTable(vcl::TComponent& owner, vcl::TDBConnection& connection, const std::string& name);
 
     // For PostgreSQL: the connection string that reaches this test's schema, and its name.
     const std::string& ConnInfo() const { return FConnInfo; }
@@ -93,6 +98,8 @@ public:
 
 private:
     std::string Expand(const std::string& sql) const;
+    vcl::TDBConnection* MakeConnection(vcl::TComponent* owner) const;
+    static vcl::TDBDataSet* MakeTable(vcl::TComponent* owner, vcl::TDBConnection& connection, const std::string& name);
     Backend FBackend;
     std::string FPath;      // SQLite file
     std::string FSchema;    // PostgreSQL schema
