@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "MemoCorpus.h"
+#include "MemoTable.h"
 #include "core/Brevix.h"
-#include "db/CBlobField.h"
 #include "vcldb/BlobField.h"
 #include "vcldb/SQLiteConnection.h"
 #include "vcldb/SQLiteDataSet.h"
@@ -77,27 +77,10 @@ std::string ZlibUnpack(const std::string& packed) {
 }
 
 // A connection and table on the kind's file, with the kind's field on column v.
-struct Table {
-    explicit Table(Kind kind) : Connection(nullptr), Data(nullptr), Brevix(nullptr) {
-        Connection.SetDatabaseName(BenchFile(kind));
-        Connection.SetCodePage(65001);  // no code-page work in the plain field either
-        Connection.Open();
-        Data.SetConnection(&Connection);
-        Data.SetTableName("t");
-        if (kind == kCompressed) {
-            auto* field = new brevix::TCMemoField(&Data);
-            field->SetFieldName("v");
-            field->SetDataSet(&Data);
-            field->SetCompressSource(&Brevix);
-            field->SetCompressionMethod(brevix::coLZH5);
-        }
-        Data.Open();
-        Field = Data.FieldByName("v");
-    }
-    vcl::TSQLiteConnection Connection;
-    vcl::TSQLiteTable Data;
-    brevix::TBrevix Brevix;
-    vcl::TField* Field = nullptr;
+struct Table : brevix::bench::MemoTable<vcl::TSQLiteConnection, vcl::TSQLiteTable> {
+    explicit Table(Kind kind)
+        : MemoTable([kind](vcl::TSQLiteConnection& c) { c.SetDatabaseName(BenchFile(kind)); }, "t",
+                    kind == kCompressed) {}
 };
 
 void Create(Kind kind) {
@@ -113,15 +96,7 @@ void Create(Kind kind) {
 
 void WriteAll(Kind kind) {
     const Corpus& c = TheCorpus();
-    Table table(kind);
-    table.Connection.StartTransaction();
-    for (int i = 0; i < kValues; ++i) {
-        table.Data.Append();
-        const std::string value = c.Value(i);
-        table.Field->SetAsString(kind == kZlib ? ZlibPack(value) : value);
-        table.Data.Post();
-    }
-    table.Connection.Commit();
+    Table(kind).Write(kValues, [&](int i) { return kind == kZlib ? ZlibPack(c.Value(i)) : c.Value(i); });
 }
 
 double StoredMB(Kind kind) {

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "MemoCorpus.h"
+#include "MemoTable.h"
 #include "core/Brevix.h"
-#include "db/CBlobField.h"
 #include "vcldb/BlobField.h"
 #include "vcldb/PgConnection.h"
 #include "vcldb/PgDataSet.h"
@@ -69,28 +69,14 @@ bool Reachable(benchmark::State& state) {
 }
 
 // A connection and table of the kind, with the kind's field on column v.
-struct Table {
-    explicit Table(Kind kind) : Connection(nullptr), Data(nullptr), Brevix(nullptr) {
-        std::string reason;
-        Connection.SetConnectionString(ConnInfo(reason));
-        Connection.SetCodePage(65001);
-        Connection.Open();
-        Data.SetConnection(&Connection);
-        Data.SetTableName(kTables[kind]);
-        if (kind == kCompressed) {
-            auto* field = new brevix::TCMemoField(&Data);
-            field->SetFieldName("v");
-            field->SetDataSet(&Data);
-            field->SetCompressSource(&Brevix);
-            field->SetCompressionMethod(brevix::coLZH5);
-        }
-        Data.Open();
-        Field = Data.FieldByName("v");
-    }
-    vcl::TPgConnection Connection;
-    vcl::TPgTable Data;
-    brevix::TBrevix Brevix;
-    vcl::TField* Field = nullptr;
+struct Table : brevix::bench::MemoTable<vcl::TPgConnection, vcl::TPgTable> {
+    explicit Table(Kind kind)
+        : MemoTable(
+              [](vcl::TPgConnection& c) {
+                  std::string reason;
+                  c.SetConnectionString(ConnInfo(reason));
+              },
+              kTables[kind], kind == kCompressed) {}
 };
 
 void Create(Kind kind) {
@@ -105,15 +91,7 @@ void Create(Kind kind) {
 
 void WriteAll(Kind kind) {
     const Corpus& corpus = TheCorpus();
-    Table table(kind);
-    table.Connection.StartTransaction();
-    for (int i = 0; i < kValues; ++i) {
-        table.Data.Append();
-        table.Data.FieldByName("id")->SetAsInteger(i + 1);
-        table.Field->SetAsString(corpus.Value(i));
-        table.Data.Post();
-    }
-    table.Connection.Commit();
+    Table(kind).Write(kValues, [&](int i) { return corpus.Value(i); });
 }
 
 double StoredMB(Kind kind) {
