@@ -1,52 +1,11 @@
 #include "vcl/Component.h"
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <unordered_map>
 
-#include "vcl/DesignPosition.h"
 #include "vcl/FileRoutines.h"
 #include "vcl/Properties.h"
 
 namespace vcl {
-
-namespace {
-
-// Design positions are kept beside the components, not in each: only the components a
-// designer placed have one, and the others pay a flag test when they go.
-struct TDesignPositions {
-    std::mutex Lock;
-    std::unordered_map<const TComponent*, TDesignPosition> Of;
-    std::atomic<bool> Any{false};
-};
-
-// Never destroyed: components may outlive the static objects of this library.
-TDesignPositions& Positions() {
-    static auto* positions = new TDesignPositions;
-    return *positions;
-}
-
-}  // namespace
-
-TDesignPosition DesignPosition(const TComponent& Component) {
-    TDesignPositions& positions = Positions();
-    if (!positions.Any.load(std::memory_order_acquire)) return {};
-    std::lock_guard<std::mutex> hold(positions.Lock);
-    const auto found = positions.Of.find(&Component);
-    return found != positions.Of.end() ? found->second : TDesignPosition{};
-}
-
-void SetDesignPosition(TComponent& Component, TDesignPosition Position) {
-    TDesignPositions& positions = Positions();
-    std::lock_guard<std::mutex> hold(positions.Lock);
-    if (Position == TDesignPosition{}) {
-        positions.Of.erase(&Component);
-        return;
-    }
-    positions.Of[&Component] = Position;
-    positions.Any.store(true, std::memory_order_release);
-}
 
 const TClassInfo& TComponent::StaticClassInfo() {
     // The name is stored in a component's header line, not among its properties.
@@ -56,15 +15,11 @@ const TClassInfo& TComponent::StaticClassInfo() {
             StringProperty<TComponent>("Name", &TComponent::Name, &TComponent::SetName).NotStored(),
             // The design position; a control's own Left and Top take these names over.
             IntegerProperty<TComponent>(
-                "Left", [](TComponent& c) { return DesignPosition(c).Left; },
-                [](TComponent& c, int v) {
-                    SetDesignPosition(c, {v, DesignPosition(c).Top});
-                }),
+                "Left", [](TComponent& c) { return c.FDesignPosition.Left; },
+                [](TComponent& c, int v) { c.FDesignPosition.Left = v; }),
             IntegerProperty<TComponent>(
-                "Top", [](TComponent& c) { return DesignPosition(c).Top; },
-                [](TComponent& c, int v) {
-                    SetDesignPosition(c, {DesignPosition(c).Left, v});
-                }),
+                "Top", [](TComponent& c) { return c.FDesignPosition.Top; },
+                [](TComponent& c, int v) { c.FDesignPosition.Top = v; }),
         },
         ComponentFactory<TComponent>);
     return info;
@@ -89,7 +44,6 @@ TComponent::~TComponent() {
         delete child;  // its destructor removes it from FComponents
     }
     if (FOwner != nullptr) FOwner->RemoveComponent(this);
-    if (Positions().Any.load(std::memory_order_acquire)) SetDesignPosition(*this, {});
 }
 
 namespace {

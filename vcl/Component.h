@@ -26,6 +26,15 @@ enum TComponentStateFlag : uint32_t {
     csDesigning = 1u << 4,
 };
 
+// Where a form designer shows a component that is not a control: the place of its icon on
+// the form. Form files store it as the component's Left and Top (written when not 0); a
+// control's own Left and Top, its bounds, take those names over.
+struct TDesignPosition {
+    int Left = 0;
+    int Top = 0;
+    bool operator==(const TDesignPosition&) const = default;
+};
+
 class TComponent;
 using TGetChildProc = std::function<void(TComponent* child)>;
 
@@ -56,6 +65,8 @@ public:
     uint32_t ComponentState() const { return FComponentState; }
     bool HasState(TComponentStateFlag flag) const { return (FComponentState & flag) != 0; }
     void SetDesigning(bool value);
+    TDesignPosition DesignPosition() const { return FDesignPosition; }
+    void SetDesignPosition(TDesignPosition position) { FDesignPosition = position; }
     // Brackets the reading of stored properties: Loading() is true in between.
     void BeginLoading() { FComponentState |= csLoading; }
     void EndLoading();
@@ -113,6 +124,7 @@ private:
     std::vector<TComponent*> FComponents;
     std::vector<TComponent*> FFreeNotifies;
     uint32_t FComponentState = 0;
+    TDesignPosition FDesignPosition;
     std::vector<std::pair<std::string, std::any>> FHandlers;
     std::vector<std::pair<std::string, std::string>> FEventHandlerNames;
 };

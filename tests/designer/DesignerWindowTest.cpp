@@ -21,7 +21,6 @@
 #include "vcldb/DbTestSupport.h"
 #include "vclui/ControlTestSupport.h"
 #include "vclui/Memo.h"
-#include "vcl/DesignPosition.h"
 
 namespace {
 
@@ -170,7 +169,7 @@ TEST_F(DesignerWindowTest, DropBindAndSaveAMemoOnACompressedColumn) {
 }
 
 QPoint Place(const vcl::TComponent& component) {
-    const vcl::TDesignPosition at = vcl::DesignPosition(component);
+    const vcl::TDesignPosition at = component.DesignPosition();
     return {at.Left, at.Top};
 }
 

@@ -9,7 +9,6 @@
 
 #include "PropertyText.h"
 #include "vcl/ClassRegistry.h"
-#include "vcl/DesignPosition.h"
 #include "vcl/FileRoutines.h"
 #include "vcl/FormFiles.h"
 #include "vcl/Packages.h"
@@ -73,7 +72,7 @@ vcl::TComponent& TDesignForm::Place(const std::string& ClassName, const std::str
         control->SetParent(FForm.get());
         control->SetBounds(at.x(), at.y(), control->Width(), control->Height());
     } else {
-        vcl::SetDesignPosition(*component, {at.x(), at.y()});
+        component->SetDesignPosition({at.x(), at.y()});
     }
     return *component.release();
 }
@@ -87,7 +86,7 @@ QPoint TDesignForm::FreeIconPlace() const {
         bool taken = false;
         for (int c = 0; c < FForm->ComponentCount() && !taken; ++c) {
             const vcl::TComponent& other = *FForm->Components(c);
-            const vcl::TDesignPosition at = vcl::DesignPosition(other);
+            const vcl::TDesignPosition at = other.DesignPosition();
             taken = dynamic_cast<const vcl::TControl*>(&other) == nullptr && std::abs(at.Left - place.x()) < across &&
                     std::abs(at.Top - place.y()) < down;
         }

@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include "PalettePicture.h"
-#include "vcl/DesignPosition.h"
 #include "vclui/Controls.h"
 
 namespace designer {
@@ -40,7 +39,7 @@ public:
         const QFontMetrics metrics(font());
         // A long name is cut short under the icon; the tool tip has it whole.
         const int width = std::clamp(metrics.horizontalAdvance(FName) + 2, TDesignSurface::kIconSize, kCaptionWidth);
-        const vcl::TDesignPosition at = vcl::DesignPosition(FComponent);
+        const vcl::TDesignPosition at = FComponent.DesignPosition();
         setGeometry(at.Left, at.Top, width, TDesignSurface::kIconSize + metrics.height());
     }
 
@@ -213,7 +212,7 @@ QWidget* TDesignSurface::Handle(TGrabHandle Which) const { return Which < ghNone
 QRect TDesignSurface::Bounds(vcl::TComponent& Component) {
     if (auto* control = dynamic_cast<vcl::TControl*>(&Component))
         return QRect(control->Left(), control->Top(), control->Width(), control->Height());
-    const vcl::TDesignPosition at = vcl::DesignPosition(Component);
+    const vcl::TDesignPosition at = Component.DesignPosition();
     return QRect(at.Left, at.Top, kIconSize, kIconSize);
 }
 
@@ -221,7 +220,7 @@ void TDesignSurface::SetBounds(vcl::TComponent& Component, const QRect& Bounds) 
     if (auto* control = dynamic_cast<vcl::TControl*>(&Component)) {
         control->SetBounds(Bounds.left(), Bounds.top(), Bounds.width(), Bounds.height());
     } else {
-        vcl::SetDesignPosition(Component, {Bounds.left(), Bounds.top()});
+        Component.SetDesignPosition({Bounds.left(), Bounds.top()});
         Sync();
     }
 }
