@@ -25,7 +25,7 @@ void LzhState::EncodeChar(int symbol) {
     path[length + 1] = 0;
     // Codes grow past 16 bits on skewed data; they are written whole.
     writer.PutBits(length, code >> (32 - length));
-    updateAlong(symbol, path);
+    HuffTree<false>(*this).UpdateAlong(symbol, path);
 }
 
 void LzhState::EncodePosition(unsigned position) {

@@ -22,7 +22,7 @@ constexpr int32_t kZeroBytesTolerated = 8;
 
 }  // namespace
 
-// Walks from the root down and records the way for update: two levels per step
+// Walks from the root down and records the way for the update: two levels per step
 // through the pair table while the bits are there, else one level.
 int LzhState::DecodeChar() {
     const int16_t* const son = huff_son.get();
@@ -31,34 +31,37 @@ int LzhState::DecodeChar() {
     int16_t* up = path + kPathSize - 2;  // filled downwards: read upwards it runs leaf to root
     up[0] = LZH_ROOT;
     up[1] = 0;
-    BitReader reader(*this);
-    int node = LZH_ROOT;
-    int below;
-    for (;;) {
-        reader.Prime();
-        if (reader.Ready2()) {
-            const unsigned bits = reader.Peek2();
-            const int entry = pairs[4 * node + static_cast<int>(bits)];
-            const int child = son[node] + static_cast<int>(bits >> 1);
-            *--up = static_cast<int16_t>(child);
-            if (entry & kPairOneBit) {
+    int c;
+    {
+        BitReader reader(*this);
+        int node = LZH_ROOT;
+        int below;
+        for (;;) {
+            reader.Prime();
+            if (reader.Ready2()) {
+                const unsigned bits = reader.Peek2();
+                const int entry = pairs[4 * node + static_cast<int>(bits)];
+                const int child = son[node] + static_cast<int>(bits >> 1);
+                *--up = static_cast<int16_t>(child);
+                if (entry & kPairOneBit) {
+                    reader.Drop(1);
+                    below = son[child];
+                    break;
+                }
+                reader.Drop(2);
+                *--up = static_cast<int16_t>(entry);
+                node = entry;
+            } else {
+                node = son[node] + static_cast<int>(reader.Peek1());
                 reader.Drop(1);
-                below = son[child];
-                break;
+                *--up = static_cast<int16_t>(node);
             }
-            reader.Drop(2);
-            *--up = static_cast<int16_t>(entry);
-            node = entry;
-        } else {
-            node = son[node] + static_cast<int>(reader.Peek1());
-            reader.Drop(1);
-            *--up = static_cast<int16_t>(node);
+            below = son[node];
+            if (below >= LZH_TREE_SIZE) break;
         }
-        below = son[node];
-        if (below >= LZH_TREE_SIZE) break;
+        c = below - LZH_TREE_SIZE;
     }
-    const int c = below - LZH_TREE_SIZE;
-    updateAlong(c, up);
+    HuffTree<true>(*this).UpdateAlong(c, up);
     return c;
 }
 
@@ -77,8 +80,9 @@ uint8_t LzhState::NextCodedBlock() {
     if (!engine.EndOfInput()) {
         const std::span<const uint8_t> block = engine.TakeBlock();
         if (!block.empty()) {
-            in_pos = block.data() + 1;
-            in_end = block.data() + block.size();
+            in_begin = block.data();
+            in_pos = in_begin + 1;
+            in_end = in_begin + block.size();
             return block[0];
         }
     } else {
@@ -154,6 +158,114 @@ inline void LzhState::CopyMatch(unsigned& r, unsigned distance, unsigned length)
     }
 }
 
+namespace {
+
+// Eight coded bytes from p, the first one highest.
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+// A token is decoded from one 64-bit load, of which at least 57 bits are valid: a
+// position takes 14 of them, so symbol codes up to 43 bits long fit (no adaptive code
+// of at most 32,768 counts gets near that). A longer one is left to the byte-wise
+// reader.
+constexpr unsigned kLongestFastCode = 43;
+// Coded bytes the block must still hold after the byte-wise reader's position for a
+// token to be decoded straight from it: the load, and every byte the reader would take
+// for a token of the longest code above.
+constexpr ptrdiff_t kBlockMargin = 16;
+
+}  // namespace
+
+// Decodes tokens straight from the current block of coded bytes while that is certain
+// to hold them and no window wrap can hand output to the engine; the caller goes on
+// byte-wise from where this stops. The bits come from a 64-bit load per token, and the
+// reader state the byte-wise reader would have (the bits it holds, so how far into
+// the block it has read) is followed alongside and stored back at the end, so that
+// refills, zero bytes past the end and the bytes handed back fall as before.
+void LzhState::DecodeInBlock(unsigned& rAt, int32_t& producedSoFar, int32_t expectedSize) {
+    // Where the byte-wise reader stands: its held bits must come from this block.
+    unsigned held = get_count;
+    if (held == 0 || in_pos - in_begin < 2 || in_end - in_pos < kBlockMargin) return;
+    const uint8_t* const base = in_pos - 2;
+    const uint8_t* const last = in_end - kBlockMargin;
+    size_t bit = 16 - held;  // the next bit to use, counted from `base`
+    const int16_t* const son = huff_son.get();
+    const uint16_t* const pairs = huff_pairs.get();
+    uint8_t* const text = lzh_text.get();
+    HuffTree<true> tree(*this);
+    int16_t path[kPathSize];
+    int16_t* const top = path + kPathSize - 2;
+    top[0] = LZH_ROOT;
+    top[1] = 0;
+    unsigned r = rAt;
+    int32_t produced = producedSoFar;
+    constexpr unsigned kLastStart = LZH_WINDOW - LZH_MAX_MATCH - 1;  // a token from here cannot fill the window
+    while (produced < expectedSize && r <= kLastStart && base + ((bit + held) >> 3) <= last) {
+        uint64_t bits = LoadBigEndian64(base + (bit >> 3)) << (bit & 7);
+        int16_t* up = top;
+        int node = LZH_ROOT;
+        int below;
+        for (;;) {
+            const unsigned two = static_cast<unsigned>(bits >> 62);
+            const int entry = pairs[4 * node + static_cast<int>(two)];
+            const int child = son[node] + static_cast<int>(two >> 1);
+            *--up = static_cast<int16_t>(child);
+            if (entry & kPairOneBit) {
+                bits <<= 1;
+                below = son[child];
+                break;
+            }
+            bits <<= 2;
+            *--up = static_cast<int16_t>(entry);
+            node = entry;
+            below = son[node];
+            if (below >= LZH_TREE_SIZE) break;
+        }
+        // One bit per level below the root. Nothing has changed yet, so a code too long
+        // for the load is simply decoded again byte-wise.
+        const auto length = static_cast<unsigned>(top - up);
+        if (length > kLongestFastCode) break;
+        bit += length;
+        // The byte-wise reader takes a byte before a step when it holds eight bits or
+        // fewer, and its steps never take it below eight.
+        if (held <= 8) held += 8;
+        const int rest = static_cast<int>(held) - static_cast<int>(length);
+        held = rest >= 8 ? static_cast<unsigned>(rest) : 8 + static_cast<unsigned>(rest & 7);
+        const int c = below - LZH_TREE_SIZE;
+        tree.UpdateAlong(c, up);
+        if (c < 256) {
+            text[r++] = static_cast<uint8_t>(c);
+            ++produced;
+            continue;
+        }
+        // The position: its upper bits' code and six bits, read byte-wise as eight bits
+        // and then the rest.
+        const unsigned head = static_cast<unsigned>(bits >> 56);
+        const unsigned codeLength = POS_DECODE_LEN[head];
+        const unsigned low = static_cast<unsigned>(bits >> (58 - codeLength)) & 0x3F;
+        const unsigned distance = ((static_cast<unsigned>(POS_DECODE[head]) << 6) | low) + 1;
+        bit += codeLength + 6;
+        if (held <= 8) held += 8;
+        held -= 8;
+        if (held <= 8) held += 8;
+        held -= codeLength - 2;
+        const auto matchLength = static_cast<unsigned>(std::min<int32_t>(c - 253, expectedSize - produced));
+        CopyMatch(r, distance, matchLength);
+        produced += static_cast<int32_t>(matchLength);
+    }
+    rAt = r;
+    producedSoFar = produced;
+    // The byte-wise reader's state: its position in the block and the bits it holds,
+    // left-aligned with zeros below.
+    in_pos = base + ((bit + held) >> 3);
+    const auto window = static_cast<unsigned>((LoadBigEndian64(base + (bit >> 3)) << (bit & 7)) >> 48);
+    get_buffer = static_cast<uint16_t>(window & (0xFFFFu << (16 - held)));
+    get_count = static_cast<uint8_t>(held);
+}
+
 void LzhState::Expand(int32_t expectedSize) {
     if (expectedSize <= 0) return;
     AllocateWindowAndHuffman();
@@ -168,6 +280,8 @@ void LzhState::Expand(int32_t expectedSize) {
             engine.MarkInputTruncated();
             break;
         }
+        DecodeInBlock(r, produced, expectedSize);
+        if (produced >= expectedSize) break;
         // Where the output stands, for a flush before a refill inside the decoding.
         out_pos = r;
         const int c = DecodeChar();

@@ -42,6 +42,24 @@ void LzhState::EndHuff() {
     huff_pairs.reset();
 }
 
+// The pair entry of an internal node, from the two levels below it.
+void LzhState::RefreshPairs(int node) {
+    const int16_t* const son = huff_son.get();
+    const int first = son[node];
+    if (first >= LZH_TREE_SIZE) return;  // a leaf
+    uint16_t* const entry = huff_pairs.get() + 4 * node;
+    for (int b = 0; b < 2; ++b) {
+        const int child = first + b;
+        const int grand = son[child];
+        if (grand >= LZH_TREE_SIZE) {
+            entry[2 * b] = entry[2 * b + 1] = static_cast<uint16_t>(child | kPairOneBit);
+        } else {
+            entry[2 * b] = static_cast<uint16_t>(grand);
+            entry[2 * b + 1] = static_cast<uint16_t>(grand + 1);
+        }
+    }
+}
+
 void LzhState::BuildPairs() {
     if (!huff_pairs) return;
     for (int i = 0; i < LZH_TREE_SIZE; ++i) RefreshPairs(i);

@@ -80,8 +80,9 @@ struct LzhState {
     uint16_t match_len = 0;
     // Bytes the bit reader took as zero because the input had ended.
     int32_t zeros_substituted = 0;
-    // Bytes taken from the engine's current block and not yet read: coded bytes for
-    // the expander, input for the compressor.
+    // The engine's current block, from `in_begin`, and its bytes not yet read, from
+    // `in_pos`: coded bytes for the expander, input for the compressor.
+    const uint8_t* in_begin = nullptr;
     const uint8_t* in_pos = nullptr;
     const uint8_t* in_end = nullptr;
     // Decoded bytes collect in the window from `out_flushed` up to `out_pos` and reach
@@ -98,11 +99,7 @@ struct LzhState {
     void StartHuff();
     void EndHuff();
     void reconst();
-    inline void update(int symbol);
-    inline void updateAlong(int symbol, const int16_t* path);
-    inline int exchange(int k, unsigned f);
-    inline void RefreshPairs(int node);
-    inline void RefreshPairsTo(int node);
+    void RefreshPairs(int node);
     void BuildPairs();
 
     // ---- match trees (compressor) ----
@@ -126,18 +123,54 @@ struct LzhState {
     inline void CopyMatch(unsigned& r, unsigned distance, unsigned length);
     int DecodeChar();
     int DecodePosition();
+    void DecodeInBlock(unsigned& r, int32_t& produced, int32_t expectedSize);
 
     void Compress();
     void Expand(int32_t expectedSize);
 };
 
+// The adaptive code's arrays as one coding run sees them, held here rather than read
+// through the state, so that stores into the arrays do not make the compiler fetch
+// the pointers again. With kPairs the decoder's pair table is kept current too.
+template <bool kPairs>
+class HuffTree {
+public:
+    explicit HuffTree(LzhState& state)
+        : state_(state),
+          freq_(state.huff_freq.get()),
+          prnt_(state.huff_parent.get()),
+          son_(state.huff_son.get()),
+          pairs_(state.huff_pairs.get()) {}
+
+    // Counts one occurrence of a symbol on every node from its leaf up to the root and
+    // restores the order of frequencies. Encoder and decoder run it after every symbol.
+    inline void Update(int symbol);
+    // Update() for a symbol whose path is already known from coding it: path[0] is the
+    // node of its leaf, each next entry the parent of the one before, up to the root
+    // and then 0. Following the known path instead of the parent links lets the counts
+    // on the way be taken without waiting for each parent to be looked up. An exchange
+    // may move the counting off the path; from there on the parent links lead.
+    inline void UpdateAlong(int symbol, const int16_t* path);
+
+private:
+    inline int Exchange(int k, unsigned f);
+    inline void RefreshPairsTo(int node);
+
+    LzhState& state_;
+    uint16_t* const freq_;
+    int16_t* const prnt_;
+    int16_t* const son_;
+    uint16_t* const pairs_;
+};
+
 // Exchanges node k, whose frequency has just become f, with l, the highest node above
 // it whose frequency is still below f, so that frequencies keep rising with the node
 // index; the sentinel at 627 stops the scan. Returns l, where k's subtree now hangs.
-inline int LzhState::exchange(int k, unsigned f) {
-    uint16_t* const freq = huff_freq.get();
-    int16_t* const prnt = huff_parent.get();
-    int16_t* const son = huff_son.get();
+template <bool kPairs>
+inline int HuffTree<kPairs>::Exchange(int k, unsigned f) {
+    uint16_t* const freq = freq_;
+    int16_t* const prnt = prnt_;
+    int16_t* const son = son_;
     int l = k + 2;
     while (f > freq[l]) ++l;
     --l;
@@ -151,11 +184,11 @@ inline int LzhState::exchange(int k, unsigned f) {
     prnt[j] = static_cast<int16_t>(k);
     if (j < LZH_TREE_SIZE) prnt[j + 1] = static_cast<int16_t>(k);
     son[k] = static_cast<int16_t>(j);
-    if (huff_pairs) {
+    if (kPairs) {
         // k and l have swapped subtrees, which lie apart (l has a lower frequency than
         // any ancestor of k): each takes the other's view of its subtree, which names
         // the same nodes. Their parents see new grandchildren below them.
-        uint16_t* const pairs = huff_pairs.get();
+        uint16_t* const pairs = pairs_;
         uint64_t atK;
         uint64_t atL;
         std::memcpy(&atK, pairs + 4 * k, sizeof atK);
@@ -168,68 +201,43 @@ inline int LzhState::exchange(int k, unsigned f) {
     return l;
 }
 
-// The half of the parent's pair entry that leads through `node`.
-inline void LzhState::RefreshPairsTo(int node) {
-    const int16_t* const son = huff_son.get();
-    const int parent = huff_parent.get()[node];
-    uint16_t* const entry = huff_pairs.get() + 4 * parent + 2 * (node - son[parent]);
-    const int grand = son[node];
-    if (grand >= LZH_TREE_SIZE) {
-        entry[0] = entry[1] = static_cast<uint16_t>(node | kPairOneBit);
-    } else {
-        entry[0] = static_cast<uint16_t>(grand);
-        entry[1] = static_cast<uint16_t>(grand + 1);
-    }
+// The half of the parent's pair entry that leads through `node`: both of its two-bit
+// continuations, stored at once.
+template <bool kPairs>
+inline void HuffTree<kPairs>::RefreshPairsTo(int node) {
+    const int parent = prnt_[node];
+    uint16_t* const entry = pairs_ + 4 * parent + 2 * (node - son_[parent]);
+    const auto grand = static_cast<uint32_t>(son_[node]);
+    const uint32_t half =
+        grand >= LZH_TREE_SIZE ? (static_cast<uint32_t>(node) | kPairOneBit) * 0x10001u : grand | (grand + 1) << 16;
+    const uint16_t both[2] = {static_cast<uint16_t>(half), static_cast<uint16_t>(half >> 16)};
+    std::memcpy(entry, both, sizeof both);
 }
 
-inline void LzhState::RefreshPairs(int node) {
-    const int16_t* const son = huff_son.get();
-    const int first = son[node];
-    if (first >= LZH_TREE_SIZE) return;  // a leaf
-    uint16_t* const entry = huff_pairs.get() + 4 * node;
-    for (int b = 0; b < 2; ++b) {
-        const int child = first + b;
-        const int grand = son[child];
-        if (grand >= LZH_TREE_SIZE) {
-            entry[2 * b] = entry[2 * b + 1] = static_cast<uint16_t>(child | kPairOneBit);
-        } else {
-            entry[2 * b] = static_cast<uint16_t>(grand);
-            entry[2 * b + 1] = static_cast<uint16_t>(grand + 1);
-        }
-    }
-}
-
-// Counts one occurrence of a symbol on every node from its leaf up to the root and
-// restores the order of frequencies. Encoder and decoder run it after every symbol.
-inline void LzhState::update(int symbol) {
-    uint16_t* const freq = huff_freq.get();
-    const int16_t* const prnt = huff_parent.get();
-    if (freq[LZH_ROOT] == LZH_MAX_FREQ) reconst();
-    int k = prnt[symbol + LZH_TREE_SIZE];
+template <bool kPairs>
+inline void HuffTree<kPairs>::Update(int symbol) {
+    if (freq_[LZH_ROOT] == LZH_MAX_FREQ) state_.reconst();
+    int k = prnt_[symbol + LZH_TREE_SIZE];
     do {
-        const unsigned f = ++freq[k];
-        if (f > freq[k + 1]) k = exchange(k, f);
-        k = prnt[k];
+        const unsigned f = ++freq_[k];
+        if (f > freq_[k + 1]) k = Exchange(k, f);
+        k = prnt_[k];
     } while (k != 0);
 }
 
-// update() for a symbol whose path is already known from coding it: path[0] is the
-// node of its leaf, each next entry the parent of the one before, up to the root and
-// then 0. Following the known path instead of the parent links lets the counts on
-// the way be taken without waiting for each parent to be looked up. An exchange may
-// move the counting off the path; from there on the parent links lead.
-inline void LzhState::updateAlong(int symbol, const int16_t* path) {
-    uint16_t* const freq = huff_freq.get();
-    const int16_t* const prnt = huff_parent.get();
+template <bool kPairs>
+inline void HuffTree<kPairs>::UpdateAlong(int symbol, const int16_t* path) {
+    uint16_t* const freq = freq_;
+    const int16_t* const prnt = prnt_;
     if (freq[LZH_ROOT] == LZH_MAX_FREQ) {
-        update(symbol);  // the rebuild reshapes the tree
+        Update(symbol);  // the rebuild reshapes the tree
         return;
     }
     int k = *path;
     for (;;) {
         const unsigned f = ++freq[k];
         if (f > freq[k + 1]) {
-            const int parent = prnt[exchange(k, f)];
+            const int parent = prnt[Exchange(k, f)];
             if (parent != path[1]) {
                 k = parent;
                 break;
@@ -240,7 +248,7 @@ inline void LzhState::updateAlong(int symbol, const int16_t* path) {
     }
     while (k != 0) {
         const unsigned f = ++freq[k];
-        if (f > freq[k + 1]) k = exchange(k, f);
+        if (f > freq[k + 1]) k = Exchange(k, f);
         k = prnt[k];
     }
 }
