@@ -7,31 +7,18 @@ namespace brevix {
 
 namespace lzh {
 
-// The code of a symbol is the path from the root down to its leaf: an odd node index
-// is a 1 bit. It is collected leaf first, so the accumulator fills from the top down.
+// Codes grow past 16 bits on skewed data; they are written whole.
 void LzhState::EncodeChar(int symbol) {
-    const int16_t* const prnt = huff_parent.get();
-    int16_t path[kPathSize];
-    uint32_t code = 0;
-    int length = 0;
-    int k = prnt[symbol + LZH_TREE_SIZE];
-    do {
-        path[length] = static_cast<int16_t>(k);
-        code = (code >> 1) | (static_cast<uint32_t>(k & 1) << 31);
-        ++length;
-        k = prnt[k];
-    } while (k != LZH_ROOT);
-    path[length] = LZH_ROOT;
-    path[length + 1] = 0;
-    // Codes grow past 16 bits on skewed data; they are written whole.
+    int length;
+    const uint32_t code = HuffTree<false>(*this).CodeAndUpdate(symbol, length);
     writer.PutBits(length, code >> (32 - length));
-    HuffTree<false>(*this).UpdateAlong(symbol, path);
 }
 
 void LzhState::EncodePosition(unsigned position) {
+    // The code of the upper six bits, then the lower six as they are.
     const unsigned upper = position >> 6;
-    Putcode(POS_CODE_LEN[upper], static_cast<unsigned>(POS_CODE[upper]) << 8);
-    Putcode(6, (position & 0x3F) << 10);
+    const int length = POS_CODE_LEN[upper];
+    writer.PutBits(length + 6, (static_cast<unsigned>(POS_CODE[upper]) >> (8 - length)) << 6 | (position & 0x3F));
 }
 
 void LzhState::EncodeEnd() { writer.Finish(); }

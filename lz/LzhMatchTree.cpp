@@ -62,10 +62,7 @@ public:
     __attribute__((always_inline)) unsigned Insert(unsigned r) {
         const uint8_t* const key = text_ + r;
         Left(kids_, r) = Right(kids_, r) = LZH_NIL;
-        // The best match so far as one number: its length above, and below it the
-        // complement of its distance, so that the larger number is the longer match or,
-        // as long, the nearer one.
-        unsigned best = 0;
+        unsigned best = 0;  // the best match so far, as Score() gives it
         unsigned p = static_cast<unsigned>(RootOf(text_, static_cast<int>(r)));
         uint16_t* link = &Right(kids_, p);
         size_t belowPrefix = 0;  // common prefix with the last node the search went right of
@@ -89,19 +86,18 @@ public:
                 if (i >= LZH_MAX_MATCH) break;
             }
             if (diff != 0) i += static_cast<unsigned>(std::countr_zero(diff)) >> 3;
-            if (i > LZH_MAX_MATCH) i = LZH_MAX_MATCH;
-            if (kFindMatch) {
-                // ((i + 1) << 12) - distance is i << 12 | (4096 - distance).
-                const unsigned score = ((static_cast<unsigned>(i) + 1) << 12) - ((r - p) & kWindowMask);
-                best = score > best ? score : best;
-            }
-            if (i == LZH_MAX_MATCH) {
+            if (i >= LZH_MAX_MATCH) {
+                if (kFindMatch) best = std::max(best, Score(LZH_MAX_MATCH, r, p));
                 ReplaceEqual(p, r);
                 break;
             }
-            const bool goRight = key[i] > node[i];
-            (goRight ? belowPrefix : abovePrefix) = i;
-            link = &kids_[2 * p + (goRight ? 1 : 0)];
+            if (kFindMatch) best = std::max(best, Score(i, r, p));
+            // The way down as an index, and the prefix it updates, without a branch:
+            // the direction is as good as random.
+            const size_t goRight = key[i] > node[i];
+            belowPrefix = goRight ? i : belowPrefix;
+            abovePrefix = goRight ? abovePrefix : i;
+            link = &kids_[2 * p + goRight];
         }
         if (kFindMatch && (best >> 12) <= LZH_THRESHOLD) best = 0;
         return best;
@@ -142,6 +138,14 @@ public:
     }
 
 private:
+    // A match of `length` bytes at p for the string at r as one number: the length
+    // above, the complement of the distance below, so that the larger number is the
+    // longer match or, as long, the nearer one.
+    static unsigned Score(size_t length, unsigned r, unsigned p) {
+        // ((length + 1) << 12) - distance is length << 12 | (4096 - distance).
+        return ((static_cast<unsigned>(length) + 1) << 12) - ((r - p) & kWindowMask);
+    }
+
     // r's string equals p's: r takes p's place and the older position leaves.
     void ReplaceEqual(unsigned p, unsigned r) {
         uint16_t* const kids = kids_;

@@ -151,8 +151,13 @@ public:
     // on the way be taken without waiting for each parent to be looked up. An exchange
     // may move the counting off the path; from there on the parent links lead.
     inline void UpdateAlong(int symbol, const int16_t* path);
+    // The code of a symbol, the path from the root down to its leaf (an odd node index
+    // is a 1 bit), left-aligned, and its length; counts the symbol as Update() does.
+    inline uint32_t CodeAndUpdate(int symbol, int& length);
 
 private:
+    // Adds the code bits of the nodes from k up to the root, leaf side first.
+    inline uint32_t CodeAbove(int k, uint32_t code, int& length) const;
     inline int Exchange(int k, unsigned f);
     inline void RefreshPairsTo(int node);
 
@@ -251,6 +256,49 @@ inline void HuffTree<kPairs>::UpdateAlong(int symbol, const int16_t* path) {
         if (f > freq[k + 1]) k = Exchange(k, f);
         k = prnt[k];
     }
+}
+
+template <bool kPairs>
+inline uint32_t HuffTree<kPairs>::CodeAbove(int k, uint32_t code, int& length) const {
+    for (; k != LZH_ROOT; k = prnt_[k]) {
+        code = (code >> 1) | (static_cast<uint32_t>(k & 1) << 31);
+        ++length;
+    }
+    return code;
+}
+
+// Each node's bit is read before it is counted, so that code and counts come from one
+// walk up. An exchange moves the counting off the path: the rest of the code is read
+// first, before later exchanges may relink the nodes above.
+template <bool kPairs>
+inline uint32_t HuffTree<kPairs>::CodeAndUpdate(int symbol, int& length) {
+    uint16_t* const freq = freq_;
+    const int16_t* const prnt = prnt_;
+    int k = prnt[symbol + LZH_TREE_SIZE];
+    length = 0;
+    if (freq[LZH_ROOT] == LZH_MAX_FREQ) {
+        const uint32_t code = CodeAbove(k, 0, length);
+        Update(symbol);  // the rebuild comes before the counting
+        return code;
+    }
+    uint32_t code = 0;
+    while (k != LZH_ROOT) {
+        code = (code >> 1) | (static_cast<uint32_t>(k & 1) << 31);
+        ++length;
+        const unsigned f = ++freq[k];
+        const int up = prnt[k];
+        if (f > freq[k + 1]) {
+            code = CodeAbove(up, code, length);
+            for (k = prnt[Exchange(k, f)]; k != 0; k = prnt[k]) {
+                const unsigned g = ++freq[k];
+                if (g > freq[k + 1]) k = Exchange(k, g);
+            }
+            return code;
+        }
+        k = up;
+    }
+    ++freq[LZH_ROOT];  // the sentinel above it is never reached
+    return code;
 }
 
 // The next coded byte; past the end of the input it reads as zero. Bytes come from
