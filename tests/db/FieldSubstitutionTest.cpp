@@ -1,5 +1,5 @@
-// The compressed field a data-aware control finds or creates for its column, over a real
-// SQLite file: naming, adoption, re-targeting, sharing, the two messages, and who frees
+// The compressed field a data-aware control finds or creates for its column, over a table
+// of each back end: naming, adoption, re-targeting, sharing, the two messages, and who frees
 // the field when.
 #include <utility>
 #include <vector>
@@ -11,7 +11,8 @@
 #include "vclui/Dialogs.h"
 
 using namespace brevix;
-using db_test::Db;
+using db_test::AnyDb;
+using db_test::Backend;
 using db_test::TempDir;
 
 namespace {
@@ -45,26 +46,27 @@ private:
     TFieldSubstitution FSubstitution;
 };
 
-class Substitution : public ::testing::Test {
+class Substitution : public ::testing::TestWithParam<Backend> {
 protected:
-    Substitution()
-        : db(dir,
-             "CREATE TABLE notes (id INTEGER PRIMARY KEY, Notes MEMO, Title MEMO, Picture GRAPHIC, "
-             "\"Order Notes\" MEMO); INSERT INTO notes (id, Notes) VALUES (1, 'first');",
-             "notes"),
-          Brevix(nullptr),
-          Form(std::make_unique<vcl::TComponent>(nullptr)) {
-        db.Table.SetName("Table1");
+    void SetUp() override {
+        REQUIRE_BACKEND(GetParam());
+        db = std::make_unique<AnyDb>(GetParam(), dir,
+                                     "CREATE TABLE notes (id {key}, Notes MEMO, Title MEMO, Picture GRAPHIC, "
+                                     "\"Order Notes\" MEMO); INSERT INTO notes (id, Notes) VALUES (1, 'first');",
+                                     "notes");
+        Table().SetName("Table1");
+        Form = std::make_unique<vcl::TComponent>(nullptr);
         Form->SetName("Form1");
         Source = new vcl::TDataSource(Form.get());
         Source->SetName("DataSource1");
-        Source->SetDataSet(&db.Table);
+        Source->SetDataSet(&Table());
         vcl::SetMessageBoxHook([this](vcl::TMessageKind, const std::string& text) { Messages.push_back(text); });
     }
-    ~Substitution() override {
+    void TearDown() override {
         Form.reset();
         vcl::SetMessageBoxHook(nullptr);
     }
+    vcl::TDBDataSet& Table() { return db->Table(); }
 
     Substituting* Control(const std::string& name = "CDBMemo1", const TCompressedFieldKind& kind = MemoFieldKind) {
         auto* c = new Substituting(Form.get(), name, kind);
@@ -73,13 +75,13 @@ protected:
         c->SetDataSource(Source);
         return c;
     }
-    int FieldCount() { return db.Table.Fields().Count(); }
+    int FieldCount() { return Table().Fields().Count(); }
 
     TempDir dir;
-    Db db;
-    TBrevix Brevix;
+    std::unique_ptr<AnyDb> db;
+    TBrevix Brevix{nullptr};
     std::unique_ptr<vcl::TComponent> Form;
-    vcl::TDataSource* Source;
+    vcl::TDataSource* Source = nullptr;
     std::vector<std::string> Messages;
 };
 
@@ -109,7 +111,9 @@ TEST(NonCompressedFieldWarning, NamesTheDataSetTwiceWithThreeCarriageReturns) {
     EXPECT_EQ(text.find('\n'), std::string::npos);
 }
 
-TEST_F(Substitution, CreatesANamedFieldOfTheControlsClassOnce) {
+INSTANTIATE_FOR_BACKENDS(Substitution);
+
+TEST_P(Substitution, CreatesANamedFieldOfTheControlsClassOnce) {
     Substituting* memo = Control();
     memo->SetDataField("Notes");
     TCBlobField* field = memo->CompressedField();
@@ -117,11 +121,11 @@ TEST_F(Substitution, CreatesANamedFieldOfTheControlsClassOnce) {
     EXPECT_EQ(field->ClassInfo().ClassName(), "TCMemoField");
     EXPECT_EQ(field->Name(), "CDBMemo1Notes");
     EXPECT_EQ(field->Owner(), Form.get());
-    EXPECT_EQ(field->DataSet(), &db.Table);
+    EXPECT_EQ(field->DataSet(), &Table());
     EXPECT_EQ(field->FieldName(), "Notes");
     EXPECT_EQ(field->CompressSource(), &Brevix);
     EXPECT_EQ(field->CompressionMethod(), coLZH5);
-    EXPECT_EQ(db.Table.FindField("Notes"), field);
+    EXPECT_EQ(Table().FindField("Notes"), field);
 
     // The same column again, in any case: no second field.
     memo->SetDataField("NOTES");
@@ -139,15 +143,14 @@ TEST_F(Substitution, CreatesANamedFieldOfTheControlsClassOnce) {
     EXPECT_TRUE(Messages.empty());
 
     // The column is stored compressed once the dataset opens with the field.
-    db.Table.Open();
-    db.Table.Edit();
+    Table().Open();
+    Table().Edit();
     field->SetAsString(db_test::Text(300));
-    db.Table.Post();
-    EXPECT_EQ(db_test::RawValue(db.Path, "SELECT Notes FROM notes WHERE id = 1"),
-              db_test::Compressed(db_test::Text(300), coLZH));
+    Table().Post();
+    EXPECT_EQ(db->Value("SELECT Notes FROM notes WHERE id = 1"), db_test::Compressed(db_test::Text(300), coLZH));
 }
 
-TEST_F(Substitution, AnotherColumnRetargetsTheSameField) {
+TEST_P(Substitution, AnotherColumnRetargetsTheSameField) {
     Substituting* memo = Control();
     memo->SetDataField("Notes");
     TCBlobField* field = memo->CompressedField();
@@ -155,12 +158,12 @@ TEST_F(Substitution, AnotherColumnRetargetsTheSameField) {
     EXPECT_EQ(memo->CompressedField(), field);
     EXPECT_EQ(field->FieldName(), "Order Notes");
     EXPECT_EQ(field->Name(), "CDBMemo1OrderNotes");
-    EXPECT_EQ(db.Table.FindField("Order Notes"), field);
-    EXPECT_EQ(db.Table.FindField("Notes"), nullptr);
+    EXPECT_EQ(Table().FindField("Order Notes"), field);
+    EXPECT_EQ(Table().FindField("Notes"), nullptr);
     EXPECT_EQ(FieldCount(), 1);
 }
 
-TEST_F(Substitution, ASecondControlSharesTheFieldAsItIs) {
+TEST_P(Substitution, ASecondControlSharesTheFieldAsItIs) {
     Substituting* first = Control("CDBMemo1");
     first->SetDataField("Notes");
     Substituting* second = Control("CDBMemo2");
@@ -173,16 +176,16 @@ TEST_F(Substitution, ASecondControlSharesTheFieldAsItIs) {
 
     // One control leaving does not take the field from the other.
     delete first;
-    ASSERT_EQ(db.Table.FindField("Notes"), second->CompressedField());
+    ASSERT_EQ(Table().FindField("Notes"), second->CompressedField());
     delete second;
-    EXPECT_NE(db.Table.FindField("Notes"), nullptr);  // attached and named: the form keeps it
+    EXPECT_NE(Table().FindField("Notes"), nullptr);  // attached and named: the form keeps it
 }
 
-TEST_F(Substitution, AFieldSavedWithTheFormIsAdoptedWithItsOwnSettings) {
+TEST_P(Substitution, AFieldSavedWithTheFormIsAdoptedWithItsOwnSettings) {
     auto* saved = new TCMemoField(Form.get());
     saved->SetName("Kept");
     saved->SetFieldName("Notes");
-    saved->SetDataSet(&db.Table);
+    saved->SetDataSet(&Table());
     saved->SetCompressionMethod(coLZH);
     Substituting* memo = Control();
     memo->SetDataField("Notes");
@@ -192,7 +195,7 @@ TEST_F(Substitution, AFieldSavedWithTheFormIsAdoptedWithItsOwnSettings) {
     EXPECT_EQ(saved->Name(), "Kept");
 }
 
-TEST_F(Substitution, AColumnTheDataSetLacksOrBindsToAnotherClassIsRefused) {
+TEST_P(Substitution, AColumnTheDataSetLacksOrBindsToAnotherClassIsRefused) {
     struct Case {
         const char* label;
         const TCompressedFieldKind* kind;
@@ -207,14 +210,14 @@ TEST_F(Substitution, AColumnTheDataSetLacksOrBindsToAnotherClassIsRefused) {
          [this] {
              auto* plain = new vcl::TMemoField(Form.get());
              plain->SetFieldName("Notes");
-             plain->SetDataSet(&db.Table);
+             plain->SetDataSet(&Table());
          },
          "Notes", warning},
         {"image on a compressed memo field", &GraphicFieldKind,
          [this] {
              auto* memo = new TCMemoField(Form.get());
              memo->SetFieldName("Notes");
-             memo->SetDataSet(&db.Table);
+             memo->SetDataSet(&Table());
          },
          "Notes", warning},
     };
@@ -222,7 +225,7 @@ TEST_F(Substitution, AColumnTheDataSetLacksOrBindsToAnotherClassIsRefused) {
         SCOPED_TRACE(c.label);
         Form = std::make_unique<vcl::TComponent>(nullptr);
         Source = new vcl::TDataSource(Form.get());
-        Source->SetDataSet(&db.Table);
+        Source->SetDataSet(&Table());
         Messages.clear();
         c.prepare();
         const int before = FieldCount();
@@ -236,7 +239,7 @@ TEST_F(Substitution, AColumnTheDataSetLacksOrBindsToAnotherClassIsRefused) {
     }
 }
 
-TEST_F(Substitution, NoCompressSourceNoSubstitutionAndTheAttachedFieldStays) {
+TEST_P(Substitution, NoCompressSourceNoSubstitutionAndTheAttachedFieldStays) {
     auto* memo = new Substituting(Form.get(), "CDBMemo1");
     memo->SetDataSource(Source);
     memo->SetDataField("Notes");
@@ -251,10 +254,10 @@ TEST_F(Substitution, NoCompressSourceNoSubstitutionAndTheAttachedFieldStays) {
     EXPECT_EQ(field->CompressSource(), nullptr);
     memo->SetDataField("Notes");
     EXPECT_EQ(memo->CompressedField(), nullptr);
-    EXPECT_EQ(db.Table.FindField("Notes"), field);
+    EXPECT_EQ(Table().FindField("Notes"), field);
 }
 
-TEST_F(Substitution, RemovingTheDataSourceFreesTheCreatedField) {
+TEST_P(Substitution, RemovingTheDataSourceFreesTheCreatedField) {
     Substituting* memo = Control();
     memo->SetDataField("Notes");
     ASSERT_NE(memo->CompressedField(), nullptr);
@@ -265,7 +268,7 @@ TEST_F(Substitution, RemovingTheDataSourceFreesTheCreatedField) {
     EXPECT_EQ(Form->FindComponent("CDBMemo1Notes"), nullptr);
 }
 
-TEST_F(Substitution, AFieldOrTBrevixFreedFirstIsForgotten) {
+TEST_P(Substitution, AFieldOrTBrevixFreedFirstIsForgotten) {
     Substituting* memo = Control();
     memo->SetDataField("Notes");
     delete memo->CompressedField();
@@ -288,9 +291,9 @@ TEST_F(Substitution, AFieldOrTBrevixFreedFirstIsForgotten) {
     EXPECT_EQ(FieldCount(), 0);
 }
 
-TEST_F(Substitution, AnOpenDataSetOffersOnlyItsOwnFields) {
+TEST_P(Substitution, AnOpenDataSetOffersOnlyItsOwnFields) {
     // Open, the dataset has a plain field object for every column: the warning.
-    db.Table.Open();
+    Table().Open();
     Substituting* memo = Control();
     memo->SetDataField("Notes");
     EXPECT_EQ(Messages, std::vector<std::string>{NonCompressedFieldWarning("Table1", "Notes")});
@@ -298,15 +301,13 @@ TEST_F(Substitution, AnOpenDataSetOffersOnlyItsOwnFields) {
     EXPECT_EQ(memo->CompressedField(), nullptr);
 }
 
-TEST_F(Substitution, ADatabaseErrorReleasesTheFieldAndPropagates) {
+TEST_P(Substitution, ADatabaseErrorReleasesTheFieldAndPropagates) {
     // A table that does not exist fails when its columns are read.
-    vcl::TSQLiteTable missing(nullptr);
-    missing.SetConnection(&db.Connection);
-    missing.SetTableName("nowhere");
+    const std::unique_ptr<vcl::TDBDataSet> missing = vcldb_test::TestDatabase::NewTable(db->Connection(), "nowhere");
     Substituting* memo = Control();
     memo->SetDataField("Notes");
     ASSERT_NE(memo->CompressedField(), nullptr);
-    Source->SetDataSet(&missing);
+    Source->SetDataSet(missing.get());
     const int owned = Form->ComponentCount();
     // The field is re-targeted to the new dataset, which fails: released by the rule (the
     // control's dataset finds no compressed field under its name) and forgotten.
@@ -322,12 +323,12 @@ TEST_F(Substitution, ADatabaseErrorReleasesTheFieldAndPropagates) {
     Source->SetDataSet(nullptr);
 }
 
-TEST_F(Substitution, ReleaseKeepsWhatSomethingStillReliesOn) {
+TEST_P(Substitution, ReleaseKeepsWhatSomethingStillReliesOn) {
     TCMemoField* attached = nullptr;
     auto attach = [&] {
         attached = new TCMemoField(Form.get());
         attached->SetFieldName("Notes");
-        attached->SetDataSet(&db.Table);
+        attached->SetDataSet(&Table());
     };
     auto alive = [&](const std::string& name) { return Form->FindComponent(name) != nullptr; };
 
@@ -360,29 +361,29 @@ TEST_F(Substitution, ReleaseKeepsWhatSomethingStillReliesOn) {
     ReleaseCompressedField(nullptr, Source);
 }
 
-TEST_F(Substitution, RichEditTurnsOffBlobCachingAndEveryKindRegistersItsClass) {
-    EXPECT_TRUE(db.Table.CacheBlobs());
+TEST_P(Substitution, RichEditTurnsOffBlobCachingAndEveryKindRegistersItsClass) {
+    EXPECT_TRUE(Table().CacheBlobs());
     Substituting* memo = Control("CDBMemo1");
     memo->SetDataField("Notes");
-    EXPECT_TRUE(db.Table.CacheBlobs());
+    EXPECT_TRUE(Table().CacheBlobs());
     Substituting* rich = Control("CDBRichEdit1", RichEditFieldKind);
     rich->SetDataField("Title");
-    EXPECT_FALSE(db.Table.CacheBlobs());
+    EXPECT_FALSE(Table().CacheBlobs());
     Control("CDBImage1", GraphicFieldKind)->SetDataField("Picture");
-    EXPECT_EQ(db.Table.FindField("Picture")->ClassInfo().ClassName(), "TCGraphicField");
+    EXPECT_EQ(Table().FindField("Picture")->ClassInfo().ClassName(), "TCGraphicField");
     EXPECT_TRUE(MemoFieldRegistered && RichEditFieldRegistered && GraphicFieldRegistered);
     EXPECT_NE(vcl::GetClass("TCMemoField"), nullptr);
     EXPECT_NE(vcl::GetClass("TCGraphicField"), nullptr);
 }
 
-TEST_F(Substitution, ANameClashLeavesTheFieldAttachedWithoutAName) {
+TEST_P(Substitution, ANameClashLeavesTheFieldAttachedWithoutAName) {
     auto* squatter = new vcl::TComponent(Form.get());
     squatter->SetName("CDBMemo1Notes");
     Substituting* memo = Control();
     EXPECT_ANY_THROW(memo->SetDataField("Notes"));
     ASSERT_NE(memo->CompressedField(), nullptr);
     EXPECT_EQ(memo->CompressedField()->Name(), "");
-    EXPECT_EQ(db.Table.FindField("Notes"), memo->CompressedField());
+    EXPECT_EQ(Table().FindField("Notes"), memo->CompressedField());
 }
 
 }  // namespace
