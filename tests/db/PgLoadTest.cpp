@@ -146,6 +146,12 @@ struct Tally {
     std::vector<std::string> Errors;
 };
 
+// What the clients have done so far, for the thread that runs them.
+struct Progress {
+    std::atomic<int> Opened{0};  // clients that have read the table once (or given up on it)
+    std::atomic<int> Conflicts{0};
+};
+
 class Client {
 public:
     Client(int index, const std::string& conninfo)
@@ -159,10 +165,13 @@ public:
         for (int id = FirstOwnRow(index); id < FirstOwnRow(index) + kOwn; ++id) Result.Confirmed[id] = 0;
     }
 
-    void Run(const Deadline& deadline, bool outagesExpected) {
+    void Run(const Deadline& deadline, bool outagesExpected, Progress& progress) {
+        FProgress = &progress;
         bool recovering = true;  // opening is the first recovery
         for (int turn = 0; std::chrono::steady_clock::now() < deadline.load(); ++turn) {
-            if (recovering && !Recover(deadline, outagesExpected)) break;
+            const bool recovered = !recovering || Recover(deadline, outagesExpected);
+            if (turn == 0) ++progress.Opened;
+            if (!recovered) break;
             recovering = false;
             // Mostly its own records, every third turn a shared one.
             const int id = turn % 3 == 2 ? 1 + static_cast<int>(Next() % kShared)
@@ -204,6 +213,7 @@ public:
                 } else if (Contains(message, "changed by another user since it was read")) {
                     if (id > kShared) Fail("record " + std::to_string(id) + " was changed by someone else: " + message);
                     ++Result.Conflicts;
+                    ++FProgress->Conflicts;
                     if (FTable.State() != vcl::dsEdit) Fail("a refused post left the edit state");
                     else if (VersionOf(FBody->AsString(), id, true, FError) != posting)
                         Fail("a refused post lost the edit");
@@ -305,6 +315,7 @@ private:
     int FIndex;
     uint32_t FRandom;
     bool FOutageSeen = false;
+    Progress* FProgress = nullptr;
     std::string FError;
     TBrevix FBrevix{nullptr};
     vcl::TPgConnection FConnection{nullptr};
@@ -314,15 +325,17 @@ private:
 };
 
 // Runs the clients until the deadline, with during() on this thread meanwhile (it may move
-// the deadline); the clients' tallies.
+// the deadline, watching their progress); the clients' tallies.
 std::vector<Tally> RunClients(const std::string& conninfo, Deadline& deadline, bool outagesExpected,
-                              const std::function<void()>& during = {}) {
+                              const std::function<void(const Progress&)>& during = {}) {
+    Progress progress;
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<Client>(i, conninfo));
     std::vector<std::thread> threads;
     for (auto& client : clients)
-        threads.emplace_back([&client, &deadline, outagesExpected] { client->Run(deadline, outagesExpected); });
-    if (during) during();
+        threads.emplace_back(
+            [&client, &deadline, &progress, outagesExpected] { client->Run(deadline, outagesExpected, progress); });
+    if (during) during(progress);
     for (std::thread& t : threads) t.join();
     std::vector<Tally> tallies;
     for (auto& client : clients) tallies.push_back(client->Result);
@@ -378,8 +391,21 @@ TEST(PgLoad, EightClientsPostCompressedValuesAndConflictsAreReported) {
     TempDir dir;
     vcldb_test::TestDatabase db(Backend::Pg, dir);
     CreateTable(db.ConnInfo(), false);
-    Deadline deadline(std::chrono::steady_clock::now() + RunTime());
-    const auto tallies = RunClients(db.ConnInfo(), deadline, false);
+    // The run time counts from when every client has read the table, and the run goes on
+    // until a conflict has come up: in a slow (sanitized) build the first reads alone can
+    // take the whole run time. Both waits are bounded.
+    const auto start = std::chrono::steady_clock::now();
+    const auto bound = start + std::chrono::minutes(2);
+    Deadline deadline(start + std::chrono::hours(1));
+    const auto tallies = RunClients(db.ConnInfo(), deadline, false, [&](const Progress& progress) {
+        while (progress.Opened < kClients && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        deadline = std::chrono::steady_clock::now() + RunTime();
+        while (progress.Conflicts == 0 && std::chrono::steady_clock::now() < bound) {
+            deadline = std::max(deadline.load(), std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     ExpectNoErrors(tallies);
     int posts = 0, conflicts = 0, stale = 0;
     for (const Tally& t : tallies) {
@@ -407,7 +433,7 @@ TEST(PgLoad, AServerRestartMidRunIsAClearErrorAndLosesNothing) {
     const auto start = std::chrono::steady_clock::now();
     const auto runTime = RunTime();
     Deadline deadline(start + std::chrono::hours(1));
-    const auto tallies = RunClients(conninfo, deadline, true, [&] {
+    const auto tallies = RunClients(conninfo, deadline, true, [&](const Progress&) {
         std::this_thread::sleep_for(runTime / 3);
         server.Pause(true);  // as if it crashed: no shutdown checkpoint
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
