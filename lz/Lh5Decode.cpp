@@ -20,6 +20,7 @@
 #include "core/Engine.h"
 #include "lz/LzCoders.h"
 #include "lz/Lh5Format.h"
+#include "lz/MatchCopy.h"
 
 namespace brevix {
 
@@ -44,7 +45,7 @@ constexpr int kLengthShift = 11;
 constexpr unsigned kWindowMask = LH5_DICSIZ - 1;
 
 // Bytes a match copy moves at once.
-constexpr unsigned kCopyStep = 8;
+constexpr unsigned kCopyStep = kMatchCopyStep;
 // Bits a token takes at most: a 16-bit char/length code, a 16-bit position code and
 // 12 position bits. With that many in the look-ahead a token needs no refill.
 constexpr int kTokenBits = 44;
@@ -322,53 +323,12 @@ void Lh5Decoder::ReadBlockHead() {
     read_position_len(LH5_NP, LH5_PBIT, -1);
 }
 
-// Copies a match from `distance` bytes back to window index r, byte by byte in effect,
-// so that a match may repeat what it has just written; hands the window to the engine
-// when it fills. `r` moves on as the bytes are written, so that after a failing
-// hand-over the last flush does not hand the same bytes over again.
+// Hands the window to the engine when it fills. `r` moves on as the bytes are written.
 inline void Lh5Decoder::CopyMatch(unsigned& r, unsigned distance, unsigned length) {
-    uint8_t* const text = slide_text.data();
-    unsigned from = (r - distance) & kWindowMask;
-    if (from + length <= LH5_DICSIZ) {
-        // The destination may run past the window's end into the spare room; the
-        // source cannot reach what lands there before it is written.
-        uint8_t* const to = text + r;
-        const uint8_t* const src = text + from;
-        if (distance >= kCopyStep) {
-            // Whole steps, the last one running past the match: the window bytes it
-            // overwrites there are still history that later matches may read, so they
-            // are put back.
-            uint64_t kept;
-            std::memcpy(&kept, to + length, kCopyStep);
-            for (unsigned i = 0; i < length; i += kCopyStep) {
-                uint64_t step;
-                std::memcpy(&step, src + i, kCopyStep);
-                std::memcpy(to + i, &step, kCopyStep);
-            }
-            std::memcpy(to + length, &kept, kCopyStep);
-        } else {
-            for (unsigned i = 0; i < length; ++i) to[i] = src[i];
-        }
-        r += length;
-    } else {
-        for (unsigned i = 0; i < length; ++i) {
-            text[r] = text[from];
-            from = (from + 1) & kWindowMask;
-            if (++r == LH5_DICSIZ) {
-                r_ = r;
-                FlushOutput();
-                r = 0;
-            }
-        }
-    }
-    if (r >= LH5_DICSIZ) {
-        // Bytes written past the end belong at the window's start.
-        r_ = r;
+    CopyMatchInWindow<LH5_DICSIZ>(slide_text.data(), r, distance, length, [this](unsigned end) {
+        r_ = end;
         FlushOutput();
-        if (r > LH5_DICSIZ) std::copy(text + LH5_DICSIZ, text + r, text);
-        r -= LH5_DICSIZ;
-        flushed_ = r;
-    }
+    });
 }
 
 void Lh5Decoder::Expand(int32_t expectedSize) {

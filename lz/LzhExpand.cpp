@@ -110,52 +110,12 @@ void LzhState::ReturnUnread() {
     in_pos = in_end;
 }
 
-// Copies a match from `distance` bytes back to window index r, byte by byte in effect,
-// so that a match may repeat what it has just written; hands the window to the engine
-// when it fills. `r` moves on as the bytes are written.
+// Hands the window to the engine when it fills. `r` moves on as the bytes are written.
 inline void LzhState::CopyMatch(unsigned& r, unsigned distance, unsigned length) {
-    uint8_t* const text = lzh_text.get();
-    unsigned from = (r - distance) & kWindowMask;
-    if (from + length <= LZH_WINDOW) {
-        // The destination may run past the window's end into the room behind it; the
-        // source cannot reach what lands there before it is written.
-        uint8_t* const to = text + r;
-        const uint8_t* const src = text + from;
-        if (distance >= kCopyStep) {
-            // Whole steps, the last one running past the match: the window bytes it
-            // overwrites there are still history that later matches may read, so they
-            // are put back.
-            uint64_t kept;
-            std::memcpy(&kept, to + length, kCopyStep);
-            for (unsigned i = 0; i < length; i += kCopyStep) {
-                uint64_t step;
-                std::memcpy(&step, src + i, kCopyStep);
-                std::memcpy(to + i, &step, kCopyStep);
-            }
-            std::memcpy(to + length, &kept, kCopyStep);
-        } else {
-            for (unsigned i = 0; i < length; ++i) to[i] = src[i];
-        }
-        r += length;
-    } else {
-        for (unsigned i = 0; i < length; ++i) {
-            text[r] = text[from];
-            from = (from + 1) & kWindowMask;
-            if (++r == LZH_WINDOW) {
-                out_pos = r;
-                FlushDecoded();
-                r = 0;
-            }
-        }
-    }
-    if (r >= LZH_WINDOW) {
-        // Bytes written past the end belong at the window's start.
-        out_pos = r;
+    CopyMatchInWindow<LZH_WINDOW>(lzh_text.get(), r, distance, length, [this](unsigned end) {
+        out_pos = end;
         FlushDecoded();
-        if (r > LZH_WINDOW) std::copy(text + LZH_WINDOW, text + r, text);
-        r -= LZH_WINDOW;
-        out_flushed = r;
-    }
+    });
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "core/Engine.h"
 #include "lz/BitWriter.h"
+#include "lz/MatchCopy.h"
 
 namespace brevix::lzh {
 
@@ -33,7 +34,7 @@ constexpr int kWindowMask = LZH_WINDOW - 1;
 constexpr int kTextSize = LZH_WINDOW + LZH_MAX_MATCH;  // 4156
 // The expander copies matches eight bytes at a time; the last step may run this far
 // past the window and its mirror.
-constexpr int kCopyStep = 8;
+constexpr int kCopyStep = kMatchCopyStep;
 constexpr int kNodeCount = 2 * LZH_WINDOW + 2;                    // 8194: positions, NIL, 4096 roots
 constexpr int kParentSize = LZH_WINDOW + 2;                       // 4098: entry 4096 is a scratch cell
 constexpr int kFirstRoot = LZH_WINDOW + 1;                        // 4097
