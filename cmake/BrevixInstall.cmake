@@ -18,8 +18,8 @@ install(TARGETS ${brevix_exported} EXPORT BrevixTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 if(TARGET brevix-cli)
-  set_target_properties(brevix-cli PROPERTIES INSTALL_RPATH "$ORIGIN/${brevix_bin_to_lib}")
-  install(TARGETS brevix-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  set_target_properties(brevix-cli brevix-db PROPERTIES INSTALL_RPATH "$ORIGIN/${brevix_bin_to_lib}")
+  install(TARGETS brevix-cli brevix-db RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
 # Only the headers an application includes: the platform layer, and the component with

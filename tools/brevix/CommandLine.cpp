@@ -296,6 +296,11 @@ std::string CommandSynopsis(Command command) {
     return std::string();
 }
 
+bool IsDbCommand(Command command) {
+    return command == Command::DbList || command == Command::DbGet || command == Command::DbPut ||
+           command == Command::DbCompress || command == Command::DbExpand || command == Command::DbCopy;
+}
+
 bool LocksData(Command command) {
     return command == Command::Compress || command == Command::Add || command == Command::DbPut ||
            command == Command::DbCompress;

@@ -23,6 +23,12 @@ int RunDbCompress(const Options& options, int32_t key);
 int RunDbExpand(const Options& options, int32_t key);
 int RunDbCopy(const Options& options);
 
+// The db commands live in brevix-db, the only program that links the database libraries:
+// loading those (and everything they pull in) would add to the start-up of every command.
+// There this runs the command; in brevix it hands the whole command line to brevix-db,
+// found next to brevix.
+int RunDbCommand(const Options& options, char** argv);
+
 void PrintHelp();
 // The usage and options of one command.
 void PrintCommandHelp(Command command);

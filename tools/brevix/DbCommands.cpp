@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "DbStore.h"
 #include "Files.h"
+#include "KeyInput.h"
 #include "Messages.h"
 #include "Overwrite.h"
 #include "ProgressBar.h"
@@ -280,6 +281,19 @@ int RunDbCopy(const Options& options) {
     });
     Notice(Printable(table) + ": " + std::to_string(rows) + " row(s) copied");
     return kExitOk;
+}
+
+int RunDbCommand(const Options& options, char** /*argv*/) {
+    const int32_t key = ObtainKey(options);
+    switch (options.Which) {
+        case Command::DbList: return RunDbList(options, key);
+        case Command::DbGet: return RunDbGet(options, key);
+        case Command::DbPut: return RunDbPut(options, key);
+        case Command::DbCompress: return RunDbCompress(options, key);
+        case Command::DbExpand: return RunDbExpand(options, key);
+        case Command::DbCopy: return RunDbCopy(options);
+        default: return kExitUsage;
+    }
 }
 
 }  // namespace brevix::cli

@@ -28,11 +28,13 @@ void RemoveTemporariesOnSignals() {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
 }
 
-int Dispatch(const Options& options) {
+int Dispatch(const Options& options, char** argv) {
     if (options.CommandHelp) {
         PrintCommandHelp(options.Which);
         return kExitOk;
     }
+    // Before any key is asked for: in brevix the db commands run in another program.
+    if (IsDbCommand(options.Which)) return RunDbCommand(options, argv);
     const int32_t key = ObtainKey(options);
     switch (options.Which) {
         case Command::Compress: return RunCompress(options, key);
@@ -43,12 +45,12 @@ int Dispatch(const Options& options) {
         case Command::Delete: return RunDelete(options);
         case Command::Print: return RunPrint(options, key);
         case Command::Test: return RunTest(options, key);
-        case Command::DbList: return RunDbList(options, key);
-        case Command::DbGet: return RunDbGet(options, key);
-        case Command::DbPut: return RunDbPut(options, key);
-        case Command::DbCompress: return RunDbCompress(options, key);
-        case Command::DbExpand: return RunDbExpand(options, key);
-        case Command::DbCopy: return RunDbCopy(options);
+        case Command::DbList:
+        case Command::DbGet:
+        case Command::DbPut:
+        case Command::DbCompress:
+        case Command::DbExpand:
+        case Command::DbCopy: break;
         case Command::Help: PrintHelp(); return kExitOk;
         case Command::Version: std::printf("brevix %s\n", BREVIX_VERSION); return kExitOk;
     }
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     try {
         const Options options = ParseCommandLine(argc, argv);
         SetQuiet(options.Quiet);
-        status = Dispatch(options);
+        status = Dispatch(options, argv);
     } catch (const UsageError& e) {
         ReportPlain(e.what());
         return kExitUsage;
