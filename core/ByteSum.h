@@ -26,4 +26,11 @@ inline uint32_t ByteSum(const uint8_t* p, size_t n) {
     return sum;
 }
 
+// The sum of the first n bytes (1 to 8) of a word whose first byte is the most significant.
+inline uint32_t LeadingByteSum(uint64_t word, int n) {
+    const uint64_t x = word & (~uint64_t{0} << (64 - 8 * n));
+    const uint64_t pairs = (x & 0x00FF00FF00FF00FFull) + ((x >> 8) & 0x00FF00FF00FF00FFull);
+    return static_cast<uint32_t>((pairs * 0x0001000100010001ull) >> 48);
+}
+
 }  // namespace brevix

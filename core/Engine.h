@@ -92,6 +92,20 @@ public:
         }
         PutBlock(data, n);
     }
+    // The first n bytes (1 to 8) of word, the most significant first: the same as PutChar
+    // for each, in one store when the buffer has room for all eight.
+    inline void PutWordBytes(uint64_t word, int n) {
+        if (!FEncryptOutput && FOutEnd - FOutPos >= 8 && n <= FOutputLimit) {
+            const uint64_t inOrder = __builtin_bswap64(word);
+            std::memcpy(FOutPos, &inOrder, 8);  // the bytes past n are written over later
+            FOutputChecksum += LeadingByteSum(word, n);
+            FOutPos += n;
+            FOutputLimit -= n;
+            FOutputCount += n;
+            return;
+        }
+        for (int i = 0; i < n; ++i) PutChar(static_cast<uint8_t>(word >> (56 - 8 * i)));
+    }
 
     // The store coder (both directions): the rest of the input goes to the output as it is.
     void CopyWithCRC();

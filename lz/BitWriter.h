@@ -10,10 +10,10 @@ namespace brevix {
 
 class TBitWriter {
 public:
-    explicit TBitWriter(TCodingEngine& engine) : engine_(engine) {}
+    explicit TBitWriter(TCodingEngine& engine) : engine_(&engine) {}
 
     // Appends the low n bits of value (n up to 32; value has no bits above them). Whole
-    // bytes go out four at a time.
+    // bytes go out once 32 bits are pending.
     void PutBits(int n, uint32_t value) {
         buffer_ = (buffer_ << n) | value;
         fill_ += n;
@@ -21,10 +21,9 @@ public:
     }
     // Writes every whole byte of the pending bits.
     void FlushBytes() {
-        while (fill_ >= 8) {
-            fill_ -= 8;
-            engine_.PutChar(static_cast<uint8_t>(buffer_ >> fill_));
-        }
+        if (fill_ < 8) return;
+        engine_->PutWordBytes(buffer_ << (64 - fill_), fill_ >> 3);
+        fill_ &= 7;
     }
     // Ends the coded data: an unfinished last byte goes out with zero bits after the data.
     void Finish() {
@@ -33,9 +32,9 @@ public:
     }
 
 private:
-    TCodingEngine& engine_;
-    uint64_t buffer_ = 0;  // pending bits, the last one lowest
-    int fill_ = 0;         // number of pending bits
+    TCodingEngine* engine_;  // a pointer, so that a coder can work on a copy in a local
+    uint64_t buffer_ = 0;    // pending bits, the last one lowest
+    int fill_ = 0;           // number of pending bits
 };
 
 }  // namespace brevix
