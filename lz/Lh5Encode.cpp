@@ -93,12 +93,6 @@ void Lh5Encoder::write_charLen() {
     }
 }
 
-void Lh5Encoder::encode_position(unsigned p) {
-    const int j = PositionSymbol(p);
-    putcode5(position_len[j], position_code[j]);
-    if (j > 1) putbits(j - 1, p & ((1u << (j - 1)) - 1));
-}
-
 // Sends the buffered tokens as one block: its size, the three code-length sections,
 // then the tokens.
 void Lh5Encoder::send_block() {
@@ -129,6 +123,10 @@ void Lh5Encoder::send_block() {
         putbits(LH5_PBIT, static_cast<unsigned>(root));
     }
 
+    // The tokens, through a copy of the writer in a local: its pending bits then stay in
+    // registers, where stores into the output buffer would otherwise force them to memory.
+    TBitWriter bits = writer_;
+    auto putCode = [&bits](int n, unsigned code) { bits.PutBits(n, code >> (16 - n)); };
     unsigned pos = 0;
     unsigned flags = 0;
     for (unsigned i = 0; i < size; ++i) {
@@ -138,13 +136,19 @@ void Lh5Encoder::send_block() {
             flags <<= 1;
         }
         if (flags & 0x80) {
-            encode_char(code_buf[pos] + 256u);
-            encode_position(static_cast<unsigned>(code_buf[pos + 1] << 8 | code_buf[pos + 2]));
+            const unsigned s = code_buf[pos] + 256u;
+            putCode(char_len[s], char_code[s]);
+            const unsigned p = static_cast<unsigned>(code_buf[pos + 1] << 8 | code_buf[pos + 2]);
+            const int j = PositionSymbol(p);
+            putCode(position_len[j], position_code[j]);
+            if (j > 1) bits.PutBits(j - 1, p & ((1u << (j - 1)) - 1));
             pos += 3;
         } else {
-            encode_char(code_buf[pos++]);
+            const unsigned s = code_buf[pos++];
+            putCode(char_len[s], char_code[s]);
         }
     }
+    writer_ = bits;
     std::fill(char_freq.begin(), char_freq.begin() + LH5_NC, 0);
     std::fill(position_freq.begin(), position_freq.begin() + LH5_NP, 0);
 }

@@ -32,19 +32,19 @@ void Lh5Encoder::initSlide() {
 // The child of q whose edge begins with byte b, or 0. Node 0 acts as the chain's end
 // marker by taking q as its parent for the search.
 __attribute__((always_inline)) inline int Lh5Encoder::child(int q, int b) {
-    int r = ChainHead(Hash(q, b));
+    int r = lh5_head[HashSlot(q, b)];
     lh5_parent(0) = static_cast<uint16_t>(q);
     while (lh5_parent(r) != q) r = NodeNext(r);
     return r;
 }
 
 __attribute__((always_inline)) inline void Lh5Encoder::makechild(int q, int b, int r) {
-    const int h = Hash(q, b);
-    const int t = ChainHead(h);
-    ChainHead(h) = static_cast<uint16_t>(r);
+    const unsigned slot = HashSlot(q, b);
+    const int t = lh5_head[slot];
+    lh5_head[slot] = static_cast<uint16_t>(r);
     NodeNext(r) = static_cast<uint16_t>(t);
     lh5_prev(t) = static_cast<uint16_t>(r);
-    lh5_prev(r) = static_cast<uint16_t>(h);
+    lh5_prev(r) = static_cast<uint16_t>(kHashBase + slot);
     lh5_parent(r) = static_cast<uint16_t>(q);
     AddChild(q);
 }

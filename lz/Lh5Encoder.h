@@ -41,7 +41,9 @@ private:
     // The chain that holds the child of q whose edge begins with byte b. A chain may
     // hold children of other nodes too; only the parent check decides, so the spread
     // of this function changes speed, never a result.
-    static int Hash(int q, int b) { return ((q + b * 4099) & (kHashHeads - 1)) + kHashBase; }
+    // The chain's head is lh5_head[slot]; as a link (the prev of the chain's first node)
+    // it is numbered kHashBase + slot.
+    static unsigned HashSlot(int q, int b) { return static_cast<unsigned>(q + b * 4099) & (kHashHeads - 1); }
     int child(int q, int b);
     void makechild(int q, int b, int r);
     void split(int old, int pos, int matchPos, int matchLen);
@@ -57,8 +59,6 @@ private:
     void count_t_freq();
     void write_position_len(int n, int nbit, int special);
     void write_charLen();
-    void encode_char(unsigned s) { putcode5(char_len[s], char_code[s]); }
-    void encode_position(unsigned p);
     // Appends the top n bits of the left-aligned 16-bit code.
     void putcode5(int n, unsigned code) { writer_.PutBits(n, code >> (16 - n)); }
     void putbits(int n, unsigned value) { writer_.PutBits(n, value); }
