@@ -19,7 +19,7 @@ static_assert(std::endian::native == std::endian::little);
 
 void Lh5Encoder::initSlide() {
     for (int i = LH5_DICSIZ; i < kNodeCount; ++i) {
-        InitBranch(i, 1);
+        InitBranch(i, 1, 0);
         lh5_position(i) = 0;
     }
     for (int i = LH5_DICSIZ; i < 2 * LH5_DICSIZ; ++i) lh5_parent(i) = 0;
@@ -32,20 +32,25 @@ void Lh5Encoder::initSlide() {
 // The child of q whose edge begins with byte b, or 0. Node 0 acts as the chain's end
 // marker by taking q as its parent for the search.
 __attribute__((always_inline)) inline int Lh5Encoder::child(int q, int b) {
-    int r = lh5_head[HashSlot(q, b)];
+    int r = ChainHead(Hash(q, b));
     lh5_parent(0) = static_cast<uint16_t>(q);
     while (lh5_parent(r) != q) r = NodeNext(r);
     return r;
 }
 
-__attribute__((always_inline)) inline void Lh5Encoder::makechild(int q, int b, int r) {
-    const unsigned slot = HashSlot(q, b);
-    const int t = lh5_head[slot];
-    lh5_head[slot] = static_cast<uint16_t>(r);
+// Hangs r below q in the chain of (q, b); the caller counts it as q's child.
+__attribute__((always_inline)) inline void Lh5Encoder::LinkChild(int q, int b, int r) {
+    const unsigned h = Hash(q, b);
+    const int t = ChainHead(h);
+    ChainHead(h) = static_cast<uint16_t>(r);
     NodeNext(r) = static_cast<uint16_t>(t);
     lh5_prev(t) = static_cast<uint16_t>(r);
-    lh5_prev(r) = static_cast<uint16_t>(kHashBase + slot);
+    lh5_prev(r) = static_cast<uint16_t>(h);
     lh5_parent(r) = static_cast<uint16_t>(q);
+}
+
+__attribute__((always_inline)) inline void Lh5Encoder::makechild(int q, int b, int r) {
+    LinkChild(q, b, r);
     AddChild(q);
 }
 
@@ -61,10 +66,10 @@ __attribute__((always_inline)) inline void Lh5Encoder::split(int old, int pos, i
     NodeNext(node) = static_cast<uint16_t>(t);
     lh5_prev(t) = static_cast<uint16_t>(node);
     lh5_parent(node) = lh5_parent(old);
-    InitBranch(node, matchLen);
+    InitBranch(node, matchLen, 2);
     lh5_position(node) = static_cast<uint16_t>(pos);
-    makechild(node, slide_text[matchPos + matchLen], old);
-    makechild(node, slide_text[pos + matchLen], pos);
+    LinkChild(node, slide_text[matchPos + matchLen], old);
+    LinkChild(node, slide_text[pos + matchLen], pos);
 }
 
 // Adds the string at pos and leaves its longest match in matchPos and matchLen, which

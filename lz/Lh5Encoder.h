@@ -41,10 +41,11 @@ private:
     // The chain that holds the child of q whose edge begins with byte b. A chain may
     // hold children of other nodes too; only the parent check decides, so the spread
     // of this function changes speed, never a result.
-    // The chain's head is lh5_head[slot]; as a link (the prev of the chain's first node)
-    // it is numbered kHashBase + slot.
-    static unsigned HashSlot(int q, int b) { return static_cast<unsigned>(q + b * 4099) & (kHashHeads - 1); }
+    // The result numbers the chain's head as a link (the prev of the chain's first node
+    // holds it); unsigned, so that indexing the heads by it folds the offset away.
+    static unsigned Hash(int q, int b) { return (static_cast<unsigned>(q + b * 4099) & (kHashHeads - 1)) + kHashBase; }
     int child(int q, int b);
+    void LinkChild(int q, int b, int r);
     void makechild(int q, int b, int r);
     void split(int old, int pos, int matchPos, int matchLen);
     void insert_node(int pos, int& matchPos, int& matchLen);
@@ -99,12 +100,14 @@ private:
     // A chain link may point at a head: the first element's prev is its head's number.
     uint16_t& lh5_next(int i) { return i >= kHashBase ? ChainHead(i) : NodeNext(i); }
     uint16_t& NodeNext(int i) { return lh5_node[static_cast<size_t>(i)].next; }
-    uint16_t& ChainHead(int h) { return lh5_head[static_cast<size_t>(h - kHashBase)]; }
+    uint16_t& ChainHead(unsigned h) { return lh5_head[size_t{h} - kHashBase]; }
     uint16_t& lh5_position(int i) { return lh5_node[static_cast<size_t>(i)].position; }
     int lh5_level(int i) const { return lh5_level_count_[static_cast<size_t>(i)] & 0xFF; }
     int lh5_child_count(int i) const { return lh5_level_count_[static_cast<size_t>(i)] >> 8; }
-    // A new branch point: its level and no children yet.
-    void InitBranch(int i, int level) { lh5_level_count_[static_cast<size_t>(i)] = static_cast<uint16_t>(level); }
+    // A new branch point: its level and number of children.
+    void InitBranch(int i, int level, int children) {
+        lh5_level_count_[static_cast<size_t>(i)] = static_cast<uint16_t>(level | children << 8);
+    }
     void AddChild(int i) { lh5_level_count_[static_cast<size_t>(i)] += 0x100; }
     void RemoveChild(int i) { lh5_level_count_[static_cast<size_t>(i)] -= 0x100; }
     int lh5_avail = 0;
@@ -137,25 +140,28 @@ private:
 
 // Buffers one token: symbol s, and for a match its position p.
 inline void Lh5Encoder::OutputCodes(unsigned s, unsigned p) {
+    // The buffer position in a local: byte stores could alias the member and force reloads.
+    unsigned at = code_pos;
     const bool newGroup = flag_mask < 2;
     flag_mask >>= 1;
     if (newGroup) {
         flag_mask = 0x80;
-        if (code_pos >= kCodeBufferThreshold) {
+        if (at >= kCodeBufferThreshold) {
             send_block();
-            code_pos = 0;
+            at = 0;
         }
-        flag_pos = code_pos;
-        code_buf[code_pos++] = 0;
+        flag_pos = at;
+        code_buf[at++] = 0;
     }
-    code_buf[code_pos++] = static_cast<uint8_t>(s);
+    code_buf[at++] = static_cast<uint8_t>(s);
     ++char_freq[s];
     if (s >= 256) {
         code_buf[flag_pos] = static_cast<uint8_t>(code_buf[flag_pos] | flag_mask);
-        code_buf[code_pos++] = static_cast<uint8_t>(p >> 8);
-        code_buf[code_pos++] = static_cast<uint8_t>(p);
+        code_buf[at++] = static_cast<uint8_t>(p >> 8);
+        code_buf[at++] = static_cast<uint8_t>(p);
         ++position_freq[PositionSymbol(p)];
     }
+    code_pos = at;
 }
 
 }  // namespace brevix::lh5
