@@ -150,6 +150,7 @@ struct Tally {
 struct Progress {
     std::atomic<int> Opened{0};  // clients that have read the table once (or given up on it)
     std::atomic<int> Conflicts{0};
+    std::atomic<int> BackAfterOutage{0};  // clients that have posted since they met an outage
 };
 
 class Client {
@@ -200,7 +201,7 @@ public:
                 FTable.Post();
                 posting = -1;
                 ++Result.Posts;
-                if (FOutageSeen) ++Result.PostsAfterOutage;
+                if (FOutageSeen && Result.PostsAfterOutage++ == 0) ++FProgress->BackAfterOutage;
                 if (id <= kShared) ++Result.SharedPosts[id];
                 else Result.Confirmed[id] = version + 1;
                 if (Read(id) != version + 1) Fail("record " + std::to_string(id) + " does not read back as posted");
@@ -433,14 +434,21 @@ TEST(PgLoad, AServerRestartMidRunIsAClearErrorAndLosesNothing) {
     const auto start = std::chrono::steady_clock::now();
     const auto runTime = RunTime();
     Deadline deadline(start + std::chrono::hours(1));
-    const auto tallies = RunClients(conninfo, deadline, true, [&](const Progress&) {
+    const auto tallies = RunClients(conninfo, deadline, true, [&](const Progress& progress) {
         std::this_thread::sleep_for(runTime / 3);
         server.Pause(true);  // as if it crashed: no shutdown checkpoint
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         server.Resume();
-        // The clients keep going for a while after the server is back, however long
-        // the restart took.
-        deadline = std::max(start + runTime, std::chrono::steady_clock::now() + std::chrono::seconds(2));
+        // The clients keep going for a while after the server is back, however long the
+        // restart took, and until each has posted again: reconnecting and reading the
+        // table again can take seconds in a slow (sanitized) build. Bounded.
+        const auto back = std::chrono::steady_clock::now();
+        deadline = std::max(start + runTime, back + std::chrono::seconds(2));
+        while (progress.BackAfterOutage < kClients &&
+               std::chrono::steady_clock::now() < back + std::chrono::minutes(2)) {
+            deadline = std::max(deadline.load(), std::chrono::steady_clock::now() + std::chrono::milliseconds(500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     });
     ExpectNoErrors(tallies);
     int outages = 0;
