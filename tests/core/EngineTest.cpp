@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Brevix.h"
+#include "core/ByteSum.h"
 #include "core/Engine.h"
 #include "support/MemoryIo.h"
 #include "support/Samples.h"
@@ -160,4 +161,16 @@ TEST(Engine, BuffersExistOnlyDuringARun) {
     EXPECT_FALSE(EngineOf(c).Running());
     EXPECT_THROW(Process(c, std::string(100, '\x94'), coRLE, cmCompress), EUnableToCompress);
     EXPECT_FALSE(EngineOf(c).Running());
+}
+
+// The word store's checksum must equal summing the bytes one by one, for each count and
+// with every byte at its largest (the partial sums must not carry into each other).
+TEST(Engine, WordStoreSumsTheSameAsByteByByte) {
+    for (const uint64_t word : {~uint64_t{0}, uint64_t{0x80FF017F10EEAA55}, uint64_t{0x0102030405060708}}) {
+        uint8_t bytes[8];
+        for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(word >> (56 - 8 * i));
+        for (int n = 1; n <= 8; ++n)
+            EXPECT_EQ(LeadingByteSum(word, n), ByteSum(bytes, static_cast<size_t>(n)))
+                << std::hex << word << " n=" << n;
+    }
 }

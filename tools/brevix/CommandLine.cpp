@@ -277,28 +277,29 @@ TCodingMethod ParseMethod(const std::string& name) {
     Usage("unknown method '" + name + "' (use none, rle, lzh or lh5)");
 }
 
+namespace {
+
+const CommandInfo* InfoOf(Command command) {
+    for (const CommandInfo& info : kCommands)
+        if (info.Which == command) return &info;
+    return nullptr;
+}
+
+}  // namespace
+
 bool UsesKey(Command command) {
-    const CommandInfo* info = nullptr;
-    for (const CommandInfo& candidate : kCommands)
-        if (candidate.Which == command) info = &candidate;
+    const CommandInfo* info = InfoOf(command);
     return info != nullptr && (info->Accepts & kKey) != 0;
 }
 
 const char* CommandHelpText(Command command) {
-    for (const CommandInfo& info : kCommands)
-        if (info.Which == command) return info.Help;
-    return nullptr;
+    const CommandInfo* info = InfoOf(command);
+    return info != nullptr ? info->Help : nullptr;
 }
 
 std::string CommandSynopsis(Command command) {
-    for (const CommandInfo& info : kCommands)
-        if (info.Which == command) return info.Synopsis;
-    return std::string();
-}
-
-bool IsDbCommand(Command command) {
-    return command == Command::DbList || command == Command::DbGet || command == Command::DbPut ||
-           command == Command::DbCompress || command == Command::DbExpand || command == Command::DbCopy;
+    const CommandInfo* info = InfoOf(command);
+    return info != nullptr ? info->Synopsis : std::string();
 }
 
 bool LocksData(Command command) {

@@ -59,8 +59,6 @@ TCodingMethod ParseMethod(const std::string& name);
 
 // Whether the command reads or locks data, so that a key matters to it.
 bool UsesKey(Command command);
-// The `brevix db ...` commands.
-bool IsDbCommand(Command command);
 // Whether the command writes locked data (the key is then asked twice on a terminal).
 bool LocksData(Command command);
 

@@ -33,24 +33,22 @@ int Dispatch(const Options& options, char** argv) {
         PrintCommandHelp(options.Which);
         return kExitOk;
     }
-    // Before any key is asked for: in brevix the db commands run in another program.
-    if (IsDbCommand(options.Which)) return RunDbCommand(options, argv);
-    const int32_t key = ObtainKey(options);
     switch (options.Which) {
-        case Command::Compress: return RunCompress(options, key);
-        case Command::Expand: return RunExpand(options, key);
-        case Command::Add: return RunAdd(options, key);
-        case Command::Extract: return RunExtract(options, key);
+        case Command::Compress: return RunCompress(options, ObtainKey(options));
+        case Command::Expand: return RunExpand(options, ObtainKey(options));
+        case Command::Add: return RunAdd(options, ObtainKey(options));
+        case Command::Extract: return RunExtract(options, ObtainKey(options));
         case Command::List: return RunList(options);
         case Command::Delete: return RunDelete(options);
-        case Command::Print: return RunPrint(options, key);
-        case Command::Test: return RunTest(options, key);
+        case Command::Print: return RunPrint(options, ObtainKey(options));
+        case Command::Test: return RunTest(options, ObtainKey(options));
+        // In brevix these run in another program, which asks for the key itself.
         case Command::DbList:
         case Command::DbGet:
         case Command::DbPut:
         case Command::DbCompress:
         case Command::DbExpand:
-        case Command::DbCopy: break;
+        case Command::DbCopy: return RunDbCommand(options, argv);
         case Command::Help: PrintHelp(); return kExitOk;
         case Command::Version: std::printf("brevix %s\n", BREVIX_VERSION); return kExitOk;
     }
