@@ -26,13 +26,13 @@ void Lh5Encoder::initSlide() {
     lh5_avail = 1;
     for (int i = 1; i < LH5_DICSIZ - 1; ++i) NodeNext(i) = static_cast<uint16_t>(i + 1);
     NodeNext(LH5_DICSIZ - 1) = 0;
-    for (int i = kHashBase; i < kNextSize; ++i) ChainHead(i) = 0;
+    lh5_head.fill(0);
 }
 
 // The child of q whose edge begins with byte b, or 0. Node 0 acts as the chain's end
 // marker by taking q as its parent for the search.
 __attribute__((always_inline)) inline int Lh5Encoder::child(int q, int b) {
-    int r = ChainHead(Hash(q, b));
+    int r = HeadAt(Hash(static_cast<unsigned>(q), static_cast<unsigned>(b)));
     lh5_parent(0) = static_cast<uint16_t>(q);
     while (lh5_parent(r) != q) r = NodeNext(r);
     return r;
@@ -40,12 +40,12 @@ __attribute__((always_inline)) inline int Lh5Encoder::child(int q, int b) {
 
 // Hangs r below q in the chain of (q, b); the caller counts it as q's child.
 __attribute__((always_inline)) inline void Lh5Encoder::LinkChild(int q, int b, int r) {
-    const unsigned h = Hash(q, b);
-    const int t = ChainHead(h);
-    ChainHead(h) = static_cast<uint16_t>(r);
+    const unsigned slot = Hash(static_cast<unsigned>(q), static_cast<unsigned>(b));
+    const int t = HeadAt(slot);
+    HeadAt(slot) = static_cast<uint16_t>(r);
     NodeNext(r) = static_cast<uint16_t>(t);
     lh5_prev(t) = static_cast<uint16_t>(r);
-    lh5_prev(r) = static_cast<uint16_t>(h);
+    lh5_prev(r) = static_cast<uint16_t>(HeadLink(slot));
     lh5_parent(r) = static_cast<uint16_t>(q);
 }
 
@@ -68,8 +68,9 @@ __attribute__((always_inline)) inline void Lh5Encoder::split(int old, int pos, i
     lh5_parent(node) = lh5_parent(old);
     InitBranch(node, matchLen, 2);
     lh5_position(node) = static_cast<uint16_t>(pos);
-    LinkChild(node, slide_text[matchPos + matchLen], old);
-    LinkChild(node, slide_text[pos + matchLen], pos);
+    // Unsigned sums: the indexes need no sign extension.
+    LinkChild(node, slide_text[static_cast<unsigned>(matchPos + matchLen)], old);
+    LinkChild(node, slide_text[static_cast<unsigned>(pos + matchLen)], pos);
 }
 
 // Adds the string at pos and leaves its longest match in matchPos and matchLen, which

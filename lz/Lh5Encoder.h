@@ -41,9 +41,11 @@ private:
     // The chain that holds the child of q whose edge begins with byte b. A chain may
     // hold children of other nodes too; only the parent check decides, so the spread
     // of this function changes speed, never a result.
-    // The result numbers the chain's head as a link (the prev of the chain's first node
-    // holds it); unsigned, so that indexing the heads by it folds the offset away.
-    static unsigned Hash(int q, int b) { return (static_cast<unsigned>(q + b * 4099) & (kHashHeads - 1)) + kHashBase; }
+    // The result is the head's slot; the prev of the chain's first node holds the slot
+    // as a link number (HeadLink). Loading the head by its slot and making the link from
+    // it costs one instruction less than going back from the link to the slot.
+    static unsigned Hash(unsigned q, unsigned b) { return (q + b * 4099) & (kHashHeads - 1); }
+    static unsigned HeadLink(unsigned slot) { return slot + kHashBase; }
     int child(int q, int b);
     void LinkChild(int q, int b, int r);
     void makechild(int q, int b, int r);
@@ -100,7 +102,8 @@ private:
     // A chain link may point at a head: the first element's prev is its head's number.
     uint16_t& lh5_next(int i) { return i >= kHashBase ? ChainHead(i) : NodeNext(i); }
     uint16_t& NodeNext(int i) { return lh5_node[static_cast<size_t>(i)].next; }
-    uint16_t& ChainHead(unsigned h) { return lh5_head[size_t{h} - kHashBase]; }
+    uint16_t& ChainHead(unsigned link) { return lh5_head[size_t{link} - kHashBase]; }
+    uint16_t& HeadAt(unsigned slot) { return lh5_head[size_t{slot}]; }
     uint16_t& lh5_position(int i) { return lh5_node[static_cast<size_t>(i)].position; }
     int lh5_level(int i) const { return lh5_level_count_[static_cast<size_t>(i)] & 0xFF; }
     int lh5_child_count(int i) const { return lh5_level_count_[static_cast<size_t>(i)] >> 8; }
