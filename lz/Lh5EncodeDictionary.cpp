@@ -74,8 +74,11 @@ __attribute__((always_inline)) inline void Lh5Encoder::split(int old, int pos, i
 }
 
 // Adds the string at pos and leaves its longest match in matchPos and matchLen, which
-// come in holding the previous position's match.
-__attribute__((always_inline)) inline void Lh5Encoder::insert_node(const int pos, int& matchPos, int& matchLen) {
+// come in holding the previous position's match. `differs` tells whether the previous
+// string and the one at matchPos are known to differ in the byte after the match (a
+// compare found it); it is left telling the same of this position's match.
+__attribute__((always_inline)) inline void Lh5Encoder::insert_node(const int pos, int& matchPos, int& matchLen,
+                                                                   bool& differs) {
     int q;
     int r;
     if (matchLen >= 4) {
@@ -83,7 +86,14 @@ __attribute__((always_inline)) inline void Lh5Encoder::insert_node(const int pos
         // less: start below the deepest node that still covers that much.
         --matchLen;
         r = (matchPos + 1) | LH5_DICSIZ;
-        while ((q = lh5_parent(r)) == 0) r = NodeNext(r);  // a replaced leaf names its successor
+        q = lh5_parent(r);
+        if (q == 0) {
+            // A replaced leaf names its successor. (A leaf just deleted has no parent
+            // either; either way this is not the leaf at matchPos + 1 in the window.)
+            differs = false;
+            do r = NodeNext(r);
+            while ((q = lh5_parent(r)) == 0);
+        }
         while (lh5_level(q) >= matchLen) {
             r = q;
             q = lh5_parent(q);
@@ -94,6 +104,14 @@ __attribute__((always_inline)) inline void Lh5Encoder::insert_node(const int pos
             t = lh5_parent(t);
         }
         if (t < LH5_DICSIZ) lh5_position(t) = static_cast<uint16_t>(pos | LH5_PERC_FLAG);
+        if (differs && r >= LH5_DICSIZ) {
+            // r is still the leaf of the string at matchPos + 1, and that string differs
+            // from ours in byte matchLen, since the previous ones differed one byte on:
+            // the compare below would stop at once, so split without it.
+            matchPos = r >= pos ? r - LH5_DICSIZ : r;
+            split(r, pos, matchPos, matchLen);
+            return;
+        }
     } else {
         q = slide_text[pos] + LH5_DICSIZ;
         const int c = slide_text[pos + 1];
@@ -132,6 +150,7 @@ __attribute__((always_inline)) inline void Lh5Encoder::insert_node(const int pos
                     if (len < limit) {
                         matchLen = len;
                         split(r, pos, matchPos, matchLen);
+                        differs = true;
                         return;
                     }
                     len = limit;
@@ -152,11 +171,13 @@ __attribute__((always_inline)) inline void Lh5Encoder::insert_node(const int pos
         if (r == 0) {
             matchLen = len;
             makechild(q, c, pos);
+            differs = false;
             return;
         }
         ++len;
     }
     matchLen = len;
+    differs = false;
     // A leaf equal over the longest match length: the new string takes its place, and
     // the old leaf forwards to it.
     int t = lh5_prev(r);
@@ -277,7 +298,8 @@ void Lh5Encoder::Compress() {
 
     int matchPos = 0;
     int matchLen = 0;
-    insert_node(pos, matchPos, matchLen);  // nothing leaves the window yet
+    bool differs = false;
+    insert_node(pos, matchPos, matchLen, differs);  // nothing leaves the window yet
     auto next = [&]() __attribute__((always_inline)) {
         --remainder;
         if (++pos == 2 * LH5_DICSIZ) {
@@ -285,13 +307,20 @@ void Lh5Encoder::Compress() {
             pos = LH5_DICSIZ;
         }
         delete_node(pos);
-        insert_node(pos, matchPos, matchLen);
+        insert_node(pos, matchPos, matchLen, differs);
+    };
+    // Near the end a match is cut to the bytes left, and the strings go on agreeing.
+    auto cut = [&]() __attribute__((always_inline)) {
+        if (matchLen > remainder) {
+            matchLen = remainder;
+            differs = false;
+        }
     };
     while (remainder > 0) {
         int lastLen = matchLen;
         const int lastPos = matchPos;
         next();
-        if (matchLen > remainder) matchLen = remainder;
+        cut();
         // A match is taken only if the next position does not offer a longer one.
         if (matchLen > lastLen || lastLen < LH5_THRESHOLD) {
             OutputCodes(slide_text[pos - 1], 0);
@@ -299,7 +328,7 @@ void Lh5Encoder::Compress() {
             OutputCodes(static_cast<unsigned>(lastLen + 256 - LH5_THRESHOLD),
                         static_cast<unsigned>(pos - lastPos - 2) & (LH5_DICSIZ - 1));
             while (--lastLen > 0) next();
-            if (matchLen > remainder) matchLen = remainder;
+            cut();
         }
     }
     send_block();

@@ -50,7 +50,7 @@ private:
     void LinkChild(int q, int b, int r);
     void makechild(int q, int b, int r);
     void split(int old, int pos, int matchPos, int matchLen);
-    void insert_node(int pos, int& matchPos, int& matchLen);
+    void insert_node(int pos, int& matchPos, int& matchLen, bool& differs);
     void delete_node(int pos);
     int ReadInitialText();
     int RefillText();
