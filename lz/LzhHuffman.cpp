@@ -26,16 +26,16 @@ void LzhState::AllocateWindowAndHuffman() {
 }
 
 void LzhState::AllocateMatchTrees() {
-    lzh_kids = Zeroed<uint16_t>(2 * kNodeCount);
-    lzh_parent = Zeroed<int16_t>(kParentSize);
+    lzh_links = Zeroed<uint16_t>(kLinkCount);
+    lzh_slot = Zeroed<uint16_t>(kSlotCount);
 }
 
 void LzhState::FillWindow() { std::memset(lzh_text.get(), kWindowFill, kStartPosition); }
 
 void LzhState::EndHuff() {
     lzh_text.reset();
-    lzh_kids.reset();
-    lzh_parent.reset();
+    lzh_links.reset();
+    lzh_slot.reset();
     huff_freq.reset();
     huff_parent.reset();
     huff_son.reset();

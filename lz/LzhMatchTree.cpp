@@ -18,10 +18,11 @@ namespace brevix::lzh {
 
 namespace {
 
-inline int RootOf(const uint8_t* text, int r) {
+// The index of the root link of r's tree.
+inline unsigned RootLinkOf(const uint8_t* text, unsigned r) {
     const unsigned x = static_cast<unsigned>(text[r + 1] ^ text[r + 2]);
     const unsigned h = (x ^ (x >> 4)) & 15;
-    return kFirstRoot + text[r] + 256 * static_cast<int>(h);
+    return kFirstRootLink + text[r] + 256 * h;
 }
 
 // Eight bytes as they lie, least significant first: the lowest set bit of the
@@ -33,26 +34,31 @@ inline uint64_t Load64(const uint8_t* p) {
 }
 
 // The two links of a node sit side by side, so that the way down is an index, not a
-// choice between arrays. The roots use only their right link.
-inline uint16_t& Left(uint16_t* kids, unsigned x) { return kids[2 * x]; }
-inline uint16_t& Right(uint16_t* kids, unsigned x) { return kids[2 * x + 1]; }
+// choice between arrays.
+inline uint16_t& Left(uint16_t* links, unsigned x) { return links[2 * x]; }
+inline uint16_t& Right(uint16_t* links, unsigned x) { return links[2 * x + 1]; }
+inline unsigned RightSlot(unsigned x) { return 2 * x + 1; }
 
 }  // namespace
 
 void LzhState::InitTree() {
-    uint16_t* const kids = lzh_kids.get();
-    int16_t* const parent = lzh_parent.get();
-    for (int i = kFirstRoot; i <= kFirstRoot + LZH_WINDOW - 1; ++i) Right(kids, i) = LZH_NIL;
-    for (int i = 0; i < LZH_WINDOW; ++i) parent[i] = LZH_NIL;
+    uint16_t* const links = lzh_links.get();
+    uint16_t* const slot = lzh_slot.get();
+    for (int i = kFirstRootLink; i < kLinkCount; ++i) links[i] = LZH_NIL;
+    for (int i = 0; i < LZH_WINDOW; ++i) slot[i] = kNoSlot;
 }
 
 namespace {
 
 // The trees of one coding run, reached through pointers held here rather than in the
 // state, so that stores into the window do not make the compiler fetch them again.
+//
+// A node knows the link that points at it (its slot), not its parent: taking a node out
+// rewrites that link without asking on which side of its parent the node hangs, and the
+// roots need only the one link each.
 class MatchTrees {
 public:
-    MatchTrees(const uint8_t* text, uint16_t* kids, int16_t* parent) : text_(text), kids_(kids), parent_(parent) {}
+    MatchTrees(const uint8_t* text, uint16_t* links, uint16_t* slot) : text_(text), links_(links), slot_(slot) {}
 
     // Adds position r to its tree. With kFindMatch, returns the longest match met on the
     // way (the nearest of equal length) as its length << 12 | (4095 - distance), 0 for
@@ -60,20 +66,20 @@ public:
     // skip the scoring.
     template <bool kFindMatch>
     __attribute__((always_inline)) unsigned Insert(unsigned r) {
+        uint16_t* const links = links_;
         const uint8_t* const key = text_ + r;
-        Left(kids_, r) = Right(kids_, r) = LZH_NIL;
+        Left(links, r) = Right(links, r) = LZH_NIL;
         unsigned best = 0;  // the best match so far, as Score() gives it
-        unsigned p = static_cast<unsigned>(RootOf(text_, static_cast<int>(r)));
-        uint16_t* link = &Right(kids_, p);
+        unsigned at = RootLinkOf(text_, r);
         size_t belowPrefix = 0;  // common prefix with the last node the search went right of
         size_t abovePrefix = 0;  // ... and left of
         for (;;) {
-            if (*link == LZH_NIL) {
-                *link = static_cast<uint16_t>(r);
-                parent_[r] = static_cast<int16_t>(p);
+            const unsigned p = links[at];
+            if (p == LZH_NIL) {
+                links[at] = static_cast<uint16_t>(r);
+                slot_[r] = static_cast<uint16_t>(at);
                 break;
             }
-            p = *link;
             const uint8_t* const node = text_ + p;
             // Every node below lies between the nearest nodes passed on either side, so
             // it shares the shorter of their prefixes with the key: the comparison starts
@@ -94,47 +100,47 @@ public:
             if (kFindMatch) best = std::max(best, Score(i, r, p));
             // The way down as an index, and the prefix it updates, without a branch:
             // the direction is as good as random.
-            const size_t goRight = key[i] > node[i];
+            const unsigned goRight = key[i] > node[i];
             belowPrefix = goRight ? i : belowPrefix;
             abovePrefix = goRight ? abovePrefix : i;
-            link = &kids_[2 * p + goRight];
+            at = 2 * p + goRight;
         }
         if (kFindMatch && (best >> 12) <= LZH_THRESHOLD) best = 0;
         return best;
     }
 
+    // Takes p out of its tree; a node with two children gives its place to its
+    // predecessor, the rightmost node of its left subtree.
     __attribute__((always_inline)) void Delete(unsigned p) {
-        uint16_t* const kids = kids_;
-        int16_t* const parent = parent_;
-        if (parent[p] == LZH_NIL) return;
+        uint16_t* const links = links_;
+        uint16_t* const slot = slot_;
+        const unsigned at = slot[p];
+        if (at == kNoSlot) return;
         unsigned q;
-        if (Right(kids, p) == LZH_NIL) {
-            q = Left(kids, p);
-        } else if (Left(kids, p) == LZH_NIL) {
-            q = Right(kids, p);
+        if (Right(links, p) == LZH_NIL) {
+            q = Left(links, p);
+        } else if (Left(links, p) == LZH_NIL) {
+            q = Right(links, p);
         } else {
-            q = Left(kids, p);
-            if (Right(kids, q) != LZH_NIL) {
-                // The predecessor of p: the rightmost node of its left subtree.
+            q = Left(links, p);
+            if (Right(links, q) != LZH_NIL) {
                 do {
-                    q = Right(kids, q);
-                } while (Right(kids, q) != LZH_NIL);
-                Right(kids, static_cast<uint16_t>(parent[q])) = Left(kids, q);
-                parent[Left(kids, q)] = parent[q];
-                Left(kids, q) = Left(kids, p);
-                parent[Left(kids, p)] = static_cast<int16_t>(q);
+                    q = Right(links, q);
+                } while (Right(links, q) != LZH_NIL);
+                // q's left subtree takes q's place, q takes p's left subtree.
+                const unsigned from = slot[q];
+                links[from] = Left(links, q);
+                slot[Left(links, q)] = static_cast<uint16_t>(from);
+                Left(links, q) = Left(links, p);
+                slot[Left(links, p)] = static_cast<uint16_t>(2 * q);
             }
-            Right(kids, q) = Right(kids, p);
-            parent[Right(kids, p)] = static_cast<int16_t>(q);
+            Right(links, q) = Right(links, p);
+            slot[Right(links, p)] = static_cast<uint16_t>(RightSlot(q));
         }
-        parent[q] = parent[p];
-        const unsigned up = static_cast<uint16_t>(parent[p]);
-        if (Right(kids, up) == p) {
-            Right(kids, up) = static_cast<uint16_t>(q);
-        } else {
-            Left(kids, up) = static_cast<uint16_t>(q);
-        }
-        parent[p] = LZH_NIL;
+        // q may be LZH_NIL, whose slot entry is a scratch cell.
+        slot[q] = static_cast<uint16_t>(at);
+        links[at] = static_cast<uint16_t>(q);
+        slot[p] = kNoSlot;
     }
 
 private:
@@ -148,25 +154,21 @@ private:
 
     // r's string equals p's: r takes p's place and the older position leaves.
     void ReplaceEqual(unsigned p, unsigned r) {
-        uint16_t* const kids = kids_;
-        int16_t* const parent = parent_;
-        parent[r] = parent[p];
-        Left(kids, r) = Left(kids, p);
-        Right(kids, r) = Right(kids, p);
-        parent[Left(kids, p)] = static_cast<int16_t>(r);
-        parent[Right(kids, p)] = static_cast<int16_t>(r);
-        const unsigned up = static_cast<uint16_t>(parent[p]);
-        if (Right(kids, up) == p) {
-            Right(kids, up) = static_cast<uint16_t>(r);
-        } else {
-            Left(kids, up) = static_cast<uint16_t>(r);
-        }
-        parent[p] = LZH_NIL;
+        uint16_t* const links = links_;
+        uint16_t* const slot = slot_;
+        const unsigned at = slot[p];
+        Left(links, r) = Left(links, p);
+        Right(links, r) = Right(links, p);
+        slot[Left(links, p)] = static_cast<uint16_t>(2 * r);
+        slot[Right(links, p)] = static_cast<uint16_t>(RightSlot(r));
+        links[at] = static_cast<uint16_t>(r);
+        slot[r] = static_cast<uint16_t>(at);
+        slot[p] = kNoSlot;
     }
 
     const uint8_t* const text_;
-    uint16_t* const kids_;
-    int16_t* const parent_;
+    uint16_t* const links_;
+    uint16_t* const slot_;
 };
 
 }  // namespace
@@ -196,7 +198,7 @@ void LzhState::Compress() {
     InitTree();
     FillWindow();
     uint8_t* const text = lzh_text.get();
-    MatchTrees trees(text, lzh_kids.get(), lzh_parent.get());
+    MatchTrees trees(text, lzh_links.get(), lzh_slot.get());
     unsigned s = 0;
     unsigned r = kStartPosition;
     auto findMatch = [&](unsigned at) {

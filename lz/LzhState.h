@@ -35,9 +35,12 @@ constexpr int kTextSize = LZH_WINDOW + LZH_MAX_MATCH;  // 4156
 // The expander copies matches eight bytes at a time; the last step may run this far
 // past the window and its mirror.
 constexpr int kCopyStep = kMatchCopyStep;
-constexpr int kNodeCount = 2 * LZH_WINDOW + 2;                    // 8194: positions, NIL, 4096 roots
-constexpr int kParentSize = LZH_WINDOW + 2;                       // 4098: entry 4096 is a scratch cell
-constexpr int kFirstRoot = LZH_WINDOW + 1;                        // 4097
+// The match trees' links: left and right of each position side by side, then the one
+// link of each of the 4096 tree roots.
+constexpr int kFirstRootLink = 2 * LZH_WINDOW;                    // 8192
+constexpr int kLinkCount = kFirstRootLink + LZH_WINDOW;           // 12288
+constexpr int kSlotCount = LZH_WINDOW + 1;                        // 4097: entry 4096 (LZH_NIL) is a scratch cell
+constexpr uint16_t kNoSlot = 0xFFFF;                              // the position is in no tree
 constexpr int kFreqSize = LZH_TREE_SIZE + 1;                      // 628: entry 627 is a sentinel
 constexpr int kHuffParentSize = LZH_TREE_SIZE + LZH_SYMBOLS + 1;  // 942
 constexpr int kSonSize = LZH_TREE_SIZE + 1;                       // 628
@@ -65,8 +68,9 @@ struct LzhState {
     TCodingEngine& engine;
 
     std::unique_ptr<uint8_t[]> lzh_text;
-    std::unique_ptr<uint16_t[]> lzh_kids;  // left and right link of each node, side by side
-    std::unique_ptr<int16_t[]> lzh_parent;
+    std::unique_ptr<uint16_t[]> lzh_links;
+    // For each position, the index in lzh_links of the link that points at it.
+    std::unique_ptr<uint16_t[]> lzh_slot;
     std::unique_ptr<uint16_t[]> huff_freq;
     std::unique_ptr<int16_t[]> huff_parent;
     std::unique_ptr<int16_t[]> huff_son;
