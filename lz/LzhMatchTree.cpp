@@ -8,6 +8,7 @@
 // compared at a time; the first differing byte gives the common length and the
 // direction, so one step down mostly costs one such comparison.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <span>
@@ -18,11 +19,17 @@ namespace brevix::lzh {
 
 namespace {
 
+// The root link of each tree by the XOR of a string's second and third bytes, less the
+// first byte: a 4-bit hash of them picks one of 16 groups of 256 trees.
+constexpr std::array<uint16_t, 256> kRootLinkOfPair = [] {
+    std::array<uint16_t, 256> links{};
+    for (unsigned x = 0; x < 256; ++x) links[x] = static_cast<uint16_t>(kFirstRootLink + 256 * ((x ^ (x >> 4)) & 15));
+    return links;
+}();
+
 // The index of the root link of r's tree.
 inline unsigned RootLinkOf(const uint8_t* text, unsigned r) {
-    const unsigned x = static_cast<unsigned>(text[r + 1] ^ text[r + 2]);
-    const unsigned h = (x ^ (x >> 4)) & 15;
-    return kFirstRootLink + text[r] + 256 * h;
+    return kRootLinkOfPair[text[r + 1] ^ text[r + 2]] + text[r];
 }
 
 // Eight bytes as they lie, least significant first: the lowest set bit of the
@@ -199,20 +206,48 @@ void LzhState::Compress() {
     FillWindow();
     uint8_t* const text = lzh_text.get();
     MatchTrees trees(text, lzh_links.get(), lzh_slot.get());
-    unsigned s = 0;
+    // The position coded next; the oldest one in the window, the next to leave, is 60
+    // past it (behind the look-ahead).
     unsigned r = kStartPosition;
+    auto oldest = [&r] { return (r + LZH_MAX_MATCH) & kWindowMask; };
+    // The engine's block is read through locals, so that taking a byte stores nothing.
+    const uint8_t* in = in_pos;
+    const uint8_t* end = in_end;
+    auto nextByte = [&]() -> int {
+        if (in != end) return *in++;
+        in_pos = in;
+        uint8_t c;
+        const bool more = NextInputBlock(c);
+        in = in_pos;
+        end = in_end;
+        return more ? c : -1;
+    };
+    unsigned matchLen = 0;
+    unsigned matchPos = 0;
     auto findMatch = [&](unsigned at) {
         const unsigned best = trees.Insert<true>(at);
-        match_len = static_cast<uint16_t>(best >> 12);
-        if (best != 0) match_pos = static_cast<uint16_t>(kWindowMask - (best & kWindowMask));
+        matchLen = best >> 12;
+        if (best != 0) matchPos = kWindowMask - (best & kWindowMask);
+    };
+    // The next input byte takes the oldest position's place; false at the end of the
+    // input.
+    auto advance = [&]() {
+        const int c = nextByte();
+        if (c < 0) return false;
+        const unsigned s = oldest();
+        trees.Delete(s);
+        text[s] = static_cast<uint8_t>(c);
+        if (s < LZH_MAX_MATCH - 1) text[s + LZH_WINDOW] = static_cast<uint8_t>(c);
+        r = (r + 1) & kWindowMask;
+        return true;
     };
 
     // The look-ahead: up to 60 bytes before the first token.
-    int len = 0;
+    unsigned len = 0;
     while (len < LZH_MAX_MATCH) {
-        uint8_t c;
-        if (!NextInputByte(c)) break;
-        text[r + static_cast<unsigned>(len)] = c;
+        const int c = nextByte();
+        if (c < 0) break;
+        text[r + len] = static_cast<uint8_t>(c);
         ++len;
     }
     if (len == 0) return;
@@ -222,38 +257,32 @@ void LzhState::Compress() {
     findMatch(r);
 
     while (len > 0) {
-        if (match_len > len) match_len = static_cast<uint16_t>(len);
-        if (match_len <= LZH_THRESHOLD) {
-            match_len = 1;
+        unsigned last = std::min(matchLen, len);
+        if (last <= LZH_THRESHOLD) {
+            last = 1;
             EncodeChar(text[r]);
         } else {
-            EncodeChar(match_len + 253);
-            EncodePosition(match_pos);
+            EncodeChar(static_cast<int>(last) + 253);
+            EncodePosition(matchPos);
         }
-        const int last = match_len;
-        int i = 0;
-        for (; i < last; ++i) {
-            uint8_t c;
-            if (!NextInputByte(c)) break;
-            trees.Delete(s);
-            text[s] = c;
-            if (s < LZH_MAX_MATCH - 1) text[s + LZH_WINDOW] = c;
-            s = (s + 1) & kWindowMask;
-            r = (r + 1) & kWindowMask;
-            // Only the match at the position after this token is used.
-            if (i + 1 < last) {
-                trees.Insert<false>(r);
-            } else {
-                findMatch(r);
-            }
+        // Only the match at the position after this token is used.
+        unsigned i = 0;
+        while (i + 1 < last && advance()) {
+            trees.Insert<false>(r);
+            ++i;
         }
+        if (i + 1 == last && advance()) {
+            findMatch(r);
+            ++i;
+        }
+        // The input has ended: the look-ahead shrinks.
         for (; i < last; ++i) {
-            trees.Delete(s);
-            s = (s + 1) & kWindowMask;
+            trees.Delete(oldest());
             r = (r + 1) & kWindowMask;
             if (--len != 0) findMatch(r);
         }
     }
+    in_pos = in;
     EncodeEnd();
 }
 

@@ -81,8 +81,6 @@ struct LzhState {
     TBitWriter writer;
     uint16_t get_buffer = 0;
     uint8_t get_count = 0;
-    uint16_t match_pos = 0;
-    uint16_t match_len = 0;
     // Bytes the bit reader took as zero because the input had ended.
     int32_t zeros_substituted = 0;
     // The engine's current block, from `in_begin`, and its bytes not yet read, from
@@ -109,8 +107,7 @@ struct LzhState {
 
     // ---- match trees (compressor) ----
     void InitTree();
-    // The next input byte; false at the end of the input.
-    inline bool NextInputByte(uint8_t& c);
+    // Takes the engine's next block and its first byte; false at the end of the input.
     bool NextInputBlock(uint8_t& c);
 
     // ---- bit writer (compressor) ----
@@ -312,14 +309,6 @@ inline uint32_t HuffTree<kPairs>::CodeAndUpdate(int symbol, int& length) {
 inline uint8_t LzhState::NextCodedByte() {
     if (in_pos != in_end) return *in_pos++;
     return NextCodedBlock();
-}
-
-inline bool LzhState::NextInputByte(uint8_t& c) {
-    if (in_pos != in_end) {
-        c = *in_pos++;
-        return true;
-    }
-    return NextInputBlock(c);
 }
 
 // The bit reader: get_buffer holds get_count unread bits, left-aligned. While a symbol
