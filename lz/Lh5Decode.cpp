@@ -41,6 +41,31 @@ constexpr uint16_t kNoSymbol = 0xFFFF;
 constexpr uint16_t kTreeEntry = 0x400;
 constexpr uint16_t kSymbolMask = 0x3FF;
 constexpr int kLengthShift = 11;
+// Set in every char/length entry that is not a literal with its code: match lengths
+// (symbols from 256), tree nodes and the entry of a code without symbols.
+constexpr uint16_t kNotALiteral = kTreeEntry | 0x100;
+
+// Position lookup entries hold the position symbol (bits 5-8) and the bits its code
+// and the position bits after it take together (bits 0-4), so that one step consumes
+// both; tree entries and kNoSymbol as above.
+constexpr int kPositionSymbolShift = 5;
+constexpr uint16_t kPositionBitsMask = 0x1F;
+
+// Position bits that follow a position symbol, and for each symbol the distance
+// (position + 1) of its first position with the mask of those bits.
+constexpr int ExtraBits(unsigned symbol) { return symbol <= 1 ? 0 : static_cast<int>(symbol) - 1; }
+struct PositionStep {
+    uint16_t distance;
+    uint16_t mask;
+};
+constexpr auto kPositionSteps = [] {
+    std::array<PositionStep, 16> a{};
+    for (unsigned j = 0; j < a.size(); ++j) {
+        a[j].distance = static_cast<uint16_t>((j <= 1 ? j : 1u << (j - 1)) + 1);
+        a[j].mask = static_cast<uint16_t>((1u << ExtraBits(j)) - 1);
+    }
+    return a;
+}();
 
 constexpr unsigned kWindowMask = LH5_DICSIZ - 1;
 
@@ -49,6 +74,11 @@ constexpr unsigned kCopyStep = kMatchCopyStep;
 // Bits a token takes at most: a 16-bit char/length code, a 16-bit position code and
 // 12 position bits. With that many in the look-ahead a token needs no refill.
 constexpr int kTokenBits = 44;
+// Coded bytes that must remain in the input block for a refill of the look-ahead from
+// it: the refill loads eight and takes at most seven, so two or more stay until the next
+// refill. A token decoded from kTokenBits with two coded bytes behind them leaves at
+// least 16 bits, so a byte-wise reader would not have gone to the next block during it.
+constexpr ptrdiff_t kFastBlockBytes = 9;
 
 // Thrown by the bit reader when the coded data has clearly run out.
 struct CodedDataExhausted {};
@@ -71,12 +101,15 @@ private:
     // `bit_buf` holds `bit_count` unread bits in its low end, oldest first; at least 16
     // are there between steps. The engine's input is refilled only when fewer would
     // remain, which is exactly when a 16-bit look-ahead needs the next byte.
-    inline void TopUp(uint64_t& bb, int& bc);
+    void TopUp() {
+        if (bit_count < 16) TopUpFromInput();
+    }
+    void TopUpFromInput();
     // Takes the engine's next block of coded bytes; false at the end of the input.
     bool TakeNextBlock();
     void fillbuf(int n) {
         bit_count -= n;
-        TopUp(bit_buf, bit_count);
+        TopUp();
     }
     unsigned peekbits(int n) const { return static_cast<unsigned>(bit_buf >> (bit_count - n)) & ((1u << n) - 1); }
     unsigned getbits(int n) {
@@ -96,16 +129,22 @@ private:
     }
 
     // ---- codes ----
-    void buildtable(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table);
-    static void PackTable(uint16_t* table, int tablebits, int nchar, const uint8_t* lengths);
+    template <typename Entry>
+    void buildtable(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table, Entry entry);
     unsigned WalkTree(uint16_t entry, unsigned window16, int tablebits, int nchar) const;
-    void read_position_len(int nn, int nbit, int special);
+    template <typename Entry>
+    void read_position_len(int nn, int nbit, int special, Entry entry);
     void read_charLen();
     void ReadBlockHead();
-    inline void CopyMatch(unsigned& r, unsigned distance, unsigned length);
+
+    // ---- tokens ----
+    // Kept out of line: inlined into the run's loop, its state would not stay in registers.
+    __attribute__((noinline)) void DecodeFast();
+    void DecodeCheckedToken();
 
     TCodingEngine& e_;
     int zero_bytes_ = 0;
+    uint32_t left_ = 0;  // bytes still to produce
     // Coded bytes taken from the engine and not yet in the look-ahead.
     const uint8_t* in_ = nullptr;
     const uint8_t* in_end_ = nullptr;
@@ -122,30 +161,28 @@ private:
     std::array<uint16_t, 1 << kPositionTableBits> position_lookup;
     uint64_t bit_buf = 0;
     int bit_count = 0;
-    uint16_t block_remaining = 0;
-    unsigned r_ = 0;        // window index of the next output byte
-    unsigned flushed_ = 0;  // window index of the first byte not yet given to the engine
+    uint32_t tokens_left_ = 0;  // tokens still to come in the current block
+    unsigned r_ = 0;            // window index of the next output byte
+    unsigned flushed_ = 0;      // window index of the first byte not yet given to the engine
 };
 
 // Brings the look-ahead to at least 16 bits, several bytes at a time from the block taken
 // from the engine. The next block is taken only when a byte of it is needed.
-inline void Lh5Decoder::TopUp(uint64_t& bb, int& bc) {
-    while (bc < 16) {
-        if (in_ == in_end_) {
-            bit_buf = bb;
-            bit_count = bc;
-            if (!TakeNextBlock()) {
-                // Past the end the stream reads as zero bits, within a small allowance.
-                if (++zero_bytes_ > kZeroBytesAllowedPastEnd) throw CodedDataExhausted{};
-                bb <<= 8;
-                bc += 8;
-                continue;
-            }
+void Lh5Decoder::TopUpFromInput() {
+    while (bit_count < 16) {
+        if (in_ == in_end_ && !TakeNextBlock()) {
+            // Past the end the stream reads as zero bits, within a small allowance.
+            if (++zero_bytes_ > kZeroBytesAllowedPastEnd) throw CodedDataExhausted{};
+            bit_buf <<= 8;
+            bit_count += 8;
+            continue;
         }
-        const size_t n = std::min(static_cast<size_t>(in_end_ - in_), static_cast<size_t>((56 - bc) >> 3));
+        const size_t n = std::min(static_cast<size_t>(in_end_ - in_), static_cast<size_t>((56 - bit_count) >> 3));
+        uint64_t bb = bit_buf;
         for (size_t i = 0; i < n; ++i) bb = (bb << 8) | in_[i];
+        bit_buf = bb;
         in_ += n;
-        bc += static_cast<int>(n) * 8;
+        bit_count += static_cast<int>(n) * 8;
     }
 }
 
@@ -169,8 +206,10 @@ void Lh5Decoder::ReturnUnusedInput() {
 }
 
 // Builds a lookup table of 2^tablebits entries from code lengths: codes up to tablebits
-// long fill their entries directly, longer ones hang in a tree below their entry.
-void Lh5Decoder::buildtable(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table) {
+// long fill their entries with entry(symbol), longer ones hang in a tree below their
+// entry, which is marked kTreeEntry.
+template <typename Entry>
+void Lh5Decoder::buildtable(int nchar, const uint8_t* bitlen, int tablebits, uint16_t* table, Entry entry) {
     const uint32_t tableSize = 1u << tablebits;
     uint32_t count[kMaxCodeLength + 1] = {};
     for (int i = 0; i < nchar; ++i) {
@@ -210,7 +249,7 @@ void Lh5Decoder::buildtable(int nchar, const uint8_t* bitlen, int tablebits, uin
         uint32_t k = start[len];
         const uint32_t next = k + weight[len];
         if (len <= tablebits) {
-            std::fill(table + k, table + next, static_cast<uint16_t>(ch));
+            std::fill(table + k, table + next, entry(ch));
         } else {
             uint16_t* p = &table[k >> jutbits];
             for (int i = len - tablebits; i > 0; --i) {
@@ -225,19 +264,8 @@ void Lh5Decoder::buildtable(int nchar, const uint8_t* bitlen, int tablebits, uin
         }
         start[len] = next;
     }
-}
-
-// Turns a built table into the lookup used while decoding, in place: symbol and code
-// length in one entry.
-void Lh5Decoder::PackTable(uint16_t* table, int tablebits, int nchar, const uint8_t* lengths) {
-    for (uint32_t i = 0; i < (1u << tablebits); ++i) {
-        const uint16_t v = table[i];
-        if (v < nchar) {
-            table[i] = static_cast<uint16_t>(v | lengths[v] << kLengthShift);
-        } else {
-            table[i] = v == kNoSymbol ? kNoSymbol : static_cast<uint16_t>(kTreeEntry | v);
-        }
-    }
+    // A complete code gives every entry past the short codes a tree.
+    for (uint32_t i = firstLong; i < tableSize; ++i) table[i] |= kTreeEntry;
 }
 
 // Decodes a symbol whose lookup entry is a tree node: the bits after the first
@@ -254,14 +282,15 @@ unsigned Lh5Decoder::WalkTree(uint16_t entry, unsigned window16, int tablebits, 
 
 // Reads the code lengths of the length-code set (19 symbols, 5-bit fields, two-bit
 // zero count after the third length) or of the position set (14 symbols, 4-bit
-// fields) and builds `position_lookup`.
-void Lh5Decoder::read_position_len(int nn, int nbit, int special) {
+// fields) and builds `position_lookup` with entry(symbol) for each short code.
+template <typename Entry>
+void Lh5Decoder::read_position_len(int nn, int nbit, int special, Entry entry) {
     const unsigned n = getbits(nbit);
     if (n == 0) {
         const unsigned v = getbits(nbit);
         if (v >= static_cast<unsigned>(nn)) throw ELZHBadDecodeTable();
         std::fill(position_len.begin(), position_len.begin() + nn, 0);
-        position_lookup.fill(static_cast<uint16_t>(v));
+        position_lookup.fill(entry(v));
     } else {
         unsigned i = 0;
         while (i < n) {
@@ -279,9 +308,8 @@ void Lh5Decoder::read_position_len(int nn, int nbit, int special) {
         }
         // Counts above nn leave lengths past the alphabet; they are never used.
         for (; i < static_cast<unsigned>(nn); ++i) position_len[i] = 0;
-        buildtable(nn, position_len.data(), kPositionTableBits, position_lookup.data());
+        buildtable(nn, position_len.data(), kPositionTableBits, position_lookup.data(), entry);
     }
-    PackTable(position_lookup.data(), kPositionTableBits, nn, position_len.data());
 }
 
 // Reads the char/length code lengths, themselves coded with the length code, and
@@ -292,7 +320,7 @@ void Lh5Decoder::read_charLen() {
         const unsigned v = getbits(LH5_CBIT);
         if (v >= LH5_NC) throw ELZHBadDecodeTable();
         std::fill(char_len.begin(), char_len.begin() + LH5_NC, 0);
-        char_lookup.fill(static_cast<uint16_t>(v));
+        char_lookup.fill(static_cast<uint16_t>(v));  // a code of no bits
     } else {
         if (n > LH5_NC) throw ELZHBadDecodeTable();
         unsigned i = 0;
@@ -311,175 +339,193 @@ void Lh5Decoder::read_charLen() {
             i += run;
         }
         std::fill(char_len.begin() + i, char_len.begin() + LH5_NC, 0);
-        buildtable(LH5_NC, char_len.data(), kCharTableBits, char_lookup.data());
+        buildtable(LH5_NC, char_len.data(), kCharTableBits, char_lookup.data(),
+                   [this](int c) { return static_cast<uint16_t>(c | char_len[c] << kLengthShift); });
     }
-    PackTable(char_lookup.data(), kCharTableBits, LH5_NC, char_len.data());
 }
 
 void Lh5Decoder::ReadBlockHead() {
-    block_remaining = static_cast<uint16_t>(getbits(16));
-    read_position_len(LH5_NT, LH5_TBIT, 3);
+    // A count of 0 stands for 65,536 tokens.
+    const unsigned count = getbits(16);
+    tokens_left_ = count != 0 ? count : 1u << 16;
+    read_position_len(LH5_NT, LH5_TBIT, 3,
+                      [this](unsigned c) { return static_cast<uint16_t>(c | position_len[c] << kLengthShift); });
     read_charLen();
-    read_position_len(LH5_NP, LH5_PBIT, -1);
+    read_position_len(LH5_NP, LH5_PBIT, -1, [this](unsigned j) {
+        return static_cast<uint16_t>(j << kPositionSymbolShift | (position_len[j] + ExtraBits(j)));
+    });
 }
 
-// Hands the window to the engine when it fills. `r` moves on as the bytes are written.
-inline void Lh5Decoder::CopyMatch(unsigned& r, unsigned distance, unsigned length) {
+// Decodes tokens while the input block surely holds them, from a look-ahead refilled
+// from the block with one eight-byte load whenever it holds fewer than kTokenBits bits.
+// Returns at the end of the coded block or of the output, or when a token might need
+// more than the input block holds. The state lives in locals here and goes back to the
+// members before anything that may raise or hand output to the engine.
+void Lh5Decoder::DecodeFast() {
+    const uint8_t* in = in_;
+    if (in_end_ - in < kFastBlockBytes) return;
+    // The last place in the block from which a refill may load.
+    const uint8_t* const refillEnd = in_end_ - kFastBlockBytes;
+    uint64_t bb = bit_buf;
+    int bc = bit_count;
+    unsigned r = r_;
+    uint32_t left = left_;
+    uint32_t tokens = tokens_left_;
+    uint8_t* const text = slide_text.data();
+    auto save = [&] {
+        bit_buf = bb;
+        bit_count = bc;
+        in_ = in;
+        r_ = r;
+    };
+    auto peek = [&](int n) { return static_cast<unsigned>(bb >> (bc - n)) & ((1u << n) - 1); };
+    auto putLiteral = [&](unsigned c) {
+        text[r] = static_cast<uint8_t>(c);
+        --left;
+        if (++r == LH5_DICSIZ) {
+            save();
+            FlushOutput();
+            r = 0;
+        }
+    };
+
+    while (tokens != 0 && left != 0) {
+        if (bc < kTokenBits) {
+            if (in > refillEnd) break;
+            uint64_t word;
+            std::memcpy(&word, in, sizeof word);
+            word = __builtin_bswap64(word);
+            // As many whole bytes as fit: 2 to 7, since fewer than kTokenBits are held.
+            const unsigned shift = static_cast<unsigned>(63 - bc) & ~7u;
+            bb = (bb << shift) | (word >> (64 - shift));
+            in += shift >> 3;
+            bc += static_cast<int>(shift);
+        }
+        --tokens;
+        unsigned c;
+        {
+            const unsigned entry = char_lookup[peek(kCharTableBits)];
+            if (!(entry & kNotALiteral)) {
+                bc -= entry >> kLengthShift;
+                putLiteral(entry);
+                continue;
+            }
+            if (!(entry & kTreeEntry)) {
+                c = entry & kSymbolMask;
+                bc -= entry >> kLengthShift;
+            } else {
+                save();
+                c = WalkTree(static_cast<uint16_t>(entry), peek(16), kCharTableBits, LH5_NC);
+                bc -= char_len[c];
+                if (c < 256) {
+                    putLiteral(c);
+                    continue;
+                }
+            }
+        }
+        // A match that runs past the recorded size is cut there: the output is
+        // exactly that size, as long as the coded data holds.
+        const unsigned length = std::min<uint32_t>(c - 256 + LH5_THRESHOLD, left);
+        unsigned j;
+        {
+            const unsigned entry = position_lookup[peek(kPositionTableBits)];
+            if (!(entry & kTreeEntry)) {
+                // The code and the position bits after it in one step.
+                j = entry >> kPositionSymbolShift;
+                bc -= entry & kPositionBitsMask;
+            } else {
+                save();
+                j = WalkTree(static_cast<uint16_t>(entry), peek(16), kPositionTableBits, LH5_NP);
+                bc -= position_len[j] + ExtraBits(j);
+            }
+        }
+        const PositionStep step = kPositionSteps[j];
+        const unsigned distance = step.distance + (static_cast<unsigned>(bb >> bc) & step.mask);
+        left -= length;
+        CopyMatchInWindow<LH5_DICSIZ>(text, r, distance, length, [&](unsigned end) {
+            save();
+            r_ = end;
+            FlushOutput();
+        });
+    }
+    save();
+    left_ = left;
+    tokens_left_ = tokens;
+}
+
+// One token, the look-ahead brought back to 16 bits after every step, so that the input
+// is refilled across blocks and past the end exactly where a byte-wise reader would.
+void Lh5Decoder::DecodeCheckedToken() {
+    --tokens_left_;
+    unsigned c;
+    {
+        const uint16_t entry = char_lookup[peekbits(kCharTableBits)];
+        if (!(entry & kTreeEntry)) {
+            c = entry & kSymbolMask;
+            fillbuf(entry >> kLengthShift);
+        } else {
+            c = WalkTree(entry, peekbits(16), kCharTableBits, LH5_NC);
+            fillbuf(char_len[c]);
+        }
+    }
+    if (c < 256) {
+        slide_text[r_++] = static_cast<uint8_t>(c);
+        --left_;
+        if (r_ == LH5_DICSIZ) FlushOutput();
+        return;
+    }
+    const unsigned length = std::min<uint32_t>(c - 256 + LH5_THRESHOLD, left_);
+    unsigned j;
+    {
+        const uint16_t entry = position_lookup[peekbits(kPositionTableBits)];
+        int codeLength;
+        if (!(entry & kTreeEntry)) {
+            j = entry >> kPositionSymbolShift;
+            codeLength = (entry & kPositionBitsMask) - ExtraBits(j);
+        } else {
+            j = WalkTree(entry, peekbits(16), kPositionTableBits, LH5_NP);
+            codeLength = position_len[j];
+        }
+        fillbuf(codeLength);
+    }
+    unsigned distance = kPositionSteps[j].distance;
+    if (j > 1) distance += getbits(ExtraBits(j));
+    left_ -= length;
+    unsigned r = r_;
     CopyMatchInWindow<LH5_DICSIZ>(slide_text.data(), r, distance, length, [this](unsigned end) {
         r_ = end;
         FlushOutput();
     });
+    r_ = r;
 }
 
 void Lh5Decoder::Expand(int32_t expectedSize) {
     fillbuf(0);  // the first 16 bits
     std::fill(slide_text.begin(), slide_text.begin() + LH5_DICSIZ, 0x20);
     r_ = flushed_ = 0;
-
-    // The hot state lives in locals; members are brought up to date around every call
-    // that reads a block head, refills the input or may raise.
-    uint64_t bb = bit_buf;
-    int bc = bit_count;
-    unsigned r = 0;
-    uint8_t* const text = slide_text.data();
-    auto peek = [&](int n) { return static_cast<unsigned>(bb >> (bc - n)) & ((1u << n) - 1); };
-    // Brings the look-ahead back to 16 bits after tokens decoded from a full buffer.
-    // Those leave enough coded bytes in the current block for it (see below), so this
-    // takes nothing beyond the block: the same input a refill after each step would take.
-    auto topUpInBlock = [&] {
-        if (bc < 16) {
-            r_ = r;
-            TopUp(bb, bc);
-        }
-    };
-
-    // One token. Checked: the look-ahead is kept at 16 bits after every step, refilling
-    // across input blocks and past the end exactly where a byte-wise reader would.
-    // Unchecked: the caller has put kTokenBits in the look-ahead from the current block.
-    auto token = [&](auto checked, int64_t& produced) {
-        constexpr bool kChecked = decltype(checked)::value;
-        auto drop = [&](int n) {
-            bc -= n;
-            if constexpr (kChecked) {
-                if (bc < 16) {
-                    r_ = r;
-                    TopUp(bb, bc);
-                }
-            }
-        };
-        unsigned c;
-        {
-            const uint16_t entry = char_lookup[peek(kCharTableBits)];
-            if (!(entry & kTreeEntry)) {
-                c = entry & kSymbolMask;
-                drop(entry >> kLengthShift);
-            } else {
-                c = WalkTree(entry, peek(16), kCharTableBits, LH5_NC);
-                drop(char_len[c]);
-            }
-        }
-        if (c < 256) {
-            text[r++] = static_cast<uint8_t>(c);
-            ++produced;
-            if (r == LH5_DICSIZ) {
-                r_ = r;
-                FlushOutput();
-                r = 0;
-            }
-            return;
-        }
-
-        // A match that runs past the recorded size is cut there: the output is
-        // exactly that size, as long as the coded data holds.
-        const unsigned length = static_cast<unsigned>(
-            std::min<int64_t>(c - 256 + LH5_THRESHOLD, static_cast<int64_t>(expectedSize) - produced));
-        unsigned position;
-        {
-            const uint16_t entry = position_lookup[peek(kPositionTableBits)];
-            unsigned j;
-            int codeLength;
-            if (!(entry & kTreeEntry)) {
-                j = entry & kSymbolMask;
-                codeLength = entry >> kLengthShift;
-            } else {
-                j = WalkTree(entry, peek(16), kPositionTableBits, LH5_NP);
-                codeLength = position_len[j];
-            }
-            if (j <= 1) {
-                position = j;
-                drop(codeLength);
-            } else if constexpr (kChecked) {
-                drop(codeLength);
-                position = (1u << (j - 1)) + peek(static_cast<int>(j) - 1);
-                drop(static_cast<int>(j) - 1);
-            } else {
-                // The code and the bits after it in one step.
-                const int all = codeLength + static_cast<int>(j) - 1;
-                position = (1u << (j - 1)) + (peek(all) & ((1u << (j - 1)) - 1));
-                drop(all);
-            }
-        }
-        produced += length;
-        CopyMatch(r, position + 1, length);
-    };
-
-    int64_t produced = 0;
-    // Tokens left in the block and the coded bytes at hand, kept in locals, where the
-    // window's byte stores cannot be taken to change them.
-    uint16_t remaining = block_remaining;
-    const uint8_t* in = in_;
-    const uint8_t* inEnd = in_end_;
+    left_ = static_cast<uint32_t>(std::max(expectedSize, 0));
     try {
-        while (produced < expectedSize) {
-            if (remaining == 0) {
-                topUpInBlock();
-                bit_buf = bb;
-                bit_count = bc;
-                r_ = r;
+        while (left_ != 0) {
+            if (tokens_left_ == 0) {
+                TopUp();
                 ReadBlockHead();
-                bb = bit_buf;
-                bc = bit_count;
-                remaining = block_remaining;
-                in = in_;
-                inEnd = in_end_;
             }
-            --remaining;
-            if (inEnd - in >= 8) {
-                // With eight coded bytes left in the block, one token cannot use up the
-                // look-ahead and the block together: no step of it would have refilled
-                // across blocks, so the look-ahead is filled from the block at once.
-                if (bc < kTokenBits) {
-                    uint64_t word;
-                    std::memcpy(&word, in, sizeof word);
-                    word = __builtin_bswap64(word);
-                    const int take = (63 - bc) >> 3;
-                    bb = (bb << (8 * take)) | (word >> (64 - 8 * take));
-                    in += take;
-                    in_ = in;
-                    bc += 8 * take;
-                }
-                token(std::false_type{}, produced);
-            } else {
-                topUpInBlock();
-                token(std::true_type{}, produced);
-                in = in_;
-                inEnd = in_end_;
+            DecodeFast();
+            if (left_ != 0 && tokens_left_ != 0) {
+                // Near the end of the input block: one token the careful way.
+                TopUp();
+                DecodeCheckedToken();
             }
         }
-        topUpInBlock();
+        TopUp();
     } catch (...) {
         // What was decoded before the failure reaches the engine, as it would byte by
         // byte. (A failure while the window wraps comes from its flush, which has
         // already marked everything up to the wrap as handed over.)
-        bit_buf = bb;
-        bit_count = bc;
-        r_ = r & kWindowMask;
+        r_ &= kWindowMask;
         FlushOutput();
         throw;
     }
-    bit_buf = bb;
-    bit_count = bc;
-    r_ = r;
     FlushOutput();
 }
 

@@ -95,6 +95,10 @@ const DamageCase kCases[] = {
      "checksum out=38899/2415f47a read=8193 sum=000f603b cut=1 calls: 0 0 38863 38899"},
     {"cut 8194", 8194, -1, 0, 0, 0, "checksum out=37093/9895eee6 read=8194 sum=001123f9 cut=1 calls: 0 0 37035 37093",
      "checksum out=38899/35541ab0 read=8194 sum=000f604c cut=1 calls: 0 0 38863 38899"},
+    // The -lh5- data ends inside a block head: every byte read counts as taken (sum).
+    {"cut in a block head", 11999, -1, 0, 0, 0,
+     "checksum out=43782/0fa745db read=11999 sum=0018d0bd cut=1 calls: 0 0 37035 43782",
+     "checksum out=44510/03078545 read=11999 sum=001774fb cut=1 calls: 0 0 38863 44510"},
     {"last byte cut", -2, -1, 0, 0, 0,
      "checksum out=70000/96e76eb8 read=27138 sum=0037baa0 cut=1 calls: 0 0 37035 49670 62922 70000",
      "checksum out=70000/76fa8b5a read=25353 sum=0031a1d3 cut=1 calls: 0 0 38863 51361 67509 70000"},
