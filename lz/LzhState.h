@@ -285,11 +285,13 @@ inline uint32_t HuffTree<kPairs>::CodeAndUpdate(int symbol, int& length) {
     }
     uint32_t code = 0;
     while (k != LZH_ROOT) {
-        code = (code >> 1) | (static_cast<uint32_t>(k & 1) << 31);
+        code = (code >> 1) | (static_cast<uint32_t>(k) << 31);
         ++length;
-        const unsigned f = ++freq[k];
+        // The node's count and the next one's through one pointer.
+        uint16_t* const at = freq + k;
+        const unsigned f = ++at[0];
         const int up = prnt[k];
-        if (f > freq[k + 1]) {
+        if (f > at[1]) {
             code = CodeAbove(up, code, length);
             for (k = prnt[Exchange(k, f)]; k != 0; k = prnt[k]) {
                 const unsigned g = ++freq[k];
