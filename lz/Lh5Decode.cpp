@@ -98,9 +98,11 @@ public:
 
 private:
     // ---- bit reader ----
-    // `bit_buf` holds `bit_count` unread bits in its low end, oldest first; at least 16
-    // are there between steps. The engine's input is refilled only when fewer would
-    // remain, which is exactly when a 16-bit look-ahead needs the next byte.
+    // `bit_buf` holds `bit_count` unread bits at its top, oldest first; at least 16 are
+    // there between steps. The engine's input is refilled only when fewer would remain,
+    // which is exactly when a 16-bit look-ahead needs the next byte. Below the unread
+    // bits it holds the start of the block's coded bytes that follow them, or zeros, so
+    // that a refill may lay those bytes over it again.
     void TopUp() {
         if (bit_count < 16) TopUpFromInput();
     }
@@ -108,10 +110,11 @@ private:
     // Takes the engine's next block of coded bytes; false at the end of the input.
     bool TakeNextBlock();
     void fillbuf(int n) {
+        bit_buf <<= n;
         bit_count -= n;
         TopUp();
     }
-    unsigned peekbits(int n) const { return static_cast<unsigned>(bit_buf >> (bit_count - n)) & ((1u << n) - 1); }
+    unsigned peekbits(int n) const { return static_cast<unsigned>(bit_buf >> (64 - n)); }  // n from 1 to 16
     unsigned getbits(int n) {
         const unsigned v = peekbits(n);
         fillbuf(n);
@@ -173,16 +176,16 @@ void Lh5Decoder::TopUpFromInput() {
         if (in_ == in_end_ && !TakeNextBlock()) {
             // Past the end the stream reads as zero bits, within a small allowance.
             if (++zero_bytes_ > kZeroBytesAllowedPastEnd) throw CodedDataExhausted{};
-            bit_buf <<= 8;
             bit_count += 8;
             continue;
         }
         const size_t n = std::min(static_cast<size_t>(in_end_ - in_), static_cast<size_t>((56 - bit_count) >> 3));
         uint64_t bb = bit_buf;
-        for (size_t i = 0; i < n; ++i) bb = (bb << 8) | in_[i];
+        int bc = bit_count;
+        for (size_t i = 0; i < n; ++i, bc += 8) bb |= static_cast<uint64_t>(in_[i]) << (56 - bc);
         bit_buf = bb;
+        bit_count = bc;
         in_ += n;
-        bit_count += static_cast<int>(n) * 8;
     }
 }
 
@@ -378,7 +381,11 @@ void Lh5Decoder::DecodeFast() {
         in_ = in;
         r_ = r;
     };
-    auto peek = [&](int n) { return static_cast<unsigned>(bb >> (bc - n)) & ((1u << n) - 1); };
+    auto peek = [&](int n) { return static_cast<unsigned>(bb >> (64 - n)); };
+    auto drop = [&](unsigned n) {
+        bb <<= n;
+        bc -= static_cast<int>(n);
+    };
     auto putLiteral = [&](unsigned c) {
         text[r] = static_cast<uint8_t>(c);
         --left;
@@ -391,32 +398,31 @@ void Lh5Decoder::DecodeFast() {
 
     while (tokens != 0 && left != 0) {
         if (bc < kTokenBits) {
+            // As many whole bytes as fit are laid below the unread bits, over the same
+            // bytes where they are already there.
             if (in > refillEnd) break;
             uint64_t word;
             std::memcpy(&word, in, sizeof word);
-            word = __builtin_bswap64(word);
-            // As many whole bytes as fit: 2 to 7, since fewer than kTokenBits are held.
-            const unsigned shift = static_cast<unsigned>(63 - bc) & ~7u;
-            bb = (bb << shift) | (word >> (64 - shift));
-            in += shift >> 3;
-            bc += static_cast<int>(shift);
+            bb |= __builtin_bswap64(word) >> bc;
+            in += (63 - bc) >> 3;
+            bc |= 56;
         }
         --tokens;
         unsigned c;
         {
             const unsigned entry = char_lookup[peek(kCharTableBits)];
             if (!(entry & kNotALiteral)) {
-                bc -= entry >> kLengthShift;
+                drop(entry >> kLengthShift);
                 putLiteral(entry);
                 continue;
             }
             if (!(entry & kTreeEntry)) {
                 c = entry & kSymbolMask;
-                bc -= entry >> kLengthShift;
+                drop(entry >> kLengthShift);
             } else {
                 save();
                 c = WalkTree(static_cast<uint16_t>(entry), peek(16), kCharTableBits, LH5_NC);
-                bc -= char_len[c];
+                drop(char_len[c]);
                 if (c < 256) {
                     putLiteral(c);
                     continue;
@@ -427,20 +433,22 @@ void Lh5Decoder::DecodeFast() {
         // exactly that size, as long as the coded data holds.
         const unsigned length = std::min<uint32_t>(c - 256 + LH5_THRESHOLD, left);
         unsigned j;
+        unsigned bits;  // of the position code and the position bits after it
         {
             const unsigned entry = position_lookup[peek(kPositionTableBits)];
             if (!(entry & kTreeEntry)) {
-                // The code and the position bits after it in one step.
                 j = entry >> kPositionSymbolShift;
-                bc -= entry & kPositionBitsMask;
+                bits = entry & kPositionBitsMask;
             } else {
                 save();
                 j = WalkTree(static_cast<uint16_t>(entry), peek(16), kPositionTableBits, LH5_NP);
-                bc -= position_len[j] + ExtraBits(j);
+                bits = position_len[j] + static_cast<unsigned>(ExtraBits(j));
             }
         }
+        // The code and the position bits in one step; with no bits at all the mask is 0.
         const PositionStep step = kPositionSteps[j];
-        const unsigned distance = step.distance + (static_cast<unsigned>(bb >> bc) & step.mask);
+        const unsigned distance = step.distance + (static_cast<unsigned>(bb >> ((64 - bits) & 63)) & step.mask);
+        drop(bits);
         left -= length;
         CopyMatchInWindow<LH5_DICSIZ>(text, r, distance, length, [&](unsigned end) {
             save();
