@@ -19,6 +19,8 @@ public:
         fill_ += n;
         if (fill_ >= 32) FlushBytes();
     }
+    // Appends the top n bits of a 16-bit code whose first bit is the highest.
+    void PutLeftAligned(int n, unsigned code) { PutBits(n, code >> (16 - n)); }
     // Writes every whole byte of the pending bits.
     void FlushBytes() {
         if (fill_ < 8) return;

@@ -69,8 +69,6 @@ constexpr auto kPositionSteps = [] {
 
 constexpr unsigned kWindowMask = LH5_DICSIZ - 1;
 
-// Bytes a match copy moves at once.
-constexpr unsigned kCopyStep = kMatchCopyStep;
 // Bits a token takes at most: a 16-bit char/length code, a 16-bit position code and
 // 12 position bits. With that many in the look-ahead a token needs no refill.
 constexpr int kTokenBits = 44;
@@ -154,7 +152,7 @@ private:
 
     // The window, with room for a match written past its end before it wraps, and for
     // the eight-byte steps of a match copy beyond that.
-    std::array<uint8_t, LH5_DICSIZ + LH5_MAXMATCH + kCopyStep> slide_text;
+    std::array<uint8_t, LH5_DICSIZ + LH5_MAXMATCH + kMatchCopyStep> slide_text;
     std::array<uint16_t, 2 * LH5_NC> tree_left;
     std::array<uint16_t, 2 * LH5_NC> tree_right;
     std::array<uint8_t, LH5_NC + 1> char_len;

@@ -126,7 +126,6 @@ void Lh5Encoder::send_block() {
     // The tokens, through a copy of the writer in a local: its pending bits then stay in
     // registers, where stores into the output buffer would otherwise force them to memory.
     TBitWriter bits = writer_;
-    auto putCode = [&bits](int n, unsigned code) { bits.PutBits(n, code >> (16 - n)); };
     unsigned pos = 0;
     unsigned flags = 0;
     for (unsigned i = 0; i < size; ++i) {
@@ -137,15 +136,15 @@ void Lh5Encoder::send_block() {
         }
         if (flags & 0x80) {
             const unsigned s = code_buf[pos] + 256u;
-            putCode(char_len[s], char_code[s]);
+            bits.PutLeftAligned(char_len[s], char_code[s]);
             const unsigned p = static_cast<unsigned>(code_buf[pos + 1] << 8 | code_buf[pos + 2]);
             const int j = PositionSymbol(p);
-            putCode(position_len[j], position_code[j]);
+            bits.PutLeftAligned(position_len[j], position_code[j]);
             if (j > 1) bits.PutBits(j - 1, p & ((1u << (j - 1)) - 1));
             pos += 3;
         } else {
             const unsigned s = code_buf[pos++];
-            putCode(char_len[s], char_code[s]);
+            bits.PutLeftAligned(char_len[s], char_code[s]);
         }
     }
     writer_ = bits;

@@ -63,7 +63,7 @@ private:
     void write_position_len(int n, int nbit, int special);
     void write_charLen();
     // Appends the top n bits of the left-aligned 16-bit code.
-    void putcode5(int n, unsigned code) { writer_.PutBits(n, code >> (16 - n)); }
+    void putcode5(int n, unsigned code) { writer_.PutLeftAligned(n, code); }
     void putbits(int n, unsigned value) { writer_.PutBits(n, value); }
 
     // ---- code construction (Lh5EncodeTree.cpp) ----

@@ -18,7 +18,7 @@ std::unique_ptr<T[]> Zeroed(int n) {
 }  // namespace
 
 void LzhState::AllocateWindowAndHuffman() {
-    lzh_text = Zeroed<uint8_t>(kTextSize + kCopyStep);
+    lzh_text = Zeroed<uint8_t>(kTextSize + kMatchCopyStep);
     huff_freq = Zeroed<uint16_t>(kFreqSize);
     huff_parent = Zeroed<int16_t>(kHuffParentSize);
     huff_son = Zeroed<int16_t>(kSonSize);

@@ -32,9 +32,6 @@ constexpr int kWindowMask = LZH_WINDOW - 1;
 // Array sizes. The window has a mirror of its first 59 positions behind it, so that a
 // 60-byte comparison from any position reads straight on.
 constexpr int kTextSize = LZH_WINDOW + LZH_MAX_MATCH;  // 4156
-// The expander copies matches eight bytes at a time; the last step may run this far
-// past the window and its mirror.
-constexpr int kCopyStep = kMatchCopyStep;
 // The match trees' links: left and right of each position side by side, then the one
 // link of each of the 4096 tree roots.
 constexpr int kFirstRootLink = 2 * LZH_WINDOW;                    // 8192
