@@ -10,8 +10,8 @@
 #include <new>
 #include <string>
 
-#include "tools/brevix/StoredValue.h"
-#include "tools/brevix/ValueText.h"
+#include "values/StoredValue.h"
+#include "values/ValueText.h"
 
 SQLITE_EXTENSION_INIT1
 
@@ -49,12 +49,12 @@ bool KeyArgument(sqlite3_context* context, const char* function, sqlite3_value* 
         case SQLITE_TEXT: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argument));
             const std::string typed(text != nullptr ? text : "", static_cast<size_t>(sqlite3_value_bytes(argument)));
-            if (cli::ParseKey(typed, key)) return true;
+            if (values::ParseKey(typed, key)) return true;
             break;
         }
         default: break;
     }
-    Fail(context, function, "not a valid key (a nonzero 32-bit integer, decimal or 0x-hex)");
+    Fail(context, function, values::kKeyForm);
     return false;
 }
 
@@ -102,7 +102,7 @@ void Expand(sqlite3_context* context, int argc, sqlite3_value** argv) {
     Guarded(context, kName, [&]() {
         // No larger value than the connection can hold: a forged size cannot make it allocate more.
         const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
-        ResultBytes(context, cli::ExpandValue(stored, key, limit));
+        ResultBytes(context, values::ExpandValue(stored, key, limit));
     });
 }
 
@@ -114,7 +114,7 @@ void Compress(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     TCodingMethod method = coLZH5;
     const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
-    if (name == nullptr || !cli::MethodByName(name, method)) {
+    if (name == nullptr || !values::MethodByName(name, method)) {
         Fail(context, kName, "unknown method (use none, rle, lzh or lh5)");
         return;
     }
@@ -122,7 +122,7 @@ void Compress(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (argc > 2 && !KeyArgument(context, kName, argv[2], key)) return;
     std::string plain;
     if (!BytesArgument(context, kName, argv[0], plain)) return;
-    Guarded(context, kName, [&]() { ResultBytes(context, cli::CompressValue(plain, method, key)); });
+    Guarded(context, kName, [&]() { ResultBytes(context, values::CompressValue(plain, method, key)); });
 }
 
 void Key(sqlite3_context* context, int, sqlite3_value** argv) {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "Messages.h"
-#include "ValueText.h"
+#include "values/ValueText.h"
 
 namespace brevix::cli {
 
@@ -273,7 +273,7 @@ private:
 
 TCodingMethod ParseMethod(const std::string& name) {
     TCodingMethod method;
-    if (MethodByName(name, method)) return method;
+    if (values::MethodByName(name, method)) return method;
     Usage("unknown method '" + name + "' (use none, rle, lzh or lh5)");
 }
 

@@ -12,8 +12,8 @@
 #include "Messages.h"
 #include "Overwrite.h"
 #include "ProgressBar.h"
-#include "StoredValue.h"
 #include "Text.h"
+#include "values/StoredValue.h"
 
 namespace brevix::cli {
 
@@ -61,11 +61,11 @@ ColumnSummary Summarize(DbStore& store, const std::string& table, const DbColumn
         if (!StoredBytes(value)) return;
         ++summary.Values;
         summary.Stored += static_cast<int64_t>(value.Bytes.size());
-        const StoredForm form = DescribeStored(value.Bytes);
+        const values::StoredForm form = values::DescribeStored(value.Bytes);
         summary.Methods.insert(form.Coded ? Printable(form.Method) : "plain");
         if (form.Locked) ++summary.Locked;
         try {
-            summary.Plain += static_cast<int64_t>(ExpandValue(component, value.Bytes).size());
+            summary.Plain += static_cast<int64_t>(values::ExpandValue(component, value.Bytes).size());
         } catch (const vcl::Exception&) {
             ++summary.Unreadable;
         }
@@ -166,7 +166,7 @@ int RunDbGet(const Options& options, int32_t key) {
         if (!StoredBytes(value))
             throw vcl::Exception(Place(table, column, row) + ": the value is a number, not a blob");
         try {
-            plain = ExpandValue(value.Bytes, key);
+            plain = values::ExpandValue(value.Bytes, key);
         } catch (const vcl::Exception& e) {
             throw vcl::Exception(Place(table, column, row) + ": " + e.Message());
         }
@@ -215,7 +215,7 @@ int RunDbPut(const Options& options, int32_t key) {
         ProgressBar bar(true);
         bar.SetLabel(IsStandardStream(input) ? "(standard input)" : input);
         bar.Attach(component);
-        const std::string stored = CompressValue(component, plain, options.Method);
+        const std::string stored = values::CompressValue(component, plain, options.Method);
         bar.Clear();
         store->Begin();
         try {
@@ -232,15 +232,15 @@ int RunDbPut(const Options& options, int32_t key) {
 
 int RunDbCompress(const Options& options, int32_t key) {
     return Rewrite(options, key, "compressed", [&](TBrevix& component, const std::string& stored, const std::string&) {
-        return CompressValue(component, ExpandValue(component, stored), options.Method);
+        return values::CompressValue(component, values::ExpandValue(component, stored), options.Method);
     });
 }
 
 int RunDbExpand(const Options& options, int32_t key) {
     return Rewrite(options, key, "expanded", [&](TBrevix& component, const std::string& stored, const std::string&) {
-        std::string plain = ExpandValue(component, stored);
+        std::string plain = values::ExpandValue(component, stored);
         // Stored without a header, such a value would be read back as compressed data.
-        if (plain != stored && LooksCoded(plain))
+        if (plain != stored && values::LooksCoded(plain))
             throw vcl::Exception("the plain value begins like compressed data and would not read back as itself");
         return plain;
     });

@@ -12,12 +12,11 @@
 #include <iterator>
 
 #include "Messages.h"
+#include "values/ValueText.h"
 
 namespace brevix::cli {
 
 namespace {
-
-const char* const kKeyForm = "not a valid key (a nonzero 32-bit integer, decimal or 0x-hex)";
 
 std::string ReadKeyFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -27,7 +26,7 @@ std::string ReadKeyFile(const std::string& path) {
     char buffer[256];
     in.read(buffer, sizeof buffer);
     text.assign(buffer, static_cast<size_t>(in.gcount()));
-    if (in.gcount() == sizeof buffer) throw UsageError(path + ": " + kKeyForm);
+    if (in.gcount() == sizeof buffer) throw UsageError(path + ": " + values::kKeyForm);
     return text;
 }
 
@@ -103,12 +102,12 @@ int32_t ObtainKey(const Options& options) {
         text = fromEnvironment;
         source = "BREVIX_KEY";
         // An empty variable is the same as none, so `BREVIX_KEY= brevix ...` clears it.
-        if (Trimmed(text).empty()) return 0;
+        if (values::Trimmed(text).empty()) return 0;
     } else {
         return 0;
     }
     int32_t key = 0;
-    if (!ParseKey(text, key)) throw UsageError(source + ": " + kKeyForm);
+    if (!values::ParseKey(text, key)) throw UsageError(source + ": " + values::kKeyForm);
     return key;
 }
 

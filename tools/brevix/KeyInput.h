@@ -6,7 +6,6 @@
 #include <string>
 
 #include "CommandLine.h"
-#include "ValueText.h"
 
 namespace brevix::cli {
 

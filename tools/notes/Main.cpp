@@ -20,7 +20,7 @@
 #include <string>
 
 #include "NotesWindow.h"
-#include "tools/brevix/ValueText.h"
+#include "values/ValueText.h"
 #include "vclui/Dialogs.h"
 
 namespace {
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     }
     int32_t key = 0;
     if (const char* text = std::getenv("BREVIX_KEY"); text != nullptr && text[0] != '\0') {
-        if (!brevix::cli::ParseKey(text, key)) {
+        if (!brevix::values::ParseKey(text, key)) {
             std::fputs("brevix-notes: BREVIX_KEY is not a valid key (a nonzero 32-bit integer, decimal or 0x-hex)\n",
                        stderr);
             return 2;

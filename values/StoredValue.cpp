@@ -1,10 +1,10 @@
-#include "StoredValue.h"
+#include "values/StoredValue.h"
 
 #include <cstring>
 
 #include "core/Brevix.h"
 
-namespace brevix::cli {
+namespace brevix::values {
 
 namespace {
 
@@ -89,4 +89,4 @@ std::string CompressValue(TBrevix& component, const std::string& plain, TCodingM
     return stored.Bytes();
 }
 
-}  // namespace brevix::cli
+}  // namespace brevix::values

@@ -1,4 +1,5 @@
-// Keys and method names as people type them, shared by the tool and the SQL functions.
+// Keys and method names as people type them: the tool, the SQL functions and the notes
+// program read them alike.
 #pragma once
 
 #include <cstdint>
@@ -6,7 +7,7 @@
 
 #include "core/Types.h"
 
-namespace brevix::cli {
+namespace brevix::values {
 
 // The text without the blanks, tabs and line ends around it.
 std::string Trimmed(const std::string& text);
@@ -16,7 +17,10 @@ std::string Trimmed(const std::string& text);
 // Returns false for anything else.
 bool ParseKey(const std::string& text, int32_t& key);
 
+// What a valid key looks like, for the message that refuses one. It never shows the key.
+inline constexpr const char* kKeyForm = "not a valid key (a nonzero 32-bit integer, decimal or 0x-hex)";
+
 // none, rle, lzh, lh5 (any case) and the stored identifiers NON, RLE, LZH, LH5.
 bool MethodByName(const std::string& name, TCodingMethod& method);
 
-}  // namespace brevix::cli
+}  // namespace brevix::values

@@ -1,10 +1,10 @@
-#include "ValueText.h"
+#include "values/ValueText.h"
 
 #include <utility>
 
 #include "vcl/FileRoutines.h"
 
-namespace brevix::cli {
+namespace brevix::values {
 
 std::string Trimmed(const std::string& text) {
     const char* blanks = " \t\r\n";
@@ -59,4 +59,4 @@ bool MethodByName(const std::string& name, TCodingMethod& method) {
     return false;
 }
 
-}  // namespace brevix::cli
+}  // namespace brevix::values

@@ -7,7 +7,7 @@
 
 #include "core/Brevix.h"
 
-namespace brevix::cli {
+namespace brevix::values {
 
 struct StoredForm {
     bool Coded = false;     // begins with a stream header; otherwise the bytes are the plain value
@@ -33,4 +33,4 @@ std::string CompressValue(TBrevix& component, const std::string& plain, TCodingM
 // not read back as itself.
 bool LooksCoded(const std::string& plain);
 
-}  // namespace brevix::cli
+}  // namespace brevix::values
