@@ -8,18 +8,6 @@ namespace brevix {
 
 class TArchiver final : public TArchiveOperations {
 public:
-    void CompressFile(TBrevix& component, const std::string& ArchiveName, std::string& FileName,
-                      TCodingMethod method) const override;
-    void ExpandFile(TBrevix& component, std::string& FileName, const std::string& ArchiveName) const override;
-    void CheckHeader(TBrevix& component, vcl::TStream& stream, TBrevixHeader& header, std::string& ID) const override;
-    bool GetFileHeader(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& FileHeader,
-                       std::string& Filename) const override;
-    void PutFileHeader(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& FileHeader,
-                       const std::string& Filename) const override;
-    void GetAllFilesInDir(TBrevix& component, vcl::TStringList* List, const std::string& Dir, const std::string& Mask,
-                          bool IncludeAll) const override;
-    void GetMatchingFiles(TBrevix& component, vcl::TStringList* List, const std::string& FileName) const override;
-    void FreeFileList(TBrevix& component, vcl::TStringList* List) const override;
     void CompressStreamToArchiveStream(TBrevix& component, vcl::TStream& Dest, vcl::TStream& Source,
                                        const std::string& Filename, const TArchiveEntryHeader& FileHeader,
                                        std::string& CompressID, TCodingMethod Method) const override;
@@ -29,16 +17,19 @@ public:
                        TCodingMethod Method) const override;
     void CompressStreamToArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Source,
                                  const std::string& Filename, TCodingMethod Method) const override;
-    void AppendFilesExcept(TBrevix& component, const std::string& DestName, const std::string& SourceName,
-                           vcl::TStringList& ExceptList) const override;
+    void GetAllFilesInDir(TBrevix& component, vcl::TStringList* List, const std::string& Dir, const std::string& Mask,
+                          bool IncludeAll) const override;
+    void GetMatchingFiles(TBrevix& component, vcl::TStringList* List, const std::string& FileName) const override;
+
     void ExpandFilesFromStream(TBrevix& component, vcl::TStream& Stream, vcl::TStringList* List) const override;
-    void ExpandFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList* List) const override;
     void ExpandStreamFromArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Dest,
                                  const std::string& Filename) const override;
     int32_t CheckDiskSpace(TBrevix& component, const std::string& FileName) const override;
-    float DiskFree(TBrevix& component, const std::string& Path) const override;
+    float DiskFree(const std::string& Path) const override;
+
     void ScanCompressedStream(TBrevix& component, vcl::TStream& Stream, vcl::TStringList& List) const override;
-    void ScanCompressedFile(TBrevix& component, const std::string& FileName, vcl::TStringList& List) const override;
+    void AppendFilesExcept(const std::string& DestName, const std::string& SourceName,
+                           vcl::TStringList& ExceptList) const override;
     void DeleteFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList& List) const override;
 };
 

@@ -74,7 +74,7 @@ void TArchiver::CompressStreamToArchiveStream(TBrevix& component, vcl::TStream& 
     const int64_t entryStart = Dest.Position();
     const int64_t destSizeBefore = Dest.Size();
 
-    component.PutFileHeader(Dest, header, Filename);
+    WriteEntryHeader(Dest, header, Filename);
     const int64_t dataStart = Dest.Position();
     if (Method == coCustom && !component.OnCompress) Method = coNone;
 
@@ -170,7 +170,7 @@ void TArchiver::CompressFilesToStream(TBrevix& component, vcl::TStream& Dest, vc
         if (total + size > INT32_MAX) throw ESourceTooLarge();
 
         const int64_t entryStart = Dest.Position();
-        component.CompressStreamToArchiveStream(Dest, *file, name, entry, id, Method);
+        CompressStreamToArchiveStream(component, Dest, *file, name, entry, id, Method);
         if (Dest.Position() == entryStart) {
             // The coding was cancelled: the file is left out and nothing further is coded.
             List.Delete(index);
@@ -197,13 +197,13 @@ void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName
         if (const int self = List.IndexOf(own); self >= 0) List.Delete(self);
 
     try {
-        component.CompressFilesToStream(replacement.Temp(), List, Method);
+        CompressFilesToStream(component, replacement.Temp(), List, Method);
     } catch (const vcl::EWriteError&) {
         throw EInsufficientDiskSpace(kDiskProtectedOrFull);
     }
     if (replacement.Updating()) {
         try {
-            AppendEntriesExcept(component, replacement.Temp(), replacement.Old(), List);
+            AppendEntriesExcept(replacement.Temp(), replacement.Old(), List);
         } catch (const vcl::EWriteError&) {
             replacement.Keep();  // the old archive is untouched; the new contents so far stay
             throw EInsufficientDiskSpace(kDiskFullOrWriteError);
@@ -250,7 +250,7 @@ void TArchiver::CompressStreamToArchive(TBrevix& component, const std::string& A
         const int64_t count = std::max<int64_t>(Source.Size() - Source.Position(), 0);
         if (static_cast<int64_t>(header.OriginalSize) + count > INT32_MAX) throw ESourceTooLarge();
         const TArchiveEntryHeader entry{};
-        component.CompressStreamToArchiveStream(*file, Source, Filename, entry, id, Method);
+        CompressStreamToArchiveStream(component, *file, Source, Filename, entry, id, Method);
         if (file->Position() == entryStart) return;  // cancelled: no entry was added
         header.OriginalSize = static_cast<int32_t>(header.OriginalSize + LastEntrySize(component));
         for (size_t i = 0; i < 3; ++i) header.CompressID[i] = i < id.size() ? id[i] : ' ';

@@ -29,7 +29,7 @@ void TArchiver::DeleteFiles(TBrevix& component, const std::string& ArchiveName, 
     TArchiveReplacement replacement(ArchiveName);
     if (!replacement.Updating()) throw vcl::EFOpenError("Cannot open file \"" + ArchiveName + "\". No such file");
     try {
-        AppendEntriesExcept(component, replacement.Temp(), replacement.Old(), List);
+        AppendEntriesExcept(replacement.Temp(), replacement.Old(), List);
     } catch (const vcl::EWriteError&) {
         replacement.Keep();
         throw;

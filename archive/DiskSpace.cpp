@@ -15,7 +15,7 @@ namespace brevix {
 
 int32_t TArchiver::CheckDiskSpace(TBrevix& component, const std::string& FileName) const {
     if (!component.CheckSpaceBeforeExpand()) return INT32_MAX;
-    const float free = component.DiskFree(FileName);
+    const float free = DiskFree(FileName);
     if (free >= 2147483647.0f) return INT32_MAX;
     int32_t result = static_cast<int32_t>(free);
     // An existing file will be replaced, so its space counts as free.
@@ -34,7 +34,7 @@ int32_t TArchiver::CheckDiskSpace(TBrevix& component, const std::string& FileNam
     return result;
 }
 
-float TArchiver::DiskFree(TBrevix&, const std::string& Path) const {
+float TArchiver::DiskFree(const std::string& Path) const {
     // The file system that will hold Path: that of its nearest existing ancestor.
     std::string path = Path.empty() ? std::string(".") : Path;
     for (;;) {

@@ -1,72 +1,91 @@
 #include "archive/EntryWalk.h"
 
+#include "core/ArchiveOperations.h"
+
 namespace brevix {
 
 namespace {
 
 std::string At(int64_t offset) { return "the entry at offset " + std::to_string(offset); }
 
-// Reads one entry header and name at the stream's position and checks that its fields
-// and data fit the stream; raises EDamagedArchive naming the entry otherwise.
-void ReadWholeEntry(TBrevix& component, vcl::TStream& stream, int64_t size, TArchiveEntryHeader& header,
-                    std::string& name) {
-    const int64_t start = stream.Position();
-    if (!component.GetFileHeader(stream, header, name)) {
-        if (header.NameLength < 0 && size - start >= static_cast<int64_t>(sizeof header))
-            throw EDamagedArchive(At(start) + " has a negative name length");
-        throw EDamagedArchive("the archive ends inside " + At(start));
-    }
-    if (header.CompressedSize < 0 || header.OriginalSize < 0) throw EDamagedArchive(At(start) + " has a negative size");
-    if (stream.Position() + header.CompressedSize > size)
-        throw EDamagedArchive("the archive ends inside the data of " + At(start));
-}
-
 }  // namespace
 
-void ReadEntryWithinTotal(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& header, std::string& name,
-                          int64_t passed, int64_t total) {
-    const int64_t start = stream.Position();
-    const int64_t size = stream.Size();
-    if (start >= size)
-        throw EDamagedArchive("the archive ends at offset " + std::to_string(start) + " before its entries add up to " +
-                              "the header's total of " + std::to_string(total) + " bytes");
-    ReadWholeEntry(component, stream, size, header, name);
-    if (passed + header.OriginalSize > total)
-        throw EDamagedArchive(At(start) + " passes the header's total of " + std::to_string(total) + " bytes");
-}
+TEntryWalk::TEntryWalk(vcl::TStream& stream, int64_t total, TExtent extent, TChecks checks)
+    : FStream(stream), FTotal(total), FSize(stream.Size()), FExtent(extent), FChecks(checks) {}
 
-std::unordered_set<std::string> CheckedEntryNames(TBrevix& component, vcl::TStream& stream, int64_t total) {
-    std::unordered_set<std::string> names;
-    const int64_t size = stream.Size();
-    int64_t passed = 0;
-    TArchiveEntryHeader header{};
-    std::string name;
-    while (stream.Position() < size) {
-        const int64_t start = stream.Position();
-        ReadWholeEntry(component, stream, size, header, name);
-        passed += header.OriginalSize;
-        if (passed > total)
-            throw EDamagedArchive(At(start) + " passes the header's total of " + std::to_string(total) + " bytes");
-        SkipToNextEntry(stream, stream.Position(), header);
-        names.insert(name);
+bool TEntryWalk::Stop(TEntryDamage damage, int64_t offset) {
+    FDone = true;
+    FInEntry = false;
+    if (FChecks == WholeEntries) {
+        FDamage = damage;
+        FDamageOffset = offset;
     }
-    if (passed != total)
-        throw EDamagedArchive("the archive ends at offset " + std::to_string(size) + " before its entries add up to " +
-                              "the header's total of " + std::to_string(total) + " bytes");
-    return names;
+    return false;
 }
 
-std::unordered_set<std::string> EntryNamesWithinTotal(TBrevix& component, vcl::TStream& stream, int64_t total) {
+bool TEntryWalk::Next() {
+    if (FDone) return false;
+    if (FInEntry) FStream.SetPosition(FEntry.DataOffset + FEntry.Header.CompressedSize);
+    FInEntry = false;
+    const int64_t start = FStream.Position();
+    if (FExtent == UpToTotal && FPassed >= FTotal) {
+        FDone = true;
+        return false;
+    }
+    if (FExtent == ToStreamEnd && start >= FSize) {
+        FDone = true;
+        if (FPassed != FTotal) return Stop(TEntryDamage::EndsShort, FSize);
+        return false;
+    }
+    if (start >= FSize && FChecks == WholeEntries) return Stop(TEntryDamage::EndsShort, start);
+
+    TArchiveEntryHeader& header = FEntry.Header;
+    if (!ReadEntryHeader(FStream, header, FEntry.Name)) {
+        const bool negative = header.NameLength < 0 && FSize - start >= static_cast<int64_t>(sizeof header);
+        return Stop(negative ? TEntryDamage::NegativeNameLength : TEntryDamage::EndsInHeader, start);
+    }
+    FEntry.HeaderOffset = start;
+    FEntry.DataOffset = FStream.Position();
+    if (FChecks == HeadersOnly) {
+        // Skipping a negative coded size would step backwards.
+        if (header.CompressedSize < 0) return Stop(TEntryDamage::NegativeSize, start);
+        FPassed += header.OriginalSize;
+        FInEntry = true;
+        return true;
+    }
+    if (header.CompressedSize < 0 || header.OriginalSize < 0) return Stop(TEntryDamage::NegativeSize, start);
+    if (FEntry.DataOffset + header.CompressedSize > FSize) return Stop(TEntryDamage::EndsInData, start);
+    if (FPassed + header.OriginalSize > FTotal) return Stop(TEntryDamage::PassesTotal, start);
+    FPassed += header.OriginalSize;
+    FInEntry = true;
+    return true;
+}
+
+std::string TEntryWalk::DamageText() const {
+    switch (FDamage) {
+        case TEntryDamage::None: break;
+        case TEntryDamage::EndsInHeader: return "the archive ends inside " + At(FDamageOffset);
+        case TEntryDamage::NegativeNameLength: return At(FDamageOffset) + " has a negative name length";
+        case TEntryDamage::NegativeSize: return At(FDamageOffset) + " has a negative size";
+        case TEntryDamage::EndsInData: return "the archive ends inside the data of " + At(FDamageOffset);
+        case TEntryDamage::PassesTotal:
+            return At(FDamageOffset) + " passes the header's total of " + std::to_string(FTotal) + " bytes";
+        case TEntryDamage::EndsShort:
+            return "the archive ends at offset " + std::to_string(FDamageOffset) + " before its entries add up to " +
+                   "the header's total of " + std::to_string(FTotal) + " bytes";
+    }
+    return std::string();
+}
+
+void TEntryWalk::RaiseDamage() const {
+    if (FDamage != TEntryDamage::None) throw EDamagedArchive(DamageText());
+}
+
+std::unordered_set<std::string> EntryNamesWithinTotal(vcl::TStream& stream, int64_t total) {
     std::unordered_set<std::string> names;
     const int64_t at = stream.Position();
-    int64_t passed = 0;
-    TArchiveEntryHeader header{};
-    std::string name;
-    while (passed < total && ReadNextEntry(component, stream, header, name)) {
-        names.insert(name);
-        SkipToNextEntry(stream, stream.Position(), header);
-        passed += header.OriginalSize;
-    }
+    TEntryWalk walk(stream, total, TEntryWalk::UpToTotal, TEntryWalk::HeadersOnly);
+    while (walk.Next()) names.insert(walk.Name());
     stream.SetPosition(at);
     return names;
 }

@@ -45,7 +45,7 @@ void TArchiver::GetAllFilesInDir(TBrevix& component, vcl::TStringList* List, con
         const std::string path = dir + rec.Name;
         if (recursive && (rec.Attr & vcl::faDirectory) != 0 && IsRealDirectory(path)) {
             vcl::TStringList below;
-            component.GetAllFilesInDir(&below, path, Mask, IncludeAll);
+            GetAllFilesInDir(component, &below, path, Mask, IncludeAll);
             List->AddStrings(below);
         }
         const bool candidate = IncludeAll || rec.Attr == 0x80 || rec.Attr == vcl::faArchive || rec.Attr == 0;
@@ -62,13 +62,7 @@ void TArchiver::GetMatchingFiles(TBrevix& component, vcl::TStringList* List, con
     const std::string dir = vcl::ExtractFilePath(path);
     std::string mask = path.substr(dir.size());
     if (recursive) mask += FileName.substr(FileName.size() - 2);
-    component.GetAllFilesInDir(List, dir, mask, false);
-}
-
-void TArchiver::FreeFileList(TBrevix&, vcl::TStringList* List) const {
-    if (List == nullptr) return;
-    for (int i = 0; i < List->Count(); ++i) List->FreeObject(i);
-    List->Clear();
+    GetAllFilesInDir(component, List, dir, mask, false);
 }
 
 }  // namespace brevix

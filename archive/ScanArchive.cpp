@@ -12,10 +12,10 @@ void TArchiver::ScanCompressedStream(TBrevix& component, vcl::TStream& Stream, v
     TBrevixHeader header{};
     std::string id;
     component.CheckHeader(Stream, header, id);
-    TArchiveEntryHeader entry{};
-    std::string name;
-    while (ReadNextEntry(component, Stream, entry, name)) {
-        const int64_t dataStart = Stream.Position();
+    // Every entry whose header is whole is listed, also behind the header's total.
+    TEntryWalk walk(Stream, header.OriginalSize, TEntryWalk::ToStreamEnd, TEntryWalk::HeadersOnly);
+    while (walk.Next()) {
+        const TArchiveEntryHeader& entry = walk.Header();
         auto info = std::make_unique<TArchiveEntryInfo>();
         info->FileDate = entry.FileDate;
         info->Attributes = entry.Attributes;
@@ -23,16 +23,10 @@ void TArchiver::ScanCompressedStream(TBrevix& component, vcl::TStream& Stream, v
         info->CompressedSize = entry.CompressedSize;
         info->Method = static_cast<TCodingMethod>(entry.Method);
         info->Checksum = entry.Checksum;
-        info->HeaderOffset = static_cast<int32_t>(dataStart - static_cast<int64_t>(sizeof entry) - entry.NameLength);
+        info->HeaderOffset = static_cast<int32_t>(walk.Entry().HeaderOffset);
         info->Locked = entry.LockFlag > 0;
-        List.AddObject(name, std::move(info));
-        SkipToNextEntry(Stream, dataStart, entry);
+        List.AddObject(walk.Name(), std::move(info));
     }
-}
-
-void TArchiver::ScanCompressedFile(TBrevix& component, const std::string& FileName, vcl::TStringList& List) const {
-    vcl::TFileStream archive(FileName, vcl::fmOpenRead | vcl::fmShareExclusive);
-    component.ScanCompressedStream(archive, List);
 }
 
 }  // namespace brevix

@@ -1,9 +1,11 @@
 // The archive side of TBrevix.
 //
-// The component's archive operations (multi-file archives, and single files as one-entry
-// archives) are carried out by the archive layer, which sits above this one. The
-// component hands each of them to the implementation installed here; the library
-// installs it when it loads, so this layer never names the layer above it.
+// The archive format itself (the archive header and the entry headers) is read and
+// written here. What needs more than the format (building, expanding, listing and editing
+// archives, and finding the files to add) is carried out by the archive layer, which sits
+// above this one: the component hands those operations to the implementation installed
+// here, which the library installs when it loads, so this layer never names the layer
+// above it.
 #pragma once
 
 #include <cstdint>
@@ -17,23 +19,17 @@ namespace brevix {
 
 class TBrevix;
 
+// An entry header and the name behind it, as archives store them. ReadEntryHeader is
+// false when the stream ends first or the name length is negative.
+bool ReadEntryHeader(vcl::TStream& stream, TArchiveEntryHeader& header, std::string& name);
+// Sets the header's name length; raises EEntryNameTooLong for a name it cannot describe.
+void WriteEntryHeader(vcl::TStream& stream, TArchiveEntryHeader& header, const std::string& name);
+
 class TArchiveOperations {
 public:
     virtual ~TArchiveOperations() = default;
 
-    virtual void CompressFile(TBrevix& component, const std::string& ArchiveName, std::string& FileName,
-                              TCodingMethod method) const = 0;
-    virtual void ExpandFile(TBrevix& component, std::string& FileName, const std::string& ArchiveName) const = 0;
-    virtual void CheckHeader(TBrevix& component, vcl::TStream& stream, TBrevixHeader& header,
-                             std::string& ID) const = 0;
-    virtual bool GetFileHeader(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& FileHeader,
-                               std::string& Filename) const = 0;
-    virtual void PutFileHeader(TBrevix& component, vcl::TStream& stream, TArchiveEntryHeader& FileHeader,
-                               const std::string& Filename) const = 0;
-    virtual void GetAllFilesInDir(TBrevix& component, vcl::TStringList* List, const std::string& Dir,
-                                  const std::string& Mask, bool IncludeAll) const = 0;
-    virtual void GetMatchingFiles(TBrevix& component, vcl::TStringList* List, const std::string& FileName) const = 0;
-    virtual void FreeFileList(TBrevix& component, vcl::TStringList* List) const = 0;
+    // ---- building ----
     virtual void CompressStreamToArchiveStream(TBrevix& component, vcl::TStream& Dest, vcl::TStream& Source,
                                                const std::string& Filename, const TArchiveEntryHeader& FileHeader,
                                                std::string& CompressID, TCodingMethod Method) const = 0;
@@ -43,16 +39,21 @@ public:
                                TCodingMethod Method) const = 0;
     virtual void CompressStreamToArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Source,
                                          const std::string& Filename, TCodingMethod Method) const = 0;
-    virtual void AppendFilesExcept(TBrevix& component, const std::string& DestName, const std::string& SourceName,
-                                   vcl::TStringList& ExceptList) const = 0;
+    virtual void GetAllFilesInDir(TBrevix& component, vcl::TStringList* List, const std::string& Dir,
+                                  const std::string& Mask, bool IncludeAll) const = 0;
+    virtual void GetMatchingFiles(TBrevix& component, vcl::TStringList* List, const std::string& FileName) const = 0;
+
+    // ---- expanding ----
     virtual void ExpandFilesFromStream(TBrevix& component, vcl::TStream& Stream, vcl::TStringList* List) const = 0;
-    virtual void ExpandFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList* List) const = 0;
     virtual void ExpandStreamFromArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Dest,
                                          const std::string& Filename) const = 0;
     virtual int32_t CheckDiskSpace(TBrevix& component, const std::string& FileName) const = 0;
-    virtual float DiskFree(TBrevix& component, const std::string& Path) const = 0;
+    virtual float DiskFree(const std::string& Path) const = 0;
+
+    // ---- listing and editing ----
     virtual void ScanCompressedStream(TBrevix& component, vcl::TStream& Stream, vcl::TStringList& List) const = 0;
-    virtual void ScanCompressedFile(TBrevix& component, const std::string& FileName, vcl::TStringList& List) const = 0;
+    virtual void AppendFilesExcept(const std::string& DestName, const std::string& SourceName,
+                                   vcl::TStringList& ExceptList) const = 0;
     virtual void DeleteFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList& List) const = 0;
 
 protected:

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "Messages.h"
+#include "archive/EntryWalk.h"
 #include "archive/FileLists.h"
 #include "vcl/FileRoutines.h"
 
@@ -25,43 +26,38 @@ std::string FoldCase(std::string text) {
 
 std::string Offset(int64_t offset) { return "offset " + std::to_string(offset); }
 
-// Walks the entries from behind the header to the file's end. The walk must end exactly
-// where the file does, with the entries adding up to the header's total on the way.
-void WalkEntries(TBrevix& component, vcl::TStream& file, int64_t total, ArchiveContents& contents) {
-    const int64_t size = file.Size();
-    int64_t passed = 0;
-    while (file.Position() < size) {
-        const int64_t start = file.Position();
-        // Once the entries add up to the total, what follows is no longer part of the
-        // archive unless it reads as entries of size 0.
-        auto damage = [&](const std::string& what) {
-            contents.Damage = passed == total ? std::to_string(size - start) + " bytes behind the header's total of " +
-                                                    std::to_string(total) + " bytes, from " + Offset(start)
-                                              : what;
-        };
-        TArchiveEntryHeader header{};
-        std::string name;
-        if (!component.GetFileHeader(file, header, name)) {
-            damage(header.NameLength < 0 && size - start >= static_cast<int64_t>(sizeof header)
-                       ? "damaged entry header at " + Offset(start) + " (negative name length)"
-                       : "the archive ends inside the entry header at " + Offset(start));
-            return;
-        }
-        if (header.CompressedSize < 0 || header.OriginalSize < 0) {
-            damage("damaged entry header at " + Offset(start) + " (negative size)");
-            return;
-        }
-        const int64_t dataStart = file.Position();
-        if (dataStart + header.CompressedSize > size) {
-            damage("the archive ends inside the data of the entry at " + Offset(start));
-            return;
-        }
-        if (passed + header.OriginalSize > total) {
-            damage("the entry at " + Offset(start) + " passes the header's total of " + std::to_string(total) +
-                   " bytes");
-            return;
-        }
-        passed += header.OriginalSize;
+// How a walk to the file's end failed to end there with the entries adding up to the
+// header's total.
+std::string DamageText(const TEntryWalk& walk, int64_t size) {
+    const int64_t at = walk.DamageOffset();
+    const std::string total = std::to_string(walk.Total());
+    if (walk.Damage() == TEntryDamage::EndsShort)
+        return "the archive ends at " + Offset(size) + " before its entries add up to the header's total (" +
+               std::to_string(walk.Passed()) + " of " + total + " bytes)";
+    // Once the entries add up to the total, what follows is no longer part of the archive
+    // unless it reads as entries of size 0.
+    if (walk.Damage() != TEntryDamage::None && walk.Passed() == walk.Total())
+        return std::to_string(size - at) + " bytes behind the header's total of " + total + " bytes, from " +
+               Offset(at);
+    switch (walk.Damage()) {
+        case TEntryDamage::None:
+        case TEntryDamage::EndsShort: break;
+        case TEntryDamage::EndsInHeader: return "the archive ends inside the entry header at " + Offset(at);
+        case TEntryDamage::NegativeNameLength:
+            return "damaged entry header at " + Offset(at) + " (negative name length)";
+        case TEntryDamage::NegativeSize: return "damaged entry header at " + Offset(at) + " (negative size)";
+        case TEntryDamage::EndsInData: return "the archive ends inside the data of the entry at " + Offset(at);
+        case TEntryDamage::PassesTotal:
+            return "the entry at " + Offset(at) + " passes the header's total of " + total + " bytes";
+    }
+    return std::string();
+}
+
+// Walks the entries from behind the header to the file's end.
+void WalkEntries(vcl::TStream& file, int64_t total, ArchiveContents& contents) {
+    TEntryWalk walk(file, total, TEntryWalk::ToStreamEnd);
+    while (walk.Next()) {
+        const TArchiveEntryHeader& header = walk.Header();
         TArchiveEntryInfo info;
         info.FileDate = header.FileDate;
         info.Attributes = header.Attributes;
@@ -69,14 +65,11 @@ void WalkEntries(TBrevix& component, vcl::TStream& file, int64_t total, ArchiveC
         info.CompressedSize = header.CompressedSize;
         info.Method = static_cast<TCodingMethod>(header.Method);
         info.Checksum = header.Checksum;
-        info.HeaderOffset = static_cast<int32_t>(start);
+        info.HeaderOffset = static_cast<int32_t>(walk.Entry().HeaderOffset);
         info.Locked = header.LockFlag > 0;
-        contents.Entries.push_back({std::move(name), info});
-        file.SetPosition(dataStart + header.CompressedSize);
+        contents.Entries.push_back({walk.Name(), info});
     }
-    if (passed != total)
-        contents.Damage = "the archive ends at " + Offset(size) + " before its entries add up to the header's total (" +
-                          std::to_string(passed) + " of " + std::to_string(total) + " bytes)";
+    contents.Damage = DamageText(walk, file.Size());
 }
 
 }  // namespace
@@ -97,7 +90,7 @@ ArchiveContents ReadArchive(TBrevix& component, const std::string& archive) {
         component.CheckHeader(file, header, id);
         // A walk reads a single stream as an archive without entries; say what it is instead.
         if (header.ArchiveType != caMulti) throw EInvalidHeaderArchiveType(kArchiveTypeMustBeMulti);
-        WalkEntries(component, file, header.OriginalSize, contents);
+        WalkEntries(file, header.OriginalSize, contents);
     } catch (const vcl::Exception& e) {
         if (e.Message() == kArchiveTypeMustBeMulti)
             throw FileError(archive, "is a single compressed stream, not an archive: use 'brevix expand " + archive +

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "Overwrite.h"
 #include "ProgressBar.h"
 #include "Text.h"
+#include "archive/EntryWalk.h"
+#include "archive/ExpandEntry.h"
 #include "archive/FileLists.h"
 #include "vcl/FileRoutines.h"
 
@@ -69,8 +72,6 @@ int RunExtract(const Options& options, int32_t key) {
         Report(archive, "damaged archive: " + contents.Damage);
         status = kExitFailure;
     }
-    std::unordered_set<std::string> storedNames;
-    for (const ArchiveEntry& entry : entries) storedNames.insert(entry.Name);
     // The selection by name, each name once; the component then takes every entry of a
     // selected name, in stored order.
     std::vector<size_t> chosen;
@@ -84,10 +85,10 @@ int RunExtract(const Options& options, int32_t key) {
     }
     // Each name once, ignoring case (names equal but for case are one selection); hashed so
     // an archive of many entries stays linear.
-    std::vector<std::string> remaining;
-    std::unordered_set<std::string> remainingKeys;
+    vcl::TStringList selection;
+    std::unordered_set<std::string> selectedKeys;
     for (size_t index : chosen)
-        if (remainingKeys.insert(vcl::UpperCase(entries[index].Name)).second) remaining.push_back(entries[index].Name);
+        if (selectedKeys.insert(vcl::UpperCase(entries[index].Name)).second) selection.Add(entries[index].Name);
 
     int64_t total = 0;
     for (size_t index : chosen) total += entries[index].Info.OriginalSize;
@@ -95,103 +96,76 @@ int RunExtract(const Options& options, int32_t key) {
     bar.SetTotal(total);
     bar.Attach(component);
 
-    // One pass of the component over the names still to do. A failure inside one entry
-    // ends the pass; the names up to it are done, the entry is reported, and the next
-    // pass goes on with the rest.
-    while (!remaining.empty()) {
-        vcl::TStringList selection;
-        for (const std::string& name : remaining) selection.Add(name);
-        // The entries this pass meets, in the order the component offers them.
-        std::vector<const ArchiveEntry*> order;
-        const TEntrySelection selects(selection, storedNames);
-        for (const ArchiveEntry& entry : entries)
-            if (selects.Selects(entry.Name)) order.push_back(&entry);
-
-        std::vector<std::string> attempted;
-        std::vector<bool> approved;
-        // The component names each file before it writes it. The answer is the same path
-        // (its own checks of the place stay in force) or nothing for a file that stays.
-        component.OnCheckFile = [&](std::string& path, TCProcessMode) {
-            const size_t index = attempted.size();
-            attempted.push_back(path);
-            bar.BeginItem(path, index < order.size() ? order[index]->Info.OriginalSize : 0);
-            bool take = true;
-            if (OutputExists(path)) {
-                if (DirectoryExists(path)) {
-                    ReportEntry(archive, path, "not extracted: a directory of that name is in the way");
-                    status = kExitFailure;
-                    take = false;
-                } else {
-                    switch (DecideExisting(path, options)) {
-                        case ExistingFile::Replace: break;
-                        case ExistingFile::Keep:
-                            Notice("kept " + Printable(path) + " as it was");
-                            take = false;
-                            break;
-                        case ExistingFile::Refuse:
-                            ReportEntry(archive, path,
-                                        std::string("not extracted: ") + kExistsMessage + ", --keep leaves it");
-                            status = kExitFailure;
-                            take = false;
-                            break;
-                    }
-                }
-            }
-            approved.push_back(take);
-            if (!take) path.clear();
-        };
-
-        const auto reportOutcomes = [&](const vcl::TStringList& writtenList, size_t count) {
-            std::unordered_set<std::string> written;
-            for (int i = 0; i < writtenList.Count(); ++i) written.insert(writtenList[i]);
-            for (size_t i = 0; i < count && i < attempted.size(); ++i) {
-                if (!approved[i]) continue;
-                const std::string& path = attempted[i];
-                if (written.count(path) != 0) {
-                    Notice("extracted " + Printable(path));
-                    continue;
-                }
-                const std::string directory = vcl::ExtractFilePath(path);
-                if (!options.MakeDirectories && !DirectoryExists(directory))
-                    ReportEntry(archive, path, "not extracted: its directory does not exist (-p creates it)");
-                else if (!DirectoryExists(directory))
-                    ReportEntry(archive, path,
-                                "its directory cannot be created (something else is in its place); not extracted");
-                else ReportEntry(archive, path, "not extracted: unsafe name, or the file cannot be created here");
-                status = kExitFailure;
-            }
-        };
-
-        try {
-            component.ExpandFiles(archive, &selection);
-            // selection now holds the paths written.
-            reportOutcomes(selection, attempted.size());
-            break;
-        } catch (const EDamagedArchive& e) {
-            bar.Clear();
-            if (contents.Damage.empty()) Report(archive, e.Message());
+    // An existing file is replaced only as the options say; false leaves the entry out.
+    const auto approve = [&](const std::string& path) {
+        if (!OutputExists(path)) return true;
+        if (DirectoryExists(path)) {
+            ReportEntry(archive, path, "not extracted: a directory of that name is in the way");
             status = kExitFailure;
-            break;
+            return false;
+        }
+        switch (DecideExisting(path, options)) {
+            case ExistingFile::Replace: return true;
+            case ExistingFile::Keep: Notice("kept " + Printable(path) + " as it was"); return false;
+            case ExistingFile::Refuse:
+                ReportEntry(archive, path, std::string("not extracted: ") + kExistsMessage + ", --keep leaves it");
+                status = kExitFailure;
+                return false;
+        }
+        return false;
+    };
+    // A file that cannot be created: say why as far as it can be told.
+    const auto notCreated = [&](const std::string& path) {
+        const std::string directory = vcl::ExtractFilePath(path);
+        if (!options.MakeDirectories && !DirectoryExists(directory))
+            ReportEntry(archive, path, "not extracted: its directory does not exist (-p creates it)");
+        else if (!DirectoryExists(directory))
+            ReportEntry(archive, path,
+                        "its directory cannot be created (something else is in its place); not extracted");
+        else ReportEntry(archive, path, "not extracted: unsafe name, or the file cannot be created here");
+        status = kExitFailure;
+    };
+
+    // One walk over the entries, as the component expands them: up to the header's total,
+    // every entry of a selected name in stored order. A failure inside one entry is
+    // reported and the walk goes on with the next, unless the next would fail the same way.
+    std::unique_ptr<vcl::TFileStream> file;
+    TBrevixHeader header{};
+    std::string id;
+    try {
+        file = std::make_unique<vcl::TFileStream>(archive, vcl::fmOpenRead | vcl::fmShareExclusive);
+        component.CheckHeader(*file, header, id);
+    } catch (const vcl::Exception& e) {
+        throw FileError(archive, Explained(e));
+    }
+    const TEntrySelection selects(selection, EntryNamesWithinTotal(*file, header.OriginalSize));
+    TEntryWalk walk(*file, header.OriginalSize, TEntryWalk::UpToTotal);
+    while (walk.Next()) {
+        if (!selects.Selects(walk.Name())) continue;
+        const TExpandTarget target = TargetForEntry(walk.Name(), component.TargetPath(), component.AllowRootedNames());
+        const std::string& path = target.Path;
+        bar.BeginItem(path, walk.Header().OriginalSize);
+        if (!approve(path)) continue;
+        try {
+            std::unique_ptr<vcl::THandleStream> out;
+            try {
+                out = OpenTargetFile(component, target, walk.Header().OriginalSize);
+            } catch (const vcl::EFOpenError&) {
+                notCreated(path);
+                continue;
+            }
+            ExpandEntryInto(component, *file, walk.Header(), id, target, std::move(out));
+            Notice("extracted " + Printable(path));
         } catch (const vcl::Exception& e) {
-            if (attempted.empty()) throw FileError(archive, Explained(e));
-            // The entries before the failing one went through the same checks as in a
-            // finished pass; what exists now was written.
-            vcl::TStringList written;
-            for (size_t i = 0; i + 1 < attempted.size(); ++i)
-                if (approved[i] && vcl::FileExists(attempted[i])) written.Add(attempted[i]);
-            reportOutcomes(written, attempted.size() - 1);
-            ReportEntry(archive, attempted.back(), Explained(e));
+            ReportEntry(archive, path, Explained(e));
             status = kExitFailure;
             if (EndsTheRun(e)) break;
-            std::unordered_set<std::string> done;
-            for (size_t i = 0; i < attempted.size() && i < order.size(); ++i)
-                done.insert(vcl::UpperCase(order[i]->Name));
-            std::vector<std::string> rest;
-            for (const std::string& name : remaining)
-                if (done.count(vcl::UpperCase(name)) == 0) rest.push_back(name);
-            if (rest.size() == remaining.size()) break;  // no progress: stop rather than loop
-            remaining = std::move(rest);
         }
+    }
+    if (walk.Damage() != TEntryDamage::None) {
+        bar.Clear();
+        if (contents.Damage.empty()) Report(archive, walk.DamageText());
+        status = kExitFailure;
     }
     bar.Clear();
     return status;
