@@ -20,7 +20,7 @@ std::unique_ptr<vcl::THandleStream> OpenTargetFile(TBrevix& component, const TEx
 // gave, which it closes. The file takes the entry's date and read-only attribute; a wrong
 // key removes it again, any other failure leaves what was written (read-only as the
 // entry says) and raises.
-void ExpandEntryInto(TBrevix& component, vcl::TStream& archive, const TArchiveEntryHeader& entry,
-                     const std::string& id, const TExpandTarget& target, std::unique_ptr<vcl::THandleStream> file);
+void ExpandEntryInto(TBrevix& component, vcl::TStream& archive, const TArchiveEntryHeader& entry, const std::string& id,
+                     const TExpandTarget& target, std::unique_ptr<vcl::THandleStream> file);
 
 }  // namespace brevix

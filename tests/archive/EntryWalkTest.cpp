@@ -62,8 +62,7 @@ TEST(EntryWalk, StopsAtTheFirstDamageWithTheWholeEntriesBeforeIt) {
         {"cut in the data", whole.substr(0, 92), TEntryWalk::UpToTotal, 1, 5, TEntryDamage::EndsInData, 58},
         {"cut behind an entry", whole.substr(0, 58), TEntryWalk::UpToTotal, 1, 5, TEntryDamage::EndsShort, 58},
         {"passes the total", ArchiveImage(7, kEntries), TEntryWalk::ToStreamEnd, 1, 5, TEntryDamage::PassesTotal, 58},
-        {"short of the total", ArchiveImage(12, kEntries), TEntryWalk::ToStreamEnd, 2, 9, TEntryDamage::EndsShort,
-         94},
+        {"short of the total", ArchiveImage(12, kEntries), TEntryWalk::ToStreamEnd, 2, 9, TEntryDamage::EndsShort, 94},
         {"negative size", ArchiveImage(9, negative), TEntryWalk::ToStreamEnd, 1, 5, TEntryDamage::NegativeSize, 58},
         // Bytes behind the total are damage only to a walk that must end at the stream's end.
         {"bytes behind, to the end", whole + "xyz", TEntryWalk::ToStreamEnd, 2, 9, TEntryDamage::EndsInHeader, 94},
