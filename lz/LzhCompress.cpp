@@ -15,7 +15,7 @@
 #include <span>
 
 #include "lz/LzCoders.h"
-#include "lz/LzhState.h"
+#include "lz/LzhEncoder.h"
 
 namespace brevix {
 
@@ -52,9 +52,9 @@ inline unsigned RightSlot(unsigned x) { return 2 * x + 1; }
 
 }  // namespace
 
-void LzhState::InitTree() {
-    uint16_t* const links = lzh_links.get();
-    uint16_t* const slot = lzh_slot.get();
+void LzhEncoder::InitTree() {
+    uint16_t* const links = links_.get();
+    uint16_t* const slot = slots_.get();
     for (int i = kFirstRootLink; i < kLinkCount; ++i) links[i] = LZH_NIL;
     for (int i = 0; i < LZH_WINDOW; ++i) slot[i] = kNoSlot;
 }
@@ -186,44 +186,44 @@ private:
 
 // The block is taken when its first byte is needed, which is when GetChar would
 // refill. Once the input has ended the engine is asked byte by byte, as before.
-bool LzhState::NextInputBlock(uint8_t& c) {
-    if (engine.EndOfInput()) {
-        c = engine.GetChar();
-        return !engine.EndOfInput();
+bool LzhEncoder::NextInputBlock(uint8_t& c) {
+    if (engine_.EndOfInput()) {
+        c = engine_.GetChar();
+        return !engine_.EndOfInput();
     }
-    const std::span<const uint8_t> block = engine.TakeBlock();
+    const std::span<const uint8_t> block = engine_.TakeBlock();
     if (block.empty()) return false;
-    in_pos = block.data();
-    in_end = in_pos + block.size();
-    c = *in_pos++;
+    in_pos_ = block.data();
+    in_end_ = in_pos_ + block.size();
+    c = *in_pos_++;
     return true;
 }
 
 // The parse: greedy longest match from the trees. It lives beside them so that their
 // updates inline into it.
-void LzhState::Compress() {
-    AllocateWindowAndHuffman();
-    huff_pairs.reset();  // only the decoder walks the tree
-    AllocateMatchTrees();
-    StartHuff();
+void LzhEncoder::Compress() {
+    lzh_text = NewWindow();
+    code_.Allocate(false);
+    links_ = ZeroedArray<uint16_t>(kLinkCount);
+    slots_ = ZeroedArray<uint16_t>(kSlotCount);
+    code_.StartHuff();
     InitTree();
-    FillWindow();
     uint8_t* const text = lzh_text.get();
-    MatchTrees trees(text, lzh_links.get(), lzh_slot.get());
+    MatchTrees trees(text, links_.get(), slots_.get());
     // The position coded next; the oldest one in the window, the next to leave, is 60
     // past it (behind the look-ahead).
     unsigned r = kStartPosition;
     auto oldest = [&r] { return (r + LZH_MAX_MATCH) & kWindowMask; };
     // The engine's block is read through locals, so that taking a byte stores nothing.
-    const uint8_t* in = in_pos;
-    const uint8_t* end = in_end;
+    const uint8_t* in = in_pos_;
+    const uint8_t* end = in_end_;
     auto nextByte = [&]() -> int {
         if (in != end) return *in++;
-        in_pos = in;
+        in_pos_ = in;
         uint8_t c;
         const bool more = NextInputBlock(c);
-        in = in_pos;
-        end = in_end;
+        in = in_pos_;
+        end = in_end_;
         return more ? c : -1;
     };
     unsigned matchLen = 0;
@@ -286,14 +286,14 @@ void LzhState::Compress() {
             if (--len != 0) findMatch(r);
         }
     }
-    in_pos = in;
+    in_pos_ = in;
     EncodeEnd();
 }
 
 }  // namespace lzh
 
 void CompressLZH(TCodingEngine& engine) {
-    lzh::LzhState state(engine);
+    lzh::LzhEncoder state(engine);
     state.Compress();
 }
 

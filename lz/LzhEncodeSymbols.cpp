@@ -1,23 +1,23 @@
 // The compressor's symbols on their way out: literals and match lengths through the
 // adaptive Huffman code, positions through the fixed code.
-#include "lz/LzhState.h"
+#include "lz/LzhEncoder.h"
 
 namespace brevix::lzh {
 
 // Codes grow past 16 bits on skewed data; they are written whole.
-void LzhState::EncodeChar(int symbol) {
+void LzhEncoder::EncodeChar(int symbol) {
     int length;
-    const uint32_t code = HuffTree<false>(*this).CodeAndUpdate(symbol, length);
-    writer.PutBits(length, code >> (32 - length));
+    const uint32_t code = HuffTree<false>(code_).CodeAndUpdate(symbol, length);
+    writer_.PutBits(length, code >> (32 - length));
 }
 
-void LzhState::EncodePosition(unsigned position) {
+void LzhEncoder::EncodePosition(unsigned position) {
     // The code of the upper six bits, then the lower six as they are.
     const unsigned upper = position >> 6;
     const int length = POS_CODE_LEN[upper];
-    writer.PutBits(length + 6, (static_cast<unsigned>(POS_CODE[upper]) >> (8 - length)) << 6 | (position & 0x3F));
+    writer_.PutBits(length + 6, (static_cast<unsigned>(POS_CODE[upper]) >> (8 - length)) << 6 | (position & 0x3F));
 }
 
-void LzhState::EncodeEnd() { writer.Finish(); }
+void LzhEncoder::EncodeEnd() { writer_.Finish(); }
 
 }  // namespace brevix::lzh

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "lz/LzCoders.h"
-#include "lz/LzhState.h"
+#include "lz/LzhDecoder.h"
 
 namespace brevix {
 
@@ -24,9 +24,9 @@ constexpr int32_t kZeroBytesTolerated = 8;
 
 // Walks from the root down and records the way for the update: two levels per step
 // through the pair table while the bits are there, else one level.
-int LzhState::DecodeChar() {
-    const int16_t* const son = huff_son.get();
-    const uint16_t* const pairs = huff_pairs.get();
+int LzhDecoder::DecodeChar() {
+    const int16_t* const son = code_.huff_son.get();
+    const uint16_t* const pairs = code_.pairs_.get();
     int16_t path[kPathSize];
     int16_t* up = path + kPathSize - 2;  // filled downwards: read upwards it runs leaf to root
     up[0] = LZH_ROOT;
@@ -61,11 +61,11 @@ int LzhState::DecodeChar() {
         }
         c = below - LZH_TREE_SIZE;
     }
-    HuffTree<true>(*this).UpdateAlong(c, up);
+    HuffTree<true>(code_).UpdateAlong(c, up);
     return c;
 }
 
-int LzhState::DecodePosition() {
+int LzhDecoder::DecodePosition() {
     BitReader reader(*this);
     const int b = reader.GetByte();
     const int upper = POS_DECODE[b];
@@ -74,46 +74,46 @@ int LzhState::DecodePosition() {
     return (upper << 6) | (((b << extra) | x) & 0x3F);
 }
 
-uint8_t LzhState::NextCodedBlock() {
+uint8_t LzhDecoder::NextCodedBlock() {
     // Decoded bytes reach the engine before it refills, as they did byte by byte.
     FlushDecoded();
-    if (!engine.EndOfInput()) {
-        const std::span<const uint8_t> block = engine.TakeBlock();
+    if (!engine_.EndOfInput()) {
+        const std::span<const uint8_t> block = engine_.TakeBlock();
         if (!block.empty()) {
-            in_begin = block.data();
-            in_pos = in_begin + 1;
-            in_end = in_begin + block.size();
+            in_begin_ = block.data();
+            in_pos_ = in_begin_ + 1;
+            in_end_ = in_begin_ + block.size();
             return block[0];
         }
     } else {
         // Once the input has ended the engine is still asked for each byte, so that
         // what it takes after a cancelled refill stays what it was.
-        engine.GetChar();
+        engine_.GetChar();
     }
     // The input has ended: the byte reads as zero.
-    ++zeros_substituted;
+    ++zeros_substituted_;
     return 0;
 }
 
-// Hands the window bytes from `out_flushed` up to `out_pos` to the engine. Marked as
+// Hands the window bytes from `out_flushed_` up to `out_pos_` to the engine_. Marked as
 // handed over first, so that a failing write is never repeated.
-void LzhState::FlushDecoded() {
-    const unsigned from = out_flushed;
-    const unsigned to = out_pos;
-    out_flushed = out_pos = to & kWindowMask;
-    if (to > from) engine.PutBlock(lzh_text.get() + from, to - from);
+void LzhDecoder::FlushDecoded() {
+    const unsigned from = out_flushed_;
+    const unsigned to = out_pos_;
+    out_flushed_ = out_pos_ = to & kWindowMask;
+    if (to > from) engine_.PutBlock(lzh_text.get() + from, to - from);
 }
 
-// The bytes of the current block not read yet go back to the engine.
-void LzhState::ReturnUnread() {
-    engine.ReturnBytes(static_cast<size_t>(in_end - in_pos));
-    in_pos = in_end;
+// The bytes of the current block not read yet go back to the engine_.
+void LzhDecoder::ReturnUnread() {
+    engine_.ReturnBytes(static_cast<size_t>(in_end_ - in_pos_));
+    in_pos_ = in_end_;
 }
 
 // Hands the window to the engine when it fills. `r` moves on as the bytes are written.
-inline void LzhState::CopyMatch(unsigned& r, unsigned distance, unsigned length) {
+inline void LzhDecoder::CopyMatch(unsigned& r, unsigned distance, unsigned length) {
     CopyMatchInWindow<LZH_WINDOW>(lzh_text.get(), r, distance, length, [this](unsigned end) {
-        out_pos = end;
+        out_pos_ = end;
         FlushDecoded();
     });
 }
@@ -145,17 +145,17 @@ constexpr ptrdiff_t kBlockMargin = 16;
 // reader state the byte-wise reader would have (the bits it holds, so how far into
 // the block it has read) is followed alongside and stored back at the end, so that
 // refills, zero bytes past the end and the bytes handed back fall as before.
-void LzhState::DecodeInBlock(unsigned& rAt, int32_t& producedSoFar, int32_t expectedSize) {
+void LzhDecoder::DecodeInBlock(unsigned& rAt, int32_t& producedSoFar, int32_t expectedSize) {
     // Where the byte-wise reader stands: its held bits must come from this block.
     unsigned held = get_count;
-    if (held == 0 || in_pos - in_begin < 2 || in_end - in_pos < kBlockMargin) return;
-    const uint8_t* const base = in_pos - 2;
-    const uint8_t* const last = in_end - kBlockMargin;
+    if (held == 0 || in_pos_ - in_begin_ < 2 || in_end_ - in_pos_ < kBlockMargin) return;
+    const uint8_t* const base = in_pos_ - 2;
+    const uint8_t* const last = in_end_ - kBlockMargin;
     size_t bit = 16 - held;  // the next bit to use, counted from `base`
-    const int16_t* const son = huff_son.get();
-    const uint16_t* const pairs = huff_pairs.get();
+    const int16_t* const son = code_.huff_son.get();
+    const uint16_t* const pairs = code_.pairs_.get();
     uint8_t* const text = lzh_text.get();
-    HuffTree<true> tree(*this);
+    HuffTree<true> tree(code_);
     int16_t path[kPathSize];
     int16_t* const top = path + kPathSize - 2;
     top[0] = LZH_ROOT;
@@ -220,36 +220,38 @@ void LzhState::DecodeInBlock(unsigned& rAt, int32_t& producedSoFar, int32_t expe
     producedSoFar = produced;
     // The byte-wise reader's state: its position in the block and the bits it holds,
     // left-aligned with zeros below.
-    in_pos = base + ((bit + held) >> 3);
+    in_pos_ = base + ((bit + held) >> 3);
     const auto window = static_cast<unsigned>((LoadBigEndian64(base + (bit >> 3)) << (bit & 7)) >> 48);
     get_buffer = static_cast<uint16_t>(window & (0xFFFFu << (16 - held)));
     get_count = static_cast<uint8_t>(held);
 }
 
-void LzhState::Expand(int32_t expectedSize) {
+void LzhDecoder::Expand(int32_t expectedSize) {
     if (expectedSize <= 0) return;
-    AllocateWindowAndHuffman();
-    StartHuff();
-    FillWindow();
+    lzh_text = NewWindow();
+    code_.Allocate(true);
+    code_.StartHuff();
+    get_buffer = 0;
+    get_count = 0;
     uint8_t* const text = lzh_text.get();
     unsigned r = kStartPosition;
-    out_pos = out_flushed = r;
+    out_pos_ = out_flushed_ = r;
     int32_t produced = 0;
     while (produced < expectedSize) {
-        if (zeros_substituted > kZeroBytesTolerated) {
-            engine.MarkInputTruncated();
+        if (zeros_substituted_ > kZeroBytesTolerated) {
+            engine_.MarkInputTruncated();
             break;
         }
         DecodeInBlock(r, produced, expectedSize);
         if (produced >= expectedSize) break;
         // Where the output stands, for a flush before a refill inside the decoding.
-        out_pos = r;
+        out_pos_ = r;
         const int c = DecodeChar();
         if (c < 256) {
             text[r++] = static_cast<uint8_t>(c);
             ++produced;
             if (r == LZH_WINDOW) {
-                out_pos = r;
+                out_pos_ = r;
                 FlushDecoded();
                 r = 0;
             }
@@ -261,17 +263,17 @@ void LzhState::Expand(int32_t expectedSize) {
             produced += static_cast<int32_t>(length);
         }
     }
-    out_pos = r;
+    out_pos_ = r;
     FlushDecoded();
     // The zero bytes stand last in the bit buffer: unless all of their bits are still
     // unread, a symbol came from bits the coded data does not hold.
-    if (zeros_substituted * 8 > static_cast<int32_t>(get_count)) engine.MarkInputTruncated();
+    if (zeros_substituted_ * 8 > static_cast<int32_t>(get_count)) engine_.MarkInputTruncated();
 }
 
 }  // namespace lzh
 
 void ExpandLZH(TCodingEngine& engine, int32_t expectedSize) {
-    lzh::LzhState state(engine);
+    lzh::LzhDecoder state(engine);
     try {
         state.Expand(expectedSize);
     } catch (...) {

@@ -1,53 +1,30 @@
-// The adaptive Huffman tree shared by both directions, and the working arrays.
+// The adaptive Huffman tree both directions keep in step, and the window they share.
 #include <algorithm>
 #include <cstring>
 
-#include "lz/LzhState.h"
+#include "lz/LzhCode.h"
 
 namespace brevix::lzh {
 
-namespace {
-
-// Zero-filled, so that window bytes no data has reached yet compare the same way on
-// every run.
-template <typename T>
-std::unique_ptr<T[]> Zeroed(int n) {
-    return std::unique_ptr<T[]>(new T[static_cast<size_t>(n)]());
+std::unique_ptr<uint8_t[]> NewWindow() {
+    auto text = ZeroedArray<uint8_t>(kTextSize + kMatchCopyStep);
+    std::memset(text.get(), kWindowFill, kStartPosition);
+    return text;
 }
 
-}  // namespace
-
-void LzhState::AllocateWindowAndHuffman() {
-    lzh_text = Zeroed<uint8_t>(kTextSize + kMatchCopyStep);
-    huff_freq = Zeroed<uint16_t>(kFreqSize);
-    huff_parent = Zeroed<int16_t>(kHuffParentSize);
-    huff_son = Zeroed<int16_t>(kSonSize);
-    huff_pairs = Zeroed<uint16_t>(kPairsSize);
-}
-
-void LzhState::AllocateMatchTrees() {
-    lzh_links = Zeroed<uint16_t>(kLinkCount);
-    lzh_slot = Zeroed<uint16_t>(kSlotCount);
-}
-
-void LzhState::FillWindow() { std::memset(lzh_text.get(), kWindowFill, kStartPosition); }
-
-void LzhState::EndHuff() {
-    lzh_text.reset();
-    lzh_links.reset();
-    lzh_slot.reset();
-    huff_freq.reset();
-    huff_parent.reset();
-    huff_son.reset();
-    huff_pairs.reset();
+void LzhHuffman::Allocate(bool withPairs) {
+    huff_freq = ZeroedArray<uint16_t>(kFreqSize);
+    huff_parent = ZeroedArray<int16_t>(kHuffParentSize);
+    huff_son = ZeroedArray<int16_t>(kSonSize);
+    if (withPairs) pairs_ = ZeroedArray<uint16_t>(kPairsSize);
 }
 
 // The pair entry of an internal node, from the two levels below it.
-void LzhState::RefreshPairs(int node) {
+void LzhHuffman::RefreshPairs(int node) {
     const int16_t* const son = huff_son.get();
     const int first = son[node];
     if (first >= LZH_TREE_SIZE) return;  // a leaf
-    uint16_t* const entry = huff_pairs.get() + 4 * node;
+    uint16_t* const entry = pairs_.get() + 4 * node;
     for (int b = 0; b < 2; ++b) {
         const int child = first + b;
         const int grand = son[child];
@@ -60,14 +37,14 @@ void LzhState::RefreshPairs(int node) {
     }
 }
 
-void LzhState::BuildPairs() {
-    if (!huff_pairs) return;
+void LzhHuffman::BuildPairs() {
+    if (!pairs_) return;
     for (int i = 0; i < LZH_TREE_SIZE; ++i) RefreshPairs(i);
 }
 
 // Every symbol starts with frequency 1; the internal nodes pair the nodes below them
 // in order, so node 626 becomes the root.
-void LzhState::StartHuff() {
+void LzhHuffman::StartHuff() {
     uint16_t* const freq = huff_freq.get();
     int16_t* const prnt = huff_parent.get();
     int16_t* const son = huff_son.get();
@@ -84,13 +61,11 @@ void LzhState::StartHuff() {
     freq[LZH_TREE_SIZE] = 0xFFFF;
     prnt[LZH_ROOT] = 0;
     BuildPairs();
-    get_buffer = 0;
-    get_count = 0;
 }
 
 // Halves every leaf frequency and builds the tree anew, keeping frequencies in
 // non-decreasing order with a new node placed after all nodes of equal frequency.
-void LzhState::reconst() {
+void LzhHuffman::reconst() {
     uint16_t* const freq = huff_freq.get();
     int16_t* const prnt = huff_parent.get();
     int16_t* const son = huff_son.get();

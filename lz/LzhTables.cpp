@@ -3,7 +3,7 @@
 // assigned canonically in increasing order from the all-zero code.
 #include <array>
 
-#include "lz/LzhState.h"
+#include "lz/LzhCode.h"
 
 namespace brevix::lzh {
 

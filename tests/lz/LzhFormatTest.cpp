@@ -6,14 +6,16 @@
 #include <climits>
 #include <map>
 
-#include "lz/LzhState.h"
+#include "lz/LzhDecoder.h"
+#include "lz/LzhEncoder.h"
 #include "LzhTestSupport.h"
 #include "support/Pinned.h"
 
 namespace brevix::test::lzh {
 namespace {
 
-using brevix::lzh::LzhState;
+using brevix::lzh::LzhDecoder;
+using brevix::lzh::LzhEncoder;
 using brevix::test::lzh::BoundEngine;
 
 std::string Hex(const std::string& s) {
@@ -58,9 +60,9 @@ struct Token {
 
 std::vector<Token> Tokens(const std::string& coded, size_t size) {
     BoundEngine bound(coded);
-    LzhState state(bound.engine);
-    state.AllocateWindowAndHuffman();
-    state.StartHuff();
+    LzhDecoder state(bound.engine);
+    state.code_.Allocate(true);
+    state.code_.StartHuff();
     std::vector<Token> tokens;
     for (size_t produced = 0; produced < size;) {
         const int symbol = state.DecodeChar();
@@ -151,9 +153,9 @@ TEST(LzhFormat, CodesLongerThan16BitsAreWrittenWhole) {
     int credit[kFrequent] = {};
 
     BoundEngine bound;
-    LzhState state(bound.engine);
-    state.AllocateWindowAndHuffman();
-    state.StartHuff();
+    LzhEncoder state(bound.engine);
+    state.code_.Allocate(false);
+    state.code_.StartHuff();
     std::string plain;
     int longest = 0;
     int longCodes = 0;
@@ -171,8 +173,8 @@ TEST(LzhFormat, CodesLongerThan16BitsAreWrittenWhole) {
             symbol = 'A' + pick;
         }
         int length = 0;
-        for (int k = state.huff_parent[symbol + brevix::lzh::LZH_TREE_SIZE]; k != brevix::lzh::LZH_ROOT;
-             k = state.huff_parent[k])
+        for (int k = state.code_.huff_parent[symbol + brevix::lzh::LZH_TREE_SIZE]; k != brevix::lzh::LZH_ROOT;
+             k = state.code_.huff_parent[k])
             ++length;
         longest = std::max(longest, length);
         if (length > 16) ++longCodes;

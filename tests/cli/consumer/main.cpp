@@ -5,10 +5,10 @@
 #include "core/Brevix.h"
 
 // Only the public headers are installed: the engine's, the coders' and the archive code's stay behind.
-#if __has_include("lz/LzhState.h") || __has_include("archive/FileLists.h") ||                       \
-                                                    __has_include("core/Rle.h") ||                  \
-                                                                  __has_include("core/Engine.h") || \
-                                                                                __has_include("core/ByteSum.h")
+#if __has_include("lz/LzhCode.h") || __has_include("archive/FileLists.h") ||                       \
+                                                   __has_include("core/Rle.h") ||                  \
+                                                                 __has_include("core/Engine.h") || \
+                                                                               __has_include("core/ByteSum.h")
 #error "internal headers are installed"
 #endif
 

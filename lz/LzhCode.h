@@ -1,9 +1,6 @@
-// Working state of the LZH coder: a 4 KB sliding window whose literals and match
-// lengths are coded with an adaptive Huffman code and whose match positions carry a
-// fixed prefix code for their upper six bits. The bitstream is the one of -lh1-.
-//
-// One LzhState lives for one CompressLZH or ExpandLZH call; its arrays are released
-// by EndHuff, which the destructor calls, so every exit path frees them.
+// What the LZH compressor and expander share: a 4 KB sliding window whose literals and
+// match lengths are coded with an adaptive Huffman code and whose match positions carry
+// a fixed prefix code for their upper six bits. The bitstream is the one of -lh1-.
 #pragma once
 
 #include <array>
@@ -11,11 +8,10 @@
 #include <cstring>
 #include <memory>
 
-#include "core/Engine.h"
-#include "lz/BitWriter.h"
 #include "lz/MatchCopy.h"
 
 namespace brevix::lzh {
+
 
 constexpr int LZH_WINDOW = 4096;
 constexpr int LZH_MAX_MATCH = 60;
@@ -56,90 +52,50 @@ extern const std::array<uint8_t, 64> POS_CODE;
 extern const std::array<uint8_t, 256> POS_DECODE;
 extern const std::array<uint8_t, 256> POS_DECODE_LEN;
 
-struct LzhState {
-    explicit LzhState(TCodingEngine& engine) : engine(engine), writer(engine) {}
-    ~LzhState() { EndHuff(); }
-    LzhState(const LzhState&) = delete;
-    LzhState& operator=(const LzhState&) = delete;
+// A working array of n entries, zero-filled.
+template <typename T>
+std::unique_ptr<T[]> ZeroedArray(int n) {
+    return std::unique_ptr<T[]>(new T[static_cast<size_t>(n)]());
+}
 
-    TCodingEngine& engine;
+// The window of one coding run, zero-filled so that bytes no data has reached yet
+// compare the same way on every run, with the spaces that stand before any data.
+std::unique_ptr<uint8_t[]> NewWindow();
 
-    std::unique_ptr<uint8_t[]> lzh_text;
-    std::unique_ptr<uint16_t[]> lzh_links;
-    // For each position, the index in lzh_links of the link that points at it.
-    std::unique_ptr<uint16_t[]> lzh_slot;
+// The adaptive Huffman code, which compressor and expander keep in step: every symbol
+// counted on both sides reshapes the tree the same way.
+struct LzhHuffman {
+    // The decoder walks the tree two levels at a time and needs the pair table; the
+    // encoder reads codes upwards and has none.
+    void Allocate(bool withPairs);
+    void StartHuff();
+    void reconst();
+
     std::unique_ptr<uint16_t[]> huff_freq;
     std::unique_ptr<int16_t[]> huff_parent;
     std::unique_ptr<int16_t[]> huff_son;
     // The decoder's two-level view of the tree: for an internal node, the node reached
     // by each two-bit continuation, or (kPairOneBit set) the leaf its first bit reaches.
-    // Kept only while decoding; exchange and reconst keep it current.
-    std::unique_ptr<uint16_t[]> huff_pairs;
-    TBitWriter writer;
-    uint16_t get_buffer = 0;
-    uint8_t get_count = 0;
-    // Bytes the bit reader took as zero because the input had ended.
-    int32_t zeros_substituted = 0;
-    // The engine's current block, from `in_begin`, and its bytes not yet read, from
-    // `in_pos`: coded bytes for the expander, input for the compressor.
-    const uint8_t* in_begin = nullptr;
-    const uint8_t* in_pos = nullptr;
-    const uint8_t* in_end = nullptr;
-    // Decoded bytes collect in the window from `out_flushed` up to `out_pos` and reach
-    // the engine when the window wraps and before it next refills its input (expander).
-    unsigned out_pos = 0;
-    unsigned out_flushed = 0;
+    // Exchange and reconst keep it current.
+    std::unique_ptr<uint16_t[]> pairs_;
 
-    // ---- allocation ----
-    void AllocateWindowAndHuffman();  // what the expander needs
-    void AllocateMatchTrees();        // added by the compressor
-    void FillWindow();                // positions 0..4035 hold spaces before any data
-
-    // ---- adaptive Huffman code ----
-    void StartHuff();
-    void EndHuff();
-    void reconst();
+private:
     void RefreshPairs(int node);
     void BuildPairs();
-
-    // ---- match trees (compressor) ----
-    void InitTree();
-    // Takes the engine's next block and its first byte; false at the end of the input.
-    bool NextInputBlock(uint8_t& c);
-
-    // ---- bit writer (compressor) ----
-    // Appends the top `count` bits (1..16) of the 16-bit value `bits`.
-    void Putcode(int count, unsigned bits) { writer.PutBits(count, bits >> (16 - count)); }
-    void EncodeChar(int symbol);
-    void EncodePosition(unsigned position);
-    void EncodeEnd();
-
-    // ---- bit reader and output (expander) ----
-    inline uint8_t NextCodedByte();
-    uint8_t NextCodedBlock();
-    void FlushDecoded();
-    void ReturnUnread();
-    inline void CopyMatch(unsigned& r, unsigned distance, unsigned length);
-    int DecodeChar();
-    int DecodePosition();
-    void DecodeInBlock(unsigned& r, int32_t& produced, int32_t expectedSize);
-
-    void Compress();
-    void Expand(int32_t expectedSize);
 };
 
 // The adaptive code's arrays as one coding run sees them, held here rather than read
-// through the state, so that stores into the arrays do not make the compiler fetch
+// through the code, so that stores into the arrays do not make the compiler fetch
 // the pointers again. With kPairs the decoder's pair table is kept current too.
 template <bool kPairs>
 class HuffTree {
 public:
-    explicit HuffTree(LzhState& state)
-        : state_(state),
-          freq_(state.huff_freq.get()),
-          prnt_(state.huff_parent.get()),
-          son_(state.huff_son.get()),
-          pairs_(state.huff_pairs.get()) {}
+    explicit HuffTree(LzhHuffman& code)
+        : code_(code),
+          freq_(code.huff_freq.get()),
+          prnt_(code.huff_parent.get()),
+          son_(code.huff_son.get()),
+          pairs_(code.pairs_.get()) {}
 
     // Counts one occurrence of a symbol on every node from its leaf up to the root and
     // restores the order of frequencies. Encoder and decoder run it after every symbol.
@@ -160,7 +116,7 @@ private:
     inline int Exchange(int k, unsigned f);
     inline void RefreshPairsTo(int node);
 
-    LzhState& state_;
+    LzhHuffman& code_;
     uint16_t* const freq_;
     int16_t* const prnt_;
     int16_t* const son_;
@@ -220,7 +176,7 @@ inline void HuffTree<kPairs>::RefreshPairsTo(int node) {
 
 template <bool kPairs>
 inline void HuffTree<kPairs>::Update(int symbol) {
-    if (freq_[LZH_ROOT] == LZH_MAX_FREQ) state_.reconst();
+    if (freq_[LZH_ROOT] == LZH_MAX_FREQ) code_.reconst();
     int k = prnt_[symbol + LZH_TREE_SIZE];
     do {
         const unsigned f = ++freq_[k];
@@ -301,66 +257,5 @@ inline uint32_t HuffTree<kPairs>::CodeAndUpdate(int symbol, int& length) {
     ++freq[LZH_ROOT];  // the sentinel above it is never reached
     return code;
 }
-
-// The next coded byte; past the end of the input it reads as zero. Bytes come from
-// the engine a block at a time, but the next block is taken only when its first byte
-// is needed, so refills and the zeros past the end come where they would byte by byte.
-inline uint8_t LzhState::NextCodedByte() {
-    if (in_pos != in_end) return *in_pos++;
-    return NextCodedBlock();
-}
-
-// The bit reader: get_buffer holds get_count unread bits, left-aligned. While a symbol
-// or position is read they are kept here, where nothing else can touch them, and the
-// destructor stores them back.
-class BitReader {
-public:
-    explicit BitReader(LzhState& state) : state_(state), buffer_(state.get_buffer), count_(state.get_count) {}
-    ~BitReader() {
-        state_.get_buffer = static_cast<uint16_t>(buffer_);
-        state_.get_count = static_cast<uint8_t>(count_);
-    }
-    BitReader(const BitReader&) = delete;
-    BitReader& operator=(const BitReader&) = delete;
-
-    int GetBit() { return static_cast<int>(Take(1)); }
-
-    // Bit by bit, a byte comes in whenever eight bits or fewer are left before a bit is
-    // taken. Prime() does that for the next bit; afterwards Ready2() tells whether a
-    // second bit can follow without another byte, and Peek2/Drop take them as if one
-    // at a time.
-    void Prime() {
-        if (count_ <= 8) {
-            buffer_ |= static_cast<unsigned>(state_.NextCodedByte()) << (8 - count_);
-            count_ += 8;
-        }
-    }
-    bool Ready2() const { return count_ >= 10; }
-    unsigned Peek2() const { return buffer_ >> 14; }
-    unsigned Peek1() const { return buffer_ >> 15; }
-    void Drop(unsigned n) {
-        buffer_ = (buffer_ << n) & 0xFFFF;
-        count_ -= n;
-    }
-    int GetByte() { return static_cast<int>(Take(8)); }
-    int GetNBits(int n) { return static_cast<int>(Take(static_cast<unsigned>(n))); }
-
-private:
-    // Reads one byte when eight bits or fewer are left, so at least eight are there.
-    unsigned Take(unsigned n) {
-        if (count_ <= 8) {
-            buffer_ |= static_cast<unsigned>(state_.NextCodedByte()) << (8 - count_);
-            count_ += 8;
-        }
-        const unsigned bits = buffer_ >> (16 - n);
-        buffer_ = (buffer_ << n) & 0xFFFF;
-        count_ -= n;
-        return bits;
-    }
-
-    LzhState& state_;
-    unsigned buffer_;
-    unsigned count_;
-};
 
 }  // namespace brevix::lzh
