@@ -12,7 +12,6 @@
 
 namespace brevix::lzh {
 
-
 constexpr int LZH_WINDOW = 4096;
 constexpr int LZH_MAX_MATCH = 60;
 constexpr int LZH_THRESHOLD = 2;

@@ -63,7 +63,7 @@ TEST(ValueText, TrimmedDropsOnlyTheBlanksAround) {
 
 TEST(ValueText, MethodNamesInAnyCaseAndTheStoredIdentifiers) {
     const std::pair<const char*, TCodingMethod> known[] = {
-        {"none", coNone}, {"NON", coNone}, {"rle", coRLE}, {"Rle", coRLE},   {"lzh", coLZH},
+        {"none", coNone}, {"NON", coNone}, {"rle", coRLE},  {"Rle", coRLE},   {"lzh", coLZH},
         {"LZH", coLZH},   {"lh5", coLZH5}, {"LH5", coLZH5}, {"None", coNone},
     };
     for (const auto& [name, expected] : known) {

@@ -44,6 +44,35 @@ std::string Explained(const vcl::Exception& e) {
     return e.Message();
 }
 
+// An existing file is replaced only as the options say; false leaves the entry out.
+bool Approve(const std::string& archive, const std::string& path, const Options& options, int& status) {
+    if (!OutputExists(path)) return true;
+    if (DirectoryExists(path)) {
+        ReportEntry(archive, path, "not extracted: a directory of that name is in the way");
+        status = kExitFailure;
+        return false;
+    }
+    switch (DecideExisting(path, options)) {
+        case ExistingFile::Replace: return true;
+        case ExistingFile::Keep: Notice("kept " + Printable(path) + " as it was"); return false;
+        case ExistingFile::Refuse:
+            ReportEntry(archive, path, std::string("not extracted: ") + kExistsMessage + ", --keep leaves it");
+            status = kExitFailure;
+            return false;
+    }
+    return false;
+}
+
+// A file that cannot be created: says why as far as it can be told.
+void ReportNotCreated(const std::string& archive, const std::string& path, const Options& options) {
+    const std::string directory = vcl::ExtractFilePath(path);
+    if (!options.MakeDirectories && !DirectoryExists(directory))
+        ReportEntry(archive, path, "not extracted: its directory does not exist (-p creates it)");
+    else if (!DirectoryExists(directory))
+        ReportEntry(archive, path, "its directory cannot be created (something else is in its place); not extracted");
+    else ReportEntry(archive, path, "not extracted: unsafe name, or the file cannot be created here");
+}
+
 }  // namespace
 
 int RunExtract(const Options& options, int32_t key) {
@@ -96,36 +125,6 @@ int RunExtract(const Options& options, int32_t key) {
     bar.SetTotal(total);
     bar.Attach(component);
 
-    // An existing file is replaced only as the options say; false leaves the entry out.
-    const auto approve = [&](const std::string& path) {
-        if (!OutputExists(path)) return true;
-        if (DirectoryExists(path)) {
-            ReportEntry(archive, path, "not extracted: a directory of that name is in the way");
-            status = kExitFailure;
-            return false;
-        }
-        switch (DecideExisting(path, options)) {
-            case ExistingFile::Replace: return true;
-            case ExistingFile::Keep: Notice("kept " + Printable(path) + " as it was"); return false;
-            case ExistingFile::Refuse:
-                ReportEntry(archive, path, std::string("not extracted: ") + kExistsMessage + ", --keep leaves it");
-                status = kExitFailure;
-                return false;
-        }
-        return false;
-    };
-    // A file that cannot be created: say why as far as it can be told.
-    const auto notCreated = [&](const std::string& path) {
-        const std::string directory = vcl::ExtractFilePath(path);
-        if (!options.MakeDirectories && !DirectoryExists(directory))
-            ReportEntry(archive, path, "not extracted: its directory does not exist (-p creates it)");
-        else if (!DirectoryExists(directory))
-            ReportEntry(archive, path,
-                        "its directory cannot be created (something else is in its place); not extracted");
-        else ReportEntry(archive, path, "not extracted: unsafe name, or the file cannot be created here");
-        status = kExitFailure;
-    };
-
     // One walk over the entries, as the component expands them: up to the header's total,
     // every entry of a selected name in stored order. A failure inside one entry is
     // reported and the walk goes on with the next, unless the next would fail the same way.
@@ -145,13 +144,14 @@ int RunExtract(const Options& options, int32_t key) {
         const TExpandTarget target = TargetForEntry(walk.Name(), component.TargetPath(), component.AllowRootedNames());
         const std::string& path = target.Path;
         bar.BeginItem(path, walk.Header().OriginalSize);
-        if (!approve(path)) continue;
+        if (!Approve(archive, path, options, status)) continue;
         try {
             std::unique_ptr<vcl::THandleStream> out;
             try {
                 out = OpenTargetFile(component, target, walk.Header().OriginalSize);
             } catch (const vcl::EFOpenError&) {
-                notCreated(path);
+                ReportNotCreated(archive, path, options);
+                status = kExitFailure;
                 continue;
             }
             ExpandEntryInto(component, *file, walk.Header(), id, target, std::move(out));
@@ -164,7 +164,8 @@ int RunExtract(const Options& options, int32_t key) {
     }
     if (walk.Damage() != TEntryDamage::None) {
         bar.Clear();
-        if (contents.Damage.empty()) Report(archive, walk.DamageText());
+        // Only when the archive changed since it was read: the damage was said first otherwise.
+        if (contents.Damage.empty()) Report(archive, EDamagedArchive(walk.DamageText()).Message());
         status = kExitFailure;
     }
     bar.Clear();
