@@ -5,6 +5,7 @@
 #include "vcldb/BlobField.h"
 #include "vcldb/BlobStream.h"
 #include "vclui/Bitmap.h"
+#include "vclui/GraphicBitmaps.h"
 #include "vclui/Picture.h"
 
 namespace brevix {
@@ -28,11 +29,17 @@ void Load(const vcl::TBlobField& Field, vcl::TBitmap& Bitmap) {
 
 const bool registered = [] {
     vcl::TBlobField::RegisterAssignFrom([](vcl::TBlobField& Field, const vcl::TPersistent& Source) {
-        const vcl::TBitmap* bitmap = dynamic_cast<const vcl::TBitmap*>(&Source);
-        if (const auto* picture = dynamic_cast<const vcl::TPicture*>(&Source))
-            bitmap = dynamic_cast<const vcl::TBitmap*>(picture->Graphic());
-        if (bitmap == nullptr) return false;
-        Store(Field, *bitmap);
+        const vcl::TGraphic* graphic = dynamic_cast<const vcl::TGraphic*>(&Source);
+        if (const auto* picture = dynamic_cast<const vcl::TPicture*>(&Source)) graphic = picture->Graphic();
+        if (const auto* bitmap = dynamic_cast<const vcl::TBitmap*>(graphic)) {
+            Store(Field, *bitmap);
+            return true;
+        }
+        if (graphic == nullptr || graphic->Empty()) return false;
+        // The column holds bitmaps: any other picture is stored as one.
+        vcl::TBitmap converted;
+        vcl::GraphicToBitmap(*graphic, converted);
+        Store(Field, converted);
         return true;
     });
     vcl::TBlobField::RegisterAssignTo([](const vcl::TBlobField& Field, vcl::TPersistent& Dest) {

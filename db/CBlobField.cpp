@@ -2,11 +2,23 @@
 
 #include "core/Brevix.h"
 #include "db/CBlobStream.h"
+#include "vcl/CodePages.h"
 #include "vcl/Strings.h"
 #include "vclui/Bitmap.h"
+#include "vclui/GraphicBitmaps.h"
 #include "vclui/Picture.h"
 
 namespace brevix {
+
+namespace {
+
+// The graphic of a picture, or the source itself when it is a graphic.
+const vcl::TGraphic* PictureGraphic(const vcl::TPersistent& Source) {
+    if (const auto* picture = dynamic_cast<const vcl::TPicture*>(&Source)) return picture->Graphic();
+    return dynamic_cast<const vcl::TGraphic*>(&Source);
+}
+
+}  // namespace
 
 TCBlobField::TCBlobField(vcl::TComponent* owner) : vcl::TBlobField(owner) { SetDataType(vcl::ftBlob); }
 
@@ -23,17 +35,22 @@ void TCBlobField::Notification(vcl::TComponent* component, vcl::TOperation opera
 }
 
 std::string TCBlobField::GetAsString() const {
+    // The stream switches Transliterate off while it is open, so it is asked first.
+    const bool text = Transliterate();
     TCBlobStream stream(const_cast<TCBlobField*>(this), vcl::bmRead);
     std::string value(static_cast<size_t>(stream.Size()), '\0');
     if (!value.empty()) stream.ReadBuffer(value.data(), static_cast<int64_t>(value.size()));
     stream.Close();
-    return value;
+    // Text as a plain memo gives it: the plain bytes decoded from the connection's code page.
+    return text ? BytesToText(value) : value;
 }
 
 void TCBlobField::SetAsString(const std::string& Value) {
+    // Encoded before the stream opens: a character the code page cannot hold stores nothing.
+    const std::string plain = Transliterate() ? TextToBytes(vcl::ToCrLf(Value)) : Value;
     TCBlobStream stream(this, vcl::bmWrite);
     // Written even when empty: with a key an empty value is still stored locked.
-    if (stream.Write(Value.data(), static_cast<int64_t>(Value.size())) != static_cast<int64_t>(Value.size()))
+    if (stream.Write(plain.data(), static_cast<int64_t>(plain.size())) != static_cast<int64_t>(plain.size()))
         throw vcl::EWriteError();
     stream.Close();
 }
@@ -98,9 +115,16 @@ void TCBlobField::Assign(const vcl::TPersistent& Source) {
         stream.Close();
     } else if (const auto* bitmap = dynamic_cast<const vcl::TBitmap*>(&Source)) {
         LoadBitmap(*bitmap);
-    } else if (const auto* picture = dynamic_cast<const vcl::TPicture*>(&Source);
-               picture != nullptr && dynamic_cast<const vcl::TBitmap*>(picture->Graphic()) != nullptr) {
-        LoadBitmap(*static_cast<const vcl::TBitmap*>(picture->Graphic()));
+    } else if (const vcl::TGraphic* graphic = PictureGraphic(Source); graphic != nullptr && !graphic->Empty()) {
+        // An icon or any other picture is stored as a bitmap (with its transparency):
+        // a picture column holds nothing else, and clearing it would lose the picture.
+        if (const auto* held = dynamic_cast<const vcl::TBitmap*>(graphic)) {
+            LoadBitmap(*held);
+        } else {
+            vcl::TBitmap converted;
+            vcl::GraphicToBitmap(*graphic, converted);
+            LoadBitmap(converted);
+        }
     } else {
         vcl::TBlobField::Assign(Source);
     }

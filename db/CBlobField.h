@@ -35,6 +35,10 @@ public:
     void Clear() override;
     void LoadFromStream(vcl::TStream& Source) override;
     void SaveToStream(vcl::TStream& Dest) override;
+    // With Transliterate on (a memo field), text as a plain memo field takes it: encoded
+    // into the connection's code page with CR LF line breaks, then compressed; a character
+    // the code page cannot hold raises EDatabaseError and nothing is stored. The byte
+    // operations (streams, string lists, Assign, BlobSize) never convert.
     void SetAsString(const std::string& Value) override;
     // The field is edited through its value, never as text: raises EDatabaseError.
     void SetText(const std::string& Value) override;
@@ -49,6 +53,7 @@ protected:
     // Into a string list its lines; into a bitmap or a picture the bitmap, after skipping
     // a valid picture header whatever the field's type.
     void AssignTo(vcl::TPersistent& Dest) const override;
+    // The expanded value, decoded from the connection's code page when Transliterate is on.
     std::string GetAsString() const override;
     bool GetIsNull() const override;
     // Memo fields show their expanded text; the others "(BLOB)", "(GRAPHIC)" and so on,

@@ -7,6 +7,7 @@
 #include "vclui/Bitmap.h"
 #include "vclui/Canvas.h"
 #include "vclui/Clipboard.h"
+#include "vclui/GraphicBitmaps.h"
 #include "vclui/Forms.h"
 #include "vclui/Picture.h"
 
@@ -121,8 +122,18 @@ void TCDBImage::DataChange(TObject*) {
 void TCDBImage::UpdateData(TObject*) {
     TField* field = TheField();
     if (field == nullptr) return;
-    if (const auto* bitmap = dynamic_cast<const TBitmap*>(FPicture->Graphic())) field->Assign(*bitmap);
-    else field->Clear();
+    const TGraphic* graphic = FPicture->Graphic();
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(graphic)) {
+        field->Assign(*bitmap);
+    } else if (graphic != nullptr && !graphic->Empty()) {
+        // The column holds bitmaps: an icon or any other picture is stored as one (with
+        // its transparency), never dropped.
+        TBitmap converted;
+        GraphicToBitmap(*graphic, converted);
+        field->Assign(converted);
+    } else {
+        field->Clear();
+    }
 }
 
 void TCDBImage::PictureChanged(TObject*) {
@@ -219,6 +230,24 @@ void TCDBImage::PaintPicture(TCanvas& canvas) {
 
     const TRect client = ClientRect();
     const TGraphic* graphic = picture.Graphic();
+    // Transparent pixels show the control's colour: the picture is drawn as a bitmap
+    // flattened over it.
+    TBitmap flat;
+    if (graphic != nullptr && !graphic->Empty()) {
+        TBitmap converted;
+        const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+        if (bitmap == nullptr) {
+            GraphicToBitmap(*graphic, converted);
+            bitmap = &converted;
+        }
+        if (HasAlpha(*bitmap)) {
+            FlattenBitmap(*bitmap, Color(), flat);
+            graphic = &flat;
+        } else if (bitmap == &converted) {
+            flat.Assign(converted);
+            graphic = &flat;
+        }
+    }
     if (FStretch) {
         if (graphic == nullptr || graphic->Empty()) canvas.FillRect(client);
         else canvas.StretchDraw(client, graphic);

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "db/FieldText.h"
 #include "vcl/CodePages.h"
 #include "vcldb/BlobField.h"
 #include "vclui/Dialogs.h"
@@ -77,14 +76,16 @@ void TCDBMemo::ShowText(const std::string& Text) {
         bool value;
         ~Reset() { flag = value; }
     } reset{FShowingText, outer};
-    SetText(Text);
+    // In the editor's own line breaks: the text compares equal to what the editor holds,
+    // so showing a value again (as entering edit state does) keeps the caret where it is.
+    SetText(AdjustLineBreaks(Text));
 }
 
 void TCDBMemo::LoadMemo() {
     TField* linked = FDataLink.Field();
     if (FMemoLoaded || linked == nullptr || !linked->IsBlob()) return;
     try {
-        ShowText(FieldText(*TheField()));
+        ShowText(TheField()->AsString());
         FMemoLoaded = true;
     } catch (const EInvalidOperation& e) {
         // Too large for the editor: say so, and stay read-only so that the message can
@@ -118,7 +119,7 @@ void TCDBMemo::EditingChange(TObject*) { SetEditorReadOnly(!(FDataLink.Editing()
 
 void TCDBMemo::UpdateData(TObject*) {
     // For a compressed field the whole text is compressed once, here.
-    if (TField* field = TheField()) SetFieldText(*field, Text());
+    if (TField* field = TheField()) field->SetAsString(Text());
 }
 
 void TCDBMemo::Change() {
@@ -238,7 +239,7 @@ void TCDBMemo::WMPaint(TMessage& Message) {
             // for the editor is: an error raised while a grid paints would come back
             // with every paint.
             try {
-                text = AdjustLineBreaks(FieldText(*TheField()));
+                text = AdjustLineBreaks(TheField()->AsString());
             } catch (const Exception& e) {
                 text = Parenthesized(e.Message());
             }

@@ -3,7 +3,6 @@
 #include "core/Brevix.h"
 #include "vcl/CodePages.h"
 #include "db/CBlobField.h"
-#include "db/FieldText.h"
 #include "vcldb/Field.h"
 #include "vclui/Dialogs.h"
 #include "vclui/WindowCalls.h"
@@ -107,7 +106,7 @@ void TCDBRichEdit::LoadMemo() {
     try {
         // Plain text is the column's text in the dataset's code page, as the memo keeps it;
         // rich text is 7-bit RTF that names its own code page.
-        if (PlainText()) LoadDocument(FieldText(*TheField()));
+        if (PlainText()) LoadDocument(TheField()->AsString());
         else Lines()->Assign(*TheField());
         FMemoLoaded = true;
     } catch (const vcl::EOutOfResources& e) {
@@ -146,7 +145,7 @@ void TCDBRichEdit::EditingChange(vcl::TObject*) {
 
 void TCDBRichEdit::UpdateData(vcl::TObject*) {
     vcl::TField* field = FDataLink.Field();
-    if (IsBlobField(field) && PlainText()) SetFieldText(*TheField(), SaveDocument());
+    if (IsBlobField(field) && PlainText()) TheField()->SetAsString(SaveDocument());
     else if (IsBlobField(field)) TheField()->Assign(*Lines());
     else field->SetAsString(Text());
 }

@@ -13,6 +13,7 @@
 
 #include "vclui/Dialogs.h"
 #include "vclui/Forms.h"
+#include "vclui/KeptBytes.h"
 #include "vclui/TextEditor.h"
 
 namespace vcl {
@@ -50,11 +51,11 @@ QString ToEditorText(const std::string& text) {
             lf.push_back(text[i]);
         }
     }
-    return QString::fromStdString(lf);
+    return BytesToEditorString(lf);
 }
 
 std::string FromEditorText(const QString& text) {
-    const std::string utf8 = text.toStdString();
+    const std::string utf8 = EditorStringToBytes(text);
     std::string out;
     out.reserve(utf8.size() + utf8.size() / 16);
     for (char c : utf8) {
@@ -365,20 +366,35 @@ void TCustomMemo::TextRefused() { throw EInvalidOperation("Text exceeds memo cap
 
 QWidget* TCustomMemo::ClientWidget() const { return FEditor != nullptr ? FEditor->Widget()->viewport() : nullptr; }
 
-size_t TCustomMemo::Room() const {
-    if (FMaxLength <= 0 || FEditor == nullptr) return SIZE_MAX;
+size_t TCustomMemo::KeptLength() const {
     const QTextDocument* doc = FEditor->Document();
     // Line breaks count as two characters, as they do in the text.
     const size_t length = static_cast<size_t>(doc->characterCount() - 1 + doc->blockCount() - 1);
     const QTextCursor cursor = FEditor->TextCursor();
     const size_t selected = static_cast<size_t>(cursor.selectionEnd() - cursor.selectionStart());
-    const size_t used = length - std::min(length, selected);
+    return length - std::min(length, selected);
+}
+
+size_t TCustomMemo::Room() const {
+    if (FMaxLength <= 0 || FEditor == nullptr) return SIZE_MAX;
+    const size_t used = KeptLength();
     return static_cast<size_t>(FMaxLength) > used ? static_cast<size_t>(FMaxLength) - used : 0;
+}
+
+bool TCustomMemo::FitsCapacity(size_t Count) {
+    if (FEditor == nullptr) return true;
+    const size_t used = KeptLength();
+    if (used <= FCapacity && Count <= FCapacity - used) return true;
+    MessageBeep(MB_OK);
+    ShowMessage("Text exceeds memo capacity: the editor holds at most " + std::to_string(FCapacity) +
+                " characters, so this text was not inserted");
+    return false;
 }
 
 void TCustomMemo::InsertLimited(const std::string& Text) {
     if (FEditor == nullptr || FReadOnly) return;
     QString text = ToEditorText(Text);
+    if (!FitsCapacity(static_cast<size_t>(text.size() + text.count(u'\n')))) return;
     const size_t room = Room();
     if (room != SIZE_MAX) {
         // Cut at the room left, a line break taking two.
@@ -417,6 +433,7 @@ bool TCustomMemo::WindowKey(QKeyEvent* Event) {
     if (enter && !(Event->modifiers() & Qt::ShiftModifier)) {
         // The line break is made here: the editor widget ignores Ctrl+Enter, and on an
         // empty formatted paragraph it drops the formatting instead of breaking the line.
+        if (!FitsCapacity(2)) return true;
         if (Room() < 2) {
             MessageBeep(MB_OK);
             return true;
@@ -429,6 +446,7 @@ bool TCustomMemo::WindowKey(QKeyEvent* Event) {
     const QString text = enter ? QString("\n") : Event->text();
     if (text.isEmpty() || (!enter && !text[0].isPrint() && text[0] != '\t')) return false;
     const size_t need = enter ? 2 : static_cast<size_t>(text.size());  // Shift+Enter: a line break
+    if (!FitsCapacity(need)) return true;
     if (need > Room()) {
         MessageBeep(MB_OK);
         return true;

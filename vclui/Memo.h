@@ -128,6 +128,11 @@ protected:
     void InsertLimited(const std::string& Text);
     // Characters the user may still add, or SIZE_MAX without a limit.
     size_t Room() const;
+    // Whether Count more characters (a line break counting two) fit the capacity once the
+    // selection they replace is gone. When they do not, the user is told (a beep and a
+    // message) and nothing may be inserted: text past the capacity could be stored but
+    // never shown again.
+    bool FitsCapacity(size_t Count);
     // The window's own commands chosen from its context menu go through the messages
     // (WM_CUT, WM_PASTE, ...), so a handler that refuses them refuses them there too.
     bool WindowContextMenu(QContextMenuEvent* Event) override;
@@ -150,6 +155,8 @@ protected:
 private:
     void ApplyReadOnly();
     void ApplyHideSelection();
+    // Characters of the text that stay when the selection is replaced.
+    size_t KeptLength() const;
 
     TMemoLines FLines;
     std::unique_ptr<TTextEditor> FEditor;

@@ -287,6 +287,7 @@ void TCustomRichEdit::PasteText() {
     // Formatted text keeps its formatting when it fits; past MaxLength it is cut as plain text.
     const size_t room = Room();
     const QString text = QGuiApplication::clipboard()->text();
+    if (!FitsCapacity(static_cast<size_t>(text.size() + text.count(u'\n')))) return;
     if (room == SIZE_MAX || static_cast<size_t>(text.size() + text.count(u'\n')) <= room) TextEditor()->Paste();
     else InsertLimited(text.toStdString());
 }

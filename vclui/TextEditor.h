@@ -57,7 +57,17 @@ public:
     void SetTextInteractionFlags(Qt::TextInteractionFlags Flags) override { FEdit->setTextInteractionFlags(Flags); }
     void SetTabChangesFocus(bool Value) override { FEdit->setTabChangesFocus(Value); }
     void SetPlainText(const QString& Text) override { FEdit->setPlainText(Text); }
-    QString PlainText() const override { return FEdit->toPlainText(); }
+    // The document's characters with its paragraph and line separators as line feeds. Not
+    // toPlainText(): that also turns no-break spaces into spaces, which would change
+    // the stored bytes of text nobody edited.
+    QString PlainText() const override {
+        QString text = FEdit->document()->toRawText();
+        for (QChar& c : text) {
+            const char16_t u = c.unicode();
+            if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xFDD0 || u == 0xFDD1) c = u'\n';
+        }
+        return text;
+    }
     void Cut() override { FEdit->cut(); }
     void Copy() override { FEdit->copy(); }
     void Paste() override { FEdit->paste(); }
