@@ -230,27 +230,18 @@ void TCDBImage::PaintPicture(TCanvas& canvas) {
 
     const TRect client = ClientRect();
     const TGraphic* graphic = picture.Graphic();
-    // Transparent pixels show the control's colour: the picture is drawn as a bitmap
-    // flattened over it.
+    // Transparent pixels show the control's colour: a bitmap with alpha is drawn
+    // flattened over it, any other graphic over a fill of it.
     TBitmap flat;
-    if (graphic != nullptr && !graphic->Empty()) {
-        TBitmap converted;
-        const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
-        if (bitmap == nullptr) {
-            GraphicToBitmap(*graphic, converted);
-            bitmap = &converted;
-        }
-        if (HasAlpha(*bitmap)) {
-            FlattenBitmap(*bitmap, Color(), flat);
-            graphic = &flat;
-        } else if (bitmap == &converted) {
-            flat.Assign(converted);
-            graphic = &flat;
-        }
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+    if (bitmap != nullptr && HasAlpha(*bitmap)) {
+        FlattenBitmap(*bitmap, Color(), flat);
+        graphic = &flat;
     }
+    const bool underfill = graphic != nullptr && bitmap == nullptr && !graphic->Empty();
     if (FStretch) {
-        if (graphic == nullptr || graphic->Empty()) canvas.FillRect(client);
-        else canvas.StretchDraw(client, graphic);
+        if (graphic == nullptr || graphic->Empty() || underfill) canvas.FillRect(client);
+        if (graphic != nullptr && !graphic->Empty()) canvas.StretchDraw(client, graphic);
         return;
     }
     TRect r = Rect(0, 0, picture.Width(), picture.Height());
@@ -261,6 +252,7 @@ void TCDBImage::PaintPicture(TCanvas& canvas) {
         const int dy = (client.Height() - picture.Height()) / 2;
         r = Rect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
     }
+    if (underfill) canvas.FillRect(r);
     canvas.StretchDraw(r, graphic);
     // Fill only around the picture.
     canvas.ExcludeClipRect(r.Left, r.Top, r.Right, r.Bottom);

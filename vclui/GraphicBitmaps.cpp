@@ -4,6 +4,7 @@
 
 #include "vclui/Bitmap.h"
 #include "vclui/Icon.h"
+#include "vclui/RasterImage.h"
 #include "vclui/QtConvert.h"
 
 namespace vcl {
@@ -19,6 +20,10 @@ void GraphicToBitmap(const TGraphic& Graphic, TBitmap& Bitmap) {
     }
     if (const auto* icon = dynamic_cast<const TIcon*>(&Graphic)) {
         Bitmap.FromImage(icon->Image());
+        return;
+    }
+    if (const auto* image = dynamic_cast<const TRasterImage*>(&Graphic)) {
+        Bitmap.FromImage(image->Image());
         return;
     }
     TBitmap drawn;

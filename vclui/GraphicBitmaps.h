@@ -11,8 +11,8 @@ namespace vcl {
 class TBitmap;
 class TGraphic;
 
-// A copy of a bitmap; an icon's image with its transparency (32 bits); any other graphic
-// drawn over white at its own size (24 bits). An empty graphic gives an empty bitmap.
+// A copy of a bitmap; the image of an icon or an image file (PNG, JPEG, GIF) with its transparency (32 bits); any other
+// graphic drawn over white at its own size (24 bits). An empty graphic gives an empty bitmap.
 VCLUI_API void GraphicToBitmap(const TGraphic& Graphic, TBitmap& Bitmap);
 
 // A 32-bit bitmap keeps its fourth bytes as stored; most writers leave them 0 and mean

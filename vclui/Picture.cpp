@@ -6,6 +6,7 @@
 #include "vcl/Properties.h"
 #include "vclui/Bitmap.h"
 #include "vclui/Icon.h"
+#include "vclui/RasterImage.h"
 
 namespace vcl {
 
@@ -25,6 +26,9 @@ struct Registry {
         Classes["TIcon"] = [] { return std::make_unique<TIcon>(); };
         Formats.push_back({"bmp", "Bitmaps", "TBitmap"});
         Formats.push_back({"ico", "Icons", "TIcon"});
+        Classes["TRasterImage"] = [] { return std::make_unique<TRasterImage>(); };
+        for (const char* extension : {"png", "jpg", "jpeg", "gif"})
+            Formats.push_back({extension, "Image files", "TRasterImage"});
     }
 };
 

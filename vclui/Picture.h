@@ -58,8 +58,8 @@ public:
     // Raised after the graphic is replaced or changes.
     TNotifyEvent OnChange;
 
-    // The registry of graphic classes. TBitmap ("bmp") and TIcon ("ico") are registered
-    // from the start; registering a class name again replaces its factory.
+    // The registry of graphic classes. TBitmap ("bmp"), TIcon ("ico") and TRasterImage
+    // ("png", "jpg", "jpeg", "gif") are registered from the start; registering a class name again replaces its factory.
     static void RegisterGraphicClass(const std::string& ClassName, TGraphicFactory Factory);
     static void RegisterFileFormat(const std::string& Extension, const std::string& Description,
                                    const std::string& ClassName);

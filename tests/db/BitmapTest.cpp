@@ -55,7 +55,9 @@ TEST_P(CompressedTable, BitmapsGoInWithAHeaderOnlyInPictureColumns) {
         const std::string plain = c.WithHeader ? Header(static_cast<int32_t>(image.size())) + image : image;
         Table().Edit();
         c.Field->Assign(*bitmap);
-        EXPECT_EQ(c.Field->AsString(), plain);
+        vcl::TMemoryStream value;
+        c.Field->SaveToStream(value);
+        EXPECT_EQ(brevix::test::Contents(value), plain);
         EXPECT_TRUE(m->Transliterate());
         Table().Post();
         EXPECT_EQ(Stored(c.Field->FieldName()), Compressed(plain, coLZH5));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CompressedDb.h"
+#include "vcl/CodePages.h"
 #include "db/CBlobStream.h"
 
 using namespace brevix;
@@ -109,12 +110,18 @@ TEST_P(CompressedTable, MemoBytesReachTheCoderUntranslated) {
     for (TBrevix* source : {&Brevix, static_cast<TBrevix*>(nullptr)}) {
         SCOPED_TRACE(source ? "compressed" : "plain");
         m->SetCompressSource(source);
+        // Streams carry bytes; AsString is the text a plain memo field gives.
         Table().Edit();
-        m->SetAsString(text);
+        vcl::TMemoryStream in;
+        brevix::test::Fill(in, text);
+        m->LoadFromStream(in);
         EXPECT_TRUE(m->Transliterate());
         Table().Post();
         EXPECT_EQ(Stored("m"), Compressed(text, source ? coLZH5 : coNone));
-        EXPECT_EQ(m->AsString(), text);
+        vcl::TMemoryStream out;
+        m->SaveToStream(out);
+        EXPECT_EQ(brevix::test::Contents(out), text);
+        EXPECT_EQ(m->AsString(), vcl::DecodeText(text, 1252));
         EXPECT_TRUE(m->Transliterate());
     }
 }

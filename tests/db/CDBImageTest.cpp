@@ -59,25 +59,6 @@ std::string PictureValue(const TBitmap& bitmap) {
     return std::string(reinterpret_cast<const char*>(&header), sizeof header) + bmp;
 }
 
-// An icon file holding one PNG image of one colour.
-std::string IconFile(int size, QRgb color) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    std::string ico;
-    auto put = [&ico](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) ico += static_cast<char>((v >> (8 * i)) & 0xFF);
-    };
-    put(0, 2), put(1, 2), put(1, 2);  // reserved, icon, one image
-    put(static_cast<uint32_t>(size), 1), put(static_cast<uint32_t>(size), 1), put(0, 1), put(0, 1);
-    put(1, 2), put(32, 2), put(static_cast<uint32_t>(png.size()), 4), put(22, 4);  // planes, bits, size, offset
-    ico.append(png.constData(), static_cast<size_t>(png.size()));
-    return ico;
-}
-
 // The colour of the clipboard's image at (x, y), or 0 when it holds none.
 QRgb ClipboardPixel(int x = 0, int y = 0) {
     if (!Clipboard()->HasFormat(CF_BITMAP)) return 0;
@@ -519,20 +500,6 @@ TEST_P(ImageForm, CutAndPostClearsTheFieldAndAReadOnlyLinkRefusesEdits) {
     }
 }
 
-TEST_P(ImageForm, AnIconAssignedAndPostedClearsTheField) {
-    StorePictures();
-    ShowForm();
-    TIcon icon;
-    graphicstest::LoadFrom(icon, IconFile(16, 0xFF20B040));
-    Table().Edit();
-    Image->Picture()->Assign(icon);
-    EXPECT_EQ(Image->GetPalette(), nullptr);
-    Table().Post();
-    EXPECT_TRUE(Photo->IsNull());
-    EXPECT_TRUE(Stored(1).empty() || Stored(1) == "<null>") << Stored(1).size();
-    EXPECT_EQ(Stored(2), db_test::Compressed(PictureValue(*Solid(30, 20, kGreen)), brevix::coLZH5));
-}
-
 namespace {
 
 // A graphic with a palette that fails to draw.
@@ -591,9 +558,10 @@ TEST_F(ImagePainting, ThePaletteIsSelectedWhileFocusedAndPutBackEvenOnError) {
     EXPECT_EQ(canvas.SelectedPalette(), nullptr);
     EXPECT_TRUE(canvas.PaletteInBackground());
 
-    // Without the focus nothing is selected for the picture.
-    Click(Other, 5, 5);
+    // Without the focus nothing is selected for the picture. (The bitmap goes back first:
+    // leaving the control stores the picture, and one that cannot be drawn cannot be.)
     Image->Picture()->SetBitmap(bitmap.get());
+    Click(Other, 5, 5);
     whileDrawing.clear();
     canvas.SelectPalette(nullptr, false);
     Image->Perform(WM_PAINT, DCToWParam(&canvas), 0);

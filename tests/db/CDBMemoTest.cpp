@@ -202,7 +202,7 @@ TEST_P(MemoForm, LeavingTheMemoDoesNotWriteButPostingStoresTheCompressedText) {
     ASSERT_TRUE(Other->Focused());
     EXPECT_EQ(Table().State(), vcl::dsEdit);
     EXPECT_FALSE(Memo->CompressedField()->Modified());
-    EXPECT_EQ(Memo->CompressedField()->AsString(), kFirstStored);
+    EXPECT_EQ(Memo->CompressedField()->AsString(), kFirst);
     EXPECT_EQ(Memo->Text(), typed);
 
     Table().Post();

@@ -6,7 +6,6 @@
 
 #include "CompressedDb.h"
 #include "db/FieldSubstitution.h"
-#include "db/FieldText.h"
 #include "vcl/ClassRegistry.h"
 #include "vclui/Dialogs.h"
 
@@ -392,26 +391,25 @@ namespace {
 
 using db_test::CompressedTable;
 
-TEST_P(CompressedTable, EditorTextGoesThroughTheConnectionsCodePage) {
+TEST_P(CompressedTable, MemoTextGoesThroughTheConnectionsCodePage) {
     // "café" with a bare line feed: stored as 1252 bytes with CR LF, then compressed.
     const std::string text = "caf\xC3\xA9\n" + db_test::Text(200);
     const std::string stored = "caf\xE9\r\n" + db_test::Text(200);
     Table().Edit();
-    SetFieldText(*m, text);
+    m->SetAsString(text);
     Table().Post();
     EXPECT_EQ(Stored("m"), db_test::Compressed(stored, coLZH5));
-    EXPECT_EQ(m->AsString(), stored);
-    EXPECT_EQ(FieldText(*m), "caf\xC3\xA9\r\n" + db_test::Text(200));
+    EXPECT_EQ(m->AsString(), "caf\xC3\xA9\r\n" + db_test::Text(200));
 
     // A character 1252 cannot hold is refused, and nothing is stored.
     Table().Edit();
-    EXPECT_THROW(SetFieldText(*m, "\xE6\x97\xA5"), vcl::EDatabaseError);
+    EXPECT_THROW(m->SetAsString("\xE6\x97\xA5"), vcl::EDatabaseError);
     Table().Post();
     EXPECT_EQ(Stored("m"), db_test::Compressed(stored, coLZH5));
 
     // Without translation the text is the value.
     m->SetTransliterate(false);
-    EXPECT_EQ(FieldText(*m), stored);
+    EXPECT_EQ(m->AsString(), stored);
     m->SetTransliterate(true);
 }
 
