@@ -80,11 +80,27 @@ std::string CompressedBy(TBrevix& brevix, const std::string& plain) {
     return p == nullptr ? std::string() : std::string(p, static_cast<size_t>(dest.Size()));
 }
 
+// The field's plain bytes, and new ones, through its stream (a memo's AsString is text
+// in the connection's code page, not bytes).
+std::string Bytes(TCBlobField& field) {
+    TCBlobStream stream(&field, vcl::bmRead);
+    std::string bytes(static_cast<size_t>(stream.Size()), '\0');
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.Close();
+    return bytes;
+}
+
+void SetBytes(TCBlobField& field, const std::string& bytes) {
+    TCBlobStream stream(&field, vcl::bmWrite);
+    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.Close();
+}
+
 // The stored bytes of the field, as they are.
 std::string StoredBytes(TCBlobField& field) {
     TBrevix* source = field.CompressSource();
     field.SetCompressSource(nullptr);
-    std::string bytes = field.AsString();
+    std::string bytes = Bytes(field);
     field.SetCompressSource(source);
     return bytes;
 }
@@ -113,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The stored bytes go in untouched, through the field without a CompressSource.
     field.SetCompressSource(nullptr);
     table.Edit();
-    field.SetAsString(stored);
+    SetBytes(field, stored);
     table.Post();
     field.SetCompressSource(&fixture.Brevix);
     Check(field.IsNull() == stored.empty(), "null test disagrees with the stored bytes");
@@ -121,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string plain;
     bool readable = false;
     try {
-        plain = field.AsString();
+        plain = Bytes(field);
         readable = true;
     } catch (const vcl::Exception&) {
     }
@@ -149,11 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (readable && (options & 0x10)) {
-        field.SetAsString(plain);
+        SetBytes(field, plain);
         table.Post();
         Check(StoredBytes(field) == CompressedBy(fixture.Brevix, plain),
               "stored bytes differ from what Compress writes");
-        Check(field.AsString() == plain, "value did not read back after writing");
+        Check(Bytes(field) == plain, "value did not read back after writing");
     } else {
         table.Cancel();
     }

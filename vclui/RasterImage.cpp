@@ -62,8 +62,6 @@ void TRasterImage::SaveToStream(TStream& Stream) const {
     if (!FData.empty()) Stream.WriteBuffer(FData.data(), static_cast<int64_t>(FData.size()));
 }
 
-void TRasterImage::Draw(TCanvas& Canvas, const TRect& Rect) const {
-    Canvas.Painter().drawImage(ToQRect(Rect), FImage);
-}
+void TRasterImage::Draw(TCanvas& Canvas, const TRect& Rect) const { Canvas.Painter().drawImage(ToQRect(Rect), FImage); }
 
 }  // namespace vcl

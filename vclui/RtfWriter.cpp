@@ -82,7 +82,11 @@ private:
         const QFont font = f.font().resolve(FDocument.defaultFont());
         TResolvedChar r;
         r.Family = font.family();
-        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+        // A size in pixels (the control's font is one) is the same size in points at the
+        // document's 96 pixels an inch; writing it as the 12-point default would change it.
+        double points = font.pointSizeF();
+        if (points <= 0 && font.pixelSize() > 0) points = font.pixelSize() * 72.0 / 96.0;
+        if (points <= 0) points = 12.0;
         r.HalfPoints = static_cast<int>(std::clamp(std::lround(points * 2), 2L, long{kMaxHalfPoints}));
         r.Bold = font.weight() >= QFont::DemiBold;
         r.Italic = font.italic();

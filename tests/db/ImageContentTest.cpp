@@ -57,9 +57,10 @@ std::string IconOf(const std::string& png, int size) {
 }
 
 // A 1 x 1 GIF of one white pixel (Qt reads GIF but does not write it).
-const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
-                       "\x21\xF9\x04\x00\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
-                       43);
+const std::string kGif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\xFF\xFF\x00\x00\x00"
+    "\x21\xF9\x04\x00\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+    43);
 
 uint32_t Le(const std::string& s, size_t at, int bytes) {
     uint32_t v = 0;
@@ -134,7 +135,8 @@ protected:
     // The grabbed colour at a fraction of the image's client area.
     QRgb Shown(const QImage& shot, double fx, double fy) {
         const QRect client = static_cast<QFrame*>(Image->Handle())->contentsRect();
-        const QPoint at = client.topLeft() + QPoint(static_cast<int>(client.width() * fx), static_cast<int>(client.height() * fy));
+        const QPoint at =
+            client.topLeft() + QPoint(static_cast<int>(client.width() * fx), static_cast<int>(client.height() * fy));
         return shot.pixel(Image->Handle()->mapTo(Form->Handle(), at)) | 0xFF000000u;
     }
 
@@ -200,8 +202,9 @@ TEST_P(ImageContent, APictureThatIsNoBitmapIsStoredAsOneWithItsTransparency) {
         // Read back, the transparent half shows the control's colour.
         Table().Close();
         Table().Open();
-        const QImage shot = SavePng(std::string("image-content-") + (GetParam() == db_test::Backend::Pg ? "pg-" : "sqlite-") +
-                                    (c.file.empty() ? "pasted" : c.file));
+        const QImage shot =
+            SavePng(std::string("image-content-") + (GetParam() == db_test::Backend::Pg ? "pg-" : "sqlite-") +
+                    (c.file.empty() ? "pasted" : c.file));
         if (c.right == 0x00000000) {
             EXPECT_EQ(Shown(shot, 0.25, 0.5), kRed);
             EXPECT_EQ(Shown(shot, 0.75, 0.5), kYellow);

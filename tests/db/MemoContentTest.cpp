@@ -75,7 +75,9 @@ protected:
         return db_test::ReadFile(dir.Path() + "stored.txt");
     }
     vcl::TDBDataSet& Table() { return Data->Table(); }
-    TCMemoField* Notes() { return Memo->CompressedField() ? static_cast<TCMemoField*>(Memo->CompressedField()) : nullptr; }
+    TCMemoField* Notes() {
+        return Memo->CompressedField() ? static_cast<TCMemoField*>(Memo->CompressedField()) : nullptr;
+    }
 
     TempDir dir;
     bool Shown = false;

@@ -54,8 +54,10 @@ size_t SizeOf(int id, int version) {
     return sizes[static_cast<size_t>(id * 7 + version) % 6];
 }
 
+// Memo text as a memo holds it: CR LF line breaks.
 std::string MemoValue(int id, int version) {
-    return Label(id, version) + Text(SizeOf(id, version), static_cast<uint32_t>(id * 1000 + version));
+    return "record " + std::to_string(id) + " version " + std::to_string(version) + "\r\n" +
+           Text(SizeOf(id, version), static_cast<uint32_t>(id * 1000 + version));
 }
 
 // Binary, and half of it incompressible.

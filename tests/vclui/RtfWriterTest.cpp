@@ -66,6 +66,20 @@ TEST(RtfWriter, ARichEditDocumentReadAndWrittenAgainIsUnchanged) {
     EXPECT_EQ(second.blockCount(), 5);
 }
 
+TEST(RtfWriter, TextInAFontSizedInPixelsKeepsItsSize) {
+    // A rich edit's default font is the control's, sized in pixels (96 to the inch).
+    for (const auto& [pixels, halfPoints] :
+         {std::pair{20, "\\fs30"}, std::pair{16, "\\fs24"}, std::pair{12, "\\fs18"}}) {
+        QTextDocument doc;
+        QFont font("Sans");
+        font.setPixelSize(pixels);
+        doc.setDefaultFont(font);
+        QTextCursor(&doc).insertText("sized");
+        const std::string rtf = vcl::WriteRtf(doc);
+        EXPECT_NE(rtf.find(std::string(halfPoints) + " sized"), std::string::npos) << pixels << "\n" << rtf;
+    }
+}
+
 TEST(RtfWriter, FontNamesAreWrittenSoTheyReadBack) {
     QTextDocument doc;
     QTextCursor c(&doc);

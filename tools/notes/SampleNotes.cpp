@@ -7,6 +7,7 @@
 #include "SamplePictures.h"
 #include "db/CBlobField.h"
 #include "vcldb/SQLiteDataSet.h"
+#include "vcl/Streams.h"
 #include "vclui/Bitmap.h"
 #include "vclui/RtfWriter.h"
 
@@ -181,7 +182,12 @@ void CreateSampleNotes(vcl::TSQLiteConnection& Connection, brevix::TBrevix& Brev
             table.Append();
             table.FieldByName("title")->SetAsString(sample.Title);
             note->SetAsString(sample.Text);
-            document->SetAsString(sample.Document);
+            // Rich text is bytes, stored as the rich edit stores them (no line-break or
+            // code-page conversion, which is for text).
+            vcl::TMemoryStream rtf;
+            if (!sample.Document.empty())
+                rtf.WriteBuffer(sample.Document.data(), static_cast<int64_t>(sample.Document.size()));
+            document->LoadFromStream(rtf);
             const std::unique_ptr<vcl::TBitmap> bitmap = SamplePicture(sample.PictureNo);
             picture->Assign(*bitmap);
             table.Post();
