@@ -8,6 +8,7 @@
 
 #include "vcl/Exceptions.h"
 #include "vclui/Controls.h"
+#include "vclui/KeptBytes.h"
 #include "vclui/RtfWriter.h"
 
 namespace vcl {
@@ -17,7 +18,8 @@ namespace {
 constexpr int kUtf8 = 65001;
 
 QString DecodePlain(std::string_view bytes, int codePage) {
-    if (codePage == kUtf8) return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Bytes that are not UTF-8 (another program's code page) are kept for the way back.
+    if (codePage == kUtf8) return BytesToEditorString(bytes);
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (const char b : bytes) text.append(QChar(DecodeStoredByte(codePage, static_cast<uint8_t>(b))));
@@ -36,9 +38,10 @@ std::string EncodePlain(const QString& text, int codePage) {
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
             if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
-            else if (c.isSurrogate()) throw EConvertError(Unstorable(c.unicode(), codePage));
+            else if (c.isSurrogate() && !(c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF))
+                throw EConvertError(Unstorable(c.unicode(), codePage));
         }
-        return text.toStdString();
+        return EditorStringToBytes(text);
     }
     const int page = IsSingleByteCodePage(codePage) ? codePage : kDefaultCodePage;
     std::string out;

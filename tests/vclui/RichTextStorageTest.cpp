@@ -54,6 +54,8 @@ TEST(RichTextStorage, UnchangedPlainTextSavesTheSameBytes) {
         {"a\x81\x8D\x8F\x90\x9Dz\r\n", 1252},  // bytes 1252 leaves undefined
         {"\xCF\xF0\xE8\xE2\xE5\xF2\r\n", 1251},
         {"\xE2\x82\xAC \xF0\x9F\x98\x80\r\n", 65001},
+        {"caf\xE9 \xC3( \xE2\x82\r\n", 65001},  // bytes that are not UTF-8, kept as they are
+        {"no-break\xA0space\r\n", 1252},
         {"", 1252},
     };
     for (const auto& c : cases) {
