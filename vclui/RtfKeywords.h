@@ -13,7 +13,10 @@ enum class TKeyword {
     Ansi, AnsiCodePage, Mac, Pc, Pca, DefaultFont, FontCharset, UnicodeSkip, Unicode, Binary,
     Red, Green, Blue,
     // Text.
-    Par, Line, Tab, Cell, Character,
+    Par, Line, Tab, Character,
+    // Tables: a row's definition (\trowd, \cellxN, \trautofit), its paragraphs (\intbl)
+    // and the ends of its cells and of the row.
+    RowDefaults, CellRight, RowAutoFit, InTable, Cell, Row,
     // Character formatting.
     Plain, Font, FontSize, Bold, Italic, Underline, NoUnderline, Strike, Protect, Foreground, Background,
     Super, Sub, NoSuperSub, Up, Down,

@@ -7,7 +7,11 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLength>
 #include <QTextOption>
+#include <QTextTable>
+#include <QTextTableCell>
+#include <QTextTableFormat>
 
 #include <algorithm>
 #include <cstdint>
@@ -33,6 +37,7 @@ constexpr int kDefaultHalfPoints = 24;
 constexpr int kMaxUnicodeSkip = 255;
 constexpr size_t kMaxTabStops = 64;
 constexpr size_t kMaxKeywordLength = 32;
+constexpr int kMaxColumns = 64;  // a row's cells past this share its last column
 
 enum class TDestination { Text, FontTable, ColorTable, AnsiAlternative, Skip };
 
@@ -74,6 +79,7 @@ struct TParaState {
     bool LineMultiple = false;
     std::vector<TTabStop> Tabs;
     QTextOption::TabType PendingTabType = QTextOption::LeftTab;
+    bool InTable = false;
 };
 
 struct TGroup {
@@ -93,6 +99,22 @@ struct TParagraph {
     TParaState Para;
     TCharState Mark;  // the formatting of the paragraph mark, which sizes an empty line
     std::vector<TRun> Runs;
+    int Table = -1;  // the table whose cell holds the paragraph; -1: none
+    int Row = 0;
+    int Column = 0;
+};
+
+// The definition of the row being read (\trowd): the right edges of its cells.
+struct TRowDefinition {
+    std::vector<int> CellRight;  // twips
+    bool AutoFit = false;
+};
+
+struct TTable {
+    int Rows = 0;
+    int Columns = 0;
+    std::vector<int> Widths;  // twips, from the first row that defines every column
+    bool AutoFit = false;
 };
 
 struct TFontEntry {
@@ -162,9 +184,30 @@ public:
         document.setUndoRedoEnabled(false);
         document.clear();
         QTextCursor cursor(&document);
-        for (size_t i = 0; i < FParagraphs.size(); ++i) {
-            const TParagraph& p = FParagraphs[i];
-            if (i == 0) {
+        bool fresh = true;  // the cursor is in an empty block that no paragraph has taken
+        QTextTable* table = nullptr;
+        int tableIndex = -1, row = -1, column = -1;
+        for (const TParagraph& p : FParagraphs) {
+            if (p.Table >= 0) {
+                if (p.Table != tableIndex) {
+                    const TTable& t = FTables[static_cast<size_t>(p.Table)];
+                    table = cursor.insertTable(t.Rows, t.Columns, TableFormat(t));
+                    tableIndex = p.Table;
+                    row = column = -1;
+                }
+                if (p.Row != row || p.Column != column) {
+                    cursor = table->cellAt(p.Row, p.Column).firstCursorPosition();
+                    row = p.Row;
+                    column = p.Column;
+                    fresh = true;
+                }
+            } else if (table != nullptr) {
+                cursor.setPosition(table->lastPosition() + 1);
+                table = nullptr;
+                tableIndex = -1;
+                fresh = true;
+            }
+            if (std::exchange(fresh, false)) {
                 cursor.setBlockFormat(BlockFormat(p.Para));
                 cursor.setBlockCharFormat(CharFormat(p.Mark));
             } else {
@@ -340,8 +383,23 @@ private:
 
             case TKeyword::Par: Paragraph(); break;
             case TKeyword::Line: TextCharacter(u'\u2028'); break;
-            case TKeyword::Tab:
-            case TKeyword::Cell: TextCharacter(u'\t'); break;
+            case TKeyword::Tab: TextCharacter(u'\t'); break;
+            case TKeyword::RowDefaults: FRowDefinition = {}; break;
+            case TKeyword::CellRight:
+                if (FRowDefinition.CellRight.size() < kMaxColumns)
+                    FRowDefinition.CellRight.push_back(std::clamp(param, 0, kMaxColumns * kMaxTwips));
+                break;
+            case TKeyword::RowAutoFit: FRowDefinition.AutoFit = on; break;
+            case TKeyword::InTable: pa.InTable = true; break;
+            case TKeyword::Cell:
+                // Outside a table a cell's end is read as the tab that separated cells of old.
+                if (pa.InTable) EndCell();
+                else TextCharacter(u'\t');
+                break;
+            case TKeyword::Row:
+                if (pa.InTable || FTableOpen) EndRow();
+                else Paragraph();
+                break;
             case TKeyword::Character: TextCharacter(info.Character); break;
 
             case TKeyword::Plain: ch = TCharState{}; break;
@@ -521,24 +579,87 @@ private:
     void Paragraph() {
         if (Group().Destination != TDestination::Text) return;
         if (TakeSkipped()) return;
+        PushParagraph(Group());
+    }
+
+    void PushParagraph(const TGroup& g) {
         if (static_cast<int>(FParagraphs.size()) >= FLimits.MaxParagraphs)
             throw EOutOfResources("The rich text holds more than " + std::to_string(FLimits.MaxParagraphs) +
                                   " paragraphs");
-        FCurrent.Para = Group().Para;
-        FCurrent.Mark = Group().Char;
+        FCurrent.Para = g.Para;
+        FCurrent.Mark = g.Char;
+        if (g.Para.InTable) {
+            if (!FTableOpen) {
+                FTables.emplace_back();
+                FTableOpen = true;
+                FCellIndex = 0;
+                FRowColumns = 0;
+            }
+            FCurrent.Table = static_cast<int>(FTables.size()) - 1;
+            FCurrent.Row = FTables.back().Rows;
+            FCurrent.Column = std::min(FCellIndex, kMaxColumns - 1);
+            FRowColumns = std::max(FRowColumns, FCurrent.Column + 1);
+        } else {
+            CloseTable();
+        }
         FParagraphs.push_back(std::move(FCurrent));
         FCurrent = {};
+    }
+
+    // \cell: the paragraph before it is the last of the cell.
+    void EndCell() {
+        if (Group().Destination != TDestination::Text) return;
+        if (TakeSkipped()) return;
+        PushParagraph(Group());
+        ++FCellIndex;
+    }
+
+    // \row: the row's cells are complete; text after the last \cell is a cell of its own.
+    void EndRow() {
+        if (Group().Destination != TDestination::Text) return;
+        if (TakeSkipped()) return;
+        if (!FCurrent.Runs.empty()) {
+            TGroup g = Group();
+            g.Para.InTable = true;
+            PushParagraph(g);
+        }
+        if (FTableOpen && FRowColumns > 0) EndRowCells();  // else a row without cells
+    }
+
+    // A paragraph outside the table, or the end of the document, ends the table; a row
+    // left open is complete.
+    void CloseTable() {
+        if (!FTableOpen) return;
+        if (FRowColumns > 0) EndRowCells();
+        FClosedTableCells += int64_t{FTables.back().Rows} * FTables.back().Columns;
+        FTableOpen = false;
+    }
+
+    void EndRowCells() {
+        TTable& t = FTables.back();
+        if (t.Rows == 0) {
+            t.AutoFit = FRowDefinition.AutoFit;
+            int left = 0;
+            for (const int right : FRowDefinition.CellRight) {
+                if (right <= left) break;
+                t.Widths.push_back(std::min(right - left, kMaxTwips));
+                left = right;
+            }
+        }
+        t.Columns = std::max(t.Columns, FRowColumns);
+        ++t.Rows;
+        if (FClosedTableCells + int64_t{t.Rows} * t.Columns > FLimits.MaxTableCells)
+            throw EOutOfResources("The rich text's tables hold more than " + std::to_string(FLimits.MaxTableCells) +
+                                  " cells");
+        FCellIndex = 0;
+        FRowColumns = 0;
     }
 
     // The text after the last paragraph mark is a paragraph of its own; an empty one
     // is not, as every paragraph of a saved document ends with a mark.
     void FinishDocument(const TGroup& last) {
-        if (!FCurrent.Runs.empty() || FParagraphs.empty()) {
-            FCurrent.Para = last.Para;
-            FCurrent.Mark = last.Char;
-            FParagraphs.push_back(std::move(FCurrent));
-            FCurrent = {};
-        }
+        if (!FCurrent.Runs.empty() || FParagraphs.empty()) PushParagraph(last);
+        CloseTable();
     }
 
     QTextCharFormat CharFormat(const TCharState& s) const {
@@ -566,6 +687,18 @@ private:
         if (index < 0 || static_cast<size_t>(index) >= FColors.size()) return {};
         const TColorEntry& e = FColors[static_cast<size_t>(index)];
         return e.Given ? QColor(e.Red, e.Green, e.Blue) : QColor();
+    }
+
+    // Columns take the widths of the table's first row unless the table fits its contents.
+    static QTextTableFormat TableFormat(const TTable& t) {
+        QTextTableFormat f;
+        if (!t.AutoFit && static_cast<int>(t.Widths.size()) >= t.Columns) {
+            QList<QTextLength> widths;
+            for (int i = 0; i < t.Columns; ++i)
+                widths.append(QTextLength(QTextLength::FixedLength, TwipsToPixels(t.Widths[static_cast<size_t>(i)])));
+            f.setColumnWidthConstraints(widths);
+        }
+        return f;
     }
 
     static QTextBlockFormat BlockFormat(const TParaState& p) {
@@ -612,6 +745,13 @@ private:
     std::vector<TParagraph> FParagraphs;
     TParagraph FCurrent;
     int FCharacters = 0;
+
+    TRowDefinition FRowDefinition;
+    std::vector<TTable> FTables;
+    bool FTableOpen = false;
+    int FCellIndex = 0;   // cells the row has ended
+    int FRowColumns = 0;  // columns the row's paragraphs take so far
+    int64_t FClosedTableCells = 0;
 };
 
 }  // namespace

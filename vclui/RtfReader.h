@@ -3,7 +3,8 @@
 // The reader faces outside data: whatever the bytes, it never crashes, never loops and
 // takes memory in proportion to the input. Text and formatting it understands (fonts,
 // sizes, bold, italic, underline, strike-out, colours, super- and subscript, paragraph
-// alignment, indents, spacing, tab stops, line breaks) are loaded; destinations that are
+// alignment, indents, spacing, tab stops, line breaks, tables with their rows, cells and
+// column widths) are loaded; destinations that are
 // not text (pictures, objects, document information, style sheets, headers, footers,
 // anything marked \*) are skipped; damage such as unbalanced braces loads what can be
 // read. A document beyond the limits below raises EOutOfResources (vclui/Controls.h).
@@ -24,6 +25,7 @@ struct VCLUI_API TRtfLimits {
     int MaxGroupDepth = 512;       // nested groups
     int MaxCharacters = 16 << 20;  // UTF-16 units of text
     int MaxParagraphs = 1 << 20;
+    int MaxTableCells = 1 << 18;  // rows times columns, over every table
 };
 
 // True when the bytes begin as rich text does: "{\rtf".

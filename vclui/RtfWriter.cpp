@@ -10,7 +10,12 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextLength>
 #include <QTextOption>
+#include <QTextTable>
+#include <QTextTableCell>
+#include <QTextTableFormat>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +32,7 @@ namespace vcl {
 namespace {
 
 constexpr int kMaxHalfPoints = 3276;
+constexpr int kTextWidthTwips = 9360;  // 6.5 inches: a letter page's text, which other readers lay a table out in
 
 struct TResolvedChar {
     QString Family;
@@ -56,7 +62,7 @@ public:
                 if (it.fragment().isValid()) Register(Resolve(it.fragment().charFormat()));
         }
         std::string body;
-        for (QTextBlock b = FDocument.begin(); b.isValid(); b = b.next()) WriteBlock(body, b);
+        WriteFrame(body, *FDocument.rootFrame());
 
         std::string out = "{\\rtf1\\ansi\\ansicpg" + std::to_string(FCodePage) + "\\deff0\\uc1";
         out += "{\\fonttbl";
@@ -178,23 +184,98 @@ private:
         return s;
     }
 
-    void WriteBlock(std::string& out, const QTextBlock& block) {
+    // The frame's paragraphs in order; a table is written as rows of cells, and any other
+    // frame (a table nested in a cell included) as its paragraphs.
+    static void CollectBlocks(const QTextFrame& frame, std::vector<QTextBlock>& blocks) {
+        for (auto it = frame.begin(); !it.atEnd(); ++it) {
+            if (const QTextFrame* child = it.currentFrame()) CollectBlocks(*child, blocks);
+            else if (it.currentBlock().isValid()) blocks.push_back(it.currentBlock());
+        }
+    }
+
+    void WriteFrame(std::string& out, const QTextFrame& frame) {
+        for (auto it = frame.begin(); !it.atEnd(); ++it) {
+            if (const QTextFrame* child = it.currentFrame()) {
+                if (const auto* table = qobject_cast<const QTextTable*>(child)) WriteTable(out, *table);
+                else WriteFrame(out, *child);
+            } else if (it.currentBlock().isValid()) {
+                WriteBlock(out, it.currentBlock(), false, "\\par\n");
+            }
+        }
+    }
+
+    // Right edges of the columns in twips. Fixed widths are kept; a table that lays itself
+    // out is marked to fit its contents, with equal shares of a page for other readers.
+    std::string RowDefinition(const QTextTable& table) const {
+        const QList<QTextLength> widths = table.format().columnWidthConstraints();
+        const int columns = table.columns();
+        bool fixed = widths.size() == columns;
+        for (const QTextLength& w : widths) fixed = fixed && w.type() != QTextLength::VariableLength;
+        std::string s = "\\trowd";
+        if (!fixed) s += "\\trautofit1";
+        int right = 0;
+        for (int i = 0; i < columns; ++i) {
+            int twips = kTextWidthTwips / columns;
+            if (fixed) {
+                const QTextLength& w = widths[i];
+                twips =
+                    w.type() == QTextLength::PercentageLength
+                        ? static_cast<int>(std::lround(std::clamp(w.rawValue(), 0.0, 100.0) * kTextWidthTwips / 100))
+                        : PixelsToTwips(w.rawValue());
+            }
+            right += std::max(twips, 1);
+            s += "\\cellx" + std::to_string(right);
+        }
+        return s + "\n";
+    }
+
+    void WriteTable(std::string& out, const QTextTable& table) {
+        const std::string definition = RowDefinition(table);
+        for (int r = 0; r < table.rows(); ++r) {
+            out += definition;
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                // A place that a merged cell covers is written as an empty cell; the text
+                // is written once, in the merged cell's first place.
+                std::vector<QTextBlock> blocks;
+                if (cell.isValid() && cell.row() == r && cell.column() == c)
+                    for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                        if (const QTextFrame* child = it.currentFrame()) CollectBlocks(*child, blocks);
+                        else if (it.currentBlock().isValid()) blocks.push_back(it.currentBlock());
+                    }
+                if (blocks.empty()) {
+                    out += "\\pard\\plain\\intbl\\cell\n";
+                    continue;
+                }
+                for (size_t i = 0; i < blocks.size(); ++i)
+                    WriteBlock(out, blocks[i], true, i + 1 < blocks.size() ? "\\par\n" : "\\cell\n");
+            }
+            out += "\\row\n";
+        }
+    }
+
+    void WriteBlock(std::string& out, const QTextBlock& block, bool inTable, const char* end) {
         // The paragraph mark's own formatting stays at paragraph level; each run of
         // text gets a group that starts from plain text, so its formatting is its own
         // and ends with it.
+        // In a table \intbl follows every \plain: some readers take \plain to end
+        // the table's paragraph too.
+        const char* table = inTable ? "\\intbl" : "";
         out += ParagraphControls(block.blockFormat());
         out += "\\plain";
         out += CharControls(Resolve(block.charFormat()));
+        out += table;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) continue;
             out += "{\\plain";
+            out += table;
             out += CharControls(Resolve(fragment.charFormat()));
             out += ' ';
             AppendText(out, fragment.text(), false);
             out += "}";
         }
-        out += "\\par\n";
+        out += end;
     }
 
     // Text characters written as control words or symbols; the place of a picture,

@@ -4,8 +4,9 @@
 // code page is named by \ansicpg and by the fonts' charsets), all others as \uN (a signed
 // 16-bit unit) with a question mark for readers without Unicode. Fonts, sizes, bold, italic, underline,
 // strike-out, colours, super- and subscript, paragraph alignment, indents, spacing,
-// line spacing, tab stops, tabs and line breaks are kept; the reader reads all of them
-// back. Pictures, list bullets and table borders are not written.
+// line spacing, tab stops, tabs, line breaks and tables (rows, cells, column widths) are
+// kept; the reader reads all of them back. Pictures, list bullets, table borders and merged
+// cells are not written (a merged cell's text is written in its first place).
 #pragma once
 
 #include <string>

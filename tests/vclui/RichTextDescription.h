@@ -1,5 +1,7 @@
 // Describes a text document as one line per paragraph, with the formatting that shows:
-// paragraph settings in brackets, then each run of equally formatted text in braces.
+// paragraph settings in brackets, then each run of equally formatted text in braces. A
+// table is a line of its own (size and column widths) before its first cell's paragraph,
+// and each paragraph in a cell starts with the cell's row and column.
 // Two documents that look the same describe the same.
 #pragma once
 
@@ -7,7 +9,9 @@
 #include <QString>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextCursor>
 #include <QTextFragment>
+#include <QTextTable>
 
 #include <cmath>
 #include <string>
@@ -60,6 +64,16 @@ inline std::string DescribeBlock(const QTextBlockFormat& f) {
 inline std::string Describe(const QTextDocument& doc) {
     std::string out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        if (const QTextTable* table = QTextCursor(b).currentTable()) {
+            if (b.position() == table->firstPosition()) {
+                out += "table " + std::to_string(table->rows()) + "x" + std::to_string(table->columns());
+                for (const QTextLength& w : table->format().columnWidthConstraints())
+                    out += " w" + std::to_string(w.type()) + "=" + Number(w.rawValue());
+                out += "\n";
+            }
+            const QTextTableCell cell = table->cellAt(b.position());
+            out += std::to_string(cell.row()) + "," + std::to_string(cell.column()) + " ";
+        }
         out += '[';
         out += DescribeBlock(b.blockFormat());
         out += ']';

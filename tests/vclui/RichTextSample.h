@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace brevix::test {
 
@@ -73,6 +74,35 @@ inline void BuildSample(QTextDocument& doc) {
     justified.setAlignment(Qt::AlignJustify);
     c.insertBlock(justified);
     c.insertText("last", Char("DejaVu Sans", 12));
+}
+
+// A document with two tables: one of fixed column widths between paragraphs, with a
+// cell of two paragraphs, formatted text and an empty cell; one laid out by its
+// contents that ends the document.
+inline void BuildTableSample(QTextDocument& doc) {
+    QTextCursor c(&doc);
+    c.insertText("Before", Char("DejaVu Sans", 10));
+    QTextTableFormat fixed;
+    fixed.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, 100),
+                                     QTextLength(QTextLength::FixedLength, 60),
+                                     QTextLength(QTextLength::FixedLength, 140.4)});
+    QTextTable* table = c.insertTable(2, 3, fixed);
+    table->cellAt(0, 0).firstCursorPosition().insertText("Leg", Char("DejaVu Sans", 10));
+    QTextCursor cell = table->cellAt(0, 1).firstCursorPosition();
+    QTextCharFormat bold = Char("DejaVu Serif", 15);
+    bold.setFontWeight(QFont::Bold);
+    cell.insertText("km", bold);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    cell.insertBlock(right);
+    cell.insertText("4.5", Char("DejaVu Sans", 9));
+    table->cellAt(1, 2).firstCursorPosition().insertText("Grüße {x}", Char("DejaVu Sans Mono", 11));
+    c.setPosition(table->lastPosition() + 1);
+    c.insertText("Between", Char("DejaVu Sans", 12));
+    c.insertBlock();
+    QTextTable* fitted = c.insertTable(1, 2);
+    fitted->cellAt(0, 0).firstCursorPosition().insertText("left", Char("DejaVu Sans", 10));
+    fitted->cellAt(0, 1).firstCursorPosition().insertText("right", Char("DejaVu Sans", 10));
 }
 
 }  // namespace brevix::test

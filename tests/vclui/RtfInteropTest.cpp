@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -61,6 +62,31 @@ TEST(RtfInterop, PandocReadsOurTextAndCharacterFormatting) {
           "<em>italic</em><u>under</u><del>strike</del>colours<sup>up</sup><sub>down</sub>",
           "{braces} \\ back\u00A0slash\u00AD\u2011 Grüße, Привет, Příliš, Ελλάδα, € — ", " 가</p>", "<p>last</p>"})
         EXPECT_NE(html.find(part), std::string::npos) << part << "\n" << html;
+}
+
+TEST(RtfInterop, PandocReadsOurTablesRowByRow) {
+    TempDir dir;
+    QTextDocument doc;
+    BuildTableSample(doc);
+    WriteFile(dir / "tables.rtf", vcl::WriteRtf(doc));
+    std::string html;
+    ASSERT_TRUE(RunCommand("pandoc -f rtf -t html '" + (dir / "tables.rtf").string() + "'", html))
+        << "pandoc is needed (scripts/install-deps.sh installs it)";
+    // Tables as pandoc writes them: a row is <tr>, a cell <td>; the text around them stays out.
+    std::string cells;
+    for (size_t at = 0; (at = html.find("<t", at)) != std::string::npos; ++at) {
+        if (html.compare(at, 4, "<tr>") == 0 || html.compare(at, 4, "<tr ") == 0) cells += "|row";
+        if (html.compare(at, 4, "<td>") == 0 || html.compare(at, 4, "<td ") == 0) {
+            const size_t start = html.find('>', at) + 1;
+            std::string text = html.substr(start, html.find("</td>", start) - start);
+            for (const char* tag : {"<p>", "</p>", "<strong>", "</strong>"})
+                for (size_t p; (p = text.find(tag)) != std::string::npos;) text.erase(p, std::strlen(tag));
+            cells += " " + text;
+        }
+    }
+    EXPECT_EQ(cells, "|row Leg km\n4.5 |row   Grüße {x}|row left right") << html;
+    EXPECT_EQ(html.find("Before"), html.find("<p>Before</p>") + 3) << html;
+    EXPECT_LT(html.find("Between"), html.rfind("<table")) << html;
 }
 
 // LibreOffice reads our document and writes it as its own rich text; reading that back

@@ -2,6 +2,8 @@
 // Unicode, destinations that hold no text, and damaged or hostile input.
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,12 @@ using brevix::test::Describe;
 using brevix::test::ReadFixture;
 
 namespace {
+
+std::string Repeat(const std::string& part, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i) s += part;
+    return s;
+}
 
 QString Text(std::string_view rtf) {
     QTextDocument doc;
@@ -105,6 +113,56 @@ TEST(RtfReader, ParagraphMarksEndParagraphs) {
     }
 }
 
+// Rows of cells become a table whose columns take the first row's \cellx edges; damage
+// and hostile definitions still give a rectangular table or plain text.
+TEST(RtfReader, TablesKeepRowsCellsAndColumnWidths) {
+    const struct {
+        const char* rtf;
+        const char* description;
+    } cases[] = {
+        {R"({\rtf1{\fonttbl\f0 Sans;}\fs20 before\par)"
+         R"(\trowd\cellx1500\cellx4500\pard\intbl a\cell\pard\intbl b1\par b2\cell\row)"
+         R"(\trowd\cellx1500\cellx4500\pard\intbl\cell\pard\intbl d\cell\row\pard after\par})",
+         "[left]{Sans 10|before}\n"
+         "table 2x2 w1=100 w1=200\n"
+         "0,0 [left]{Sans 10|a}\n0,1 [left]{Sans 10|b1}\n0,1 [left]{Sans 10|b2}\n"
+         "1,0 [left]\n1,1 [left]{Sans 10|d}\n"
+         "[left]{Sans 10|after}\n"},
+        // A table that starts the document follows an empty paragraph, as every table does
+        // in the editor. Fitted to the contents: no fixed widths. A row with more cells widens the table.
+        {R"({\rtf1{\fonttbl\f0 Sans;}\trowd\trautofit1\cellx900\intbl x\cell\row\intbl y\cell z\cell\row})",
+         "[left]\ntable 2x2\n0,0 [left]{Sans 12|x}\n0,1 [left]\n1,0 [left]{Sans 12|y}\n1,1 [left]{Sans 12|z}\n[left]\n"},
+        // Edges that do not grow, fewer edges than cells: widths are left to the layout.
+        {R"({\rtf1{\fonttbl\f0 Sans;}\trowd\cellx900\cellx900\intbl p\cell q\cell\row})",
+         "[left]\ntable 1x2\n0,0 [left]{Sans 12|p}\n0,1 [left]{Sans 12|q}\n[left]\n"},
+        // Text after the last cell, a row that never ends: cells all the same.
+        {R"({\rtf1{\fonttbl\f0 Sans;}\intbl r\cell s\row\pard\intbl t})",
+         "[left]\ntable 2x2\n0,0 [left]{Sans 12|r}\n0,1 [left]{Sans 12|s}\n1,0 [left]{Sans 12|t}\n1,1 [left]\n[left]\n"},
+        // Outside a table a cell's end is a tab and a row's end a paragraph's.
+        {R"({\rtf1{\fonttbl\f0 Sans;}u\cell v\row w})", "[left]{Sans 12|u\tv}\n[left]{Sans 12|w}\n"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument doc;
+        vcl::ReadRtf(c.rtf, doc);
+        EXPECT_EQ(Describe(doc), c.description) << c.rtf;
+    }
+
+    // Past 64 cells a row's cells share its last column; edges past 64 are not kept.
+    std::string wide = "{\\rtf1\\trowd";
+    for (int i = 1; i <= 5000; ++i) wide += "\\cellx" + std::to_string(i * 10);
+    wide += "\\intbl ";
+    for (int i = 0; i < 5000; ++i) wide += "c\\cell ";
+    wide += "\\row}";
+    QTextDocument doc;
+    vcl::ReadRtf(wide, doc);
+    ASSERT_EQ(doc.rootFrame()->childFrames().size(), 1);
+    const auto* table = qobject_cast<QTextTable*>(doc.rootFrame()->childFrames().front());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->columns(), 64);
+    EXPECT_EQ(table->format().columnWidthConstraints().size(), 64);
+    EXPECT_EQ(table->cellAt(0, 63).firstCursorPosition().block().text().size(), 1);
+}
+
 TEST(RtfReader, FormattingFollowsGroupsPlainAndPard) {
     QTextDocument doc;
     vcl::ReadRtf(R"({\rtf1{\fonttbl\f0 Sans;\f1 Serif;}\fs20\b a{\i\f1 b}c\plain d\par\qr\li300 e\par\pard f})", doc);
@@ -123,6 +181,10 @@ TEST(RtfReader, HostileInputRaisesOutOfResourcesAndLeavesTheDocument) {
         {std::string(2000, '{'), {}, "The rich text is nested more than 512 groups deep"},
         {"{\\rtf1 " + std::string(100, 'x') + "}", {512, 99, 10}, "The rich text holds more than 99 characters"},
         {"{\\rtf1 \\par\\par\\par\\par}", {512, 99, 3}, "The rich text holds more than 3 paragraphs"},
+        // One wide row, then many short ones: the table is as wide as its widest row.
+        {"{\\rtf1\\intbl" + Repeat("\\cell", 64) + "\\row" + Repeat("\\intbl x\\cell\\row", 20),
+         {512, 1 << 20, 1 << 20, 1000},
+         "The rich text's tables hold more than 1000 cells"},
     };
     for (const auto& c : cases) {
         QTextDocument doc;

@@ -17,6 +17,7 @@
 #include "vclui/RtfWriter.h"
 
 using brevix::test::BuildSample;
+using brevix::test::BuildTableSample;
 using brevix::test::Char;
 using brevix::test::Describe;
 using brevix::test::ReadFixture;
@@ -64,6 +65,22 @@ TEST(RtfWriter, ARichEditDocumentReadAndWrittenAgainIsUnchanged) {
     vcl::ReadRtf(vcl::WriteRtf(first), second);
     EXPECT_EQ(Describe(second), Describe(first));
     EXPECT_EQ(second.blockCount(), 5);
+}
+
+TEST(RtfWriter, TablesComeBackWithRowsCellsAndColumnWidths) {
+    QTextDocument original;
+    BuildTableSample(original);
+    const std::string description = Describe(original);
+    ASSERT_NE(description.find("table 2x3 w1=100 w1=60 w1=140.4\n"), std::string::npos) << description;
+    ASSERT_NE(description.find("table 1x2\n"), std::string::npos) << description;
+    const std::string rtf = vcl::WriteRtf(original);
+    EXPECT_NE(rtf.find("\\trowd\\cellx1500\\cellx2400\\cellx4506\n"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\trowd\\trautofit1\\cellx4680\\cellx9360\n"), std::string::npos) << rtf;
+    QTextDocument copy;
+    vcl::ReadRtf(rtf, copy);
+    EXPECT_EQ(Describe(copy), description) << rtf;
+    // Written again, the copy gives the same rich text.
+    EXPECT_EQ(vcl::WriteRtf(copy), rtf);
 }
 
 TEST(RtfWriter, TextInAFontSizedInPixelsKeepsItsSize) {
