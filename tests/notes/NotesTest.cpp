@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QTextDocument>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -30,6 +31,8 @@
 #include "vcldb/SQLiteDataSet.h"
 #include "vclui/ControlGrid.h"
 #include "vclui/ControlTestSupport.h"
+#include "vclui/RichTextDescription.h"
+#include "vclui/RtfReader.h"
 #include "vclui/StdCtrls.h"
 
 namespace {
@@ -279,6 +282,34 @@ TEST_F(NotesWindow, ANoteEditedAndPostedIsStoredCompressed) {
         EXPECT_TRUE(Record.Exceptions.empty());
     }
     Shot("notes-after-post");
+}
+
+// A note's document with a table, edited through the window's rich edit and posted, is
+// stored with its table, its cells and its sizes; only the typed text is new.
+TEST_F(NotesWindow, ADocumentWithATableKeepsItThroughAnEditAndPost) {
+    Open();
+    Press("NextButton");
+    ASSERT_EQ(Window->Table().RecNo(), 2);
+    QTextDocument sample;
+    vcl::ReadRtf(Sample(1).Document, sample);
+    std::string expected = brevix::test::Describe(sample);
+    ASSERT_NE(expected.find("table 4x2\n"), std::string::npos) << expected;
+    ASSERT_NE(expected.find("{DejaVu Sans 15 b fg#1a3c5e|Lighthouse loop}"), std::string::npos) << expected;
+    const std::string last = "café.}\n";
+    const size_t end = expected.rfind(last);
+    ASSERT_NE(end, std::string::npos) << expected;
+    expected.replace(end, last.size(), "café. Dry.}\n");
+
+    Click(Window->Document(), 40, 20);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type(" Dry.");
+    ASSERT_EQ(Window->Table().State(), vcl::dsEdit);
+    Press("PostButton");
+    ASSERT_EQ(Window->Table().State(), vcl::dsBrowse);
+    QTextDocument stored;
+    vcl::ReadRtf(ToolGet("document", 2), stored);
+    EXPECT_EQ(brevix::test::Describe(stored), expected);
+    EXPECT_TRUE(Record.Exceptions.empty());
 }
 
 }  // namespace
