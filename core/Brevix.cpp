@@ -73,8 +73,8 @@ void TBrevix::SetHeader(TBrevixHeader& header, const std::string& CompressID, TB
 }
 
 TCodingMethod TBrevix::Recognize(const std::string& CompressID) {
-    for (int i = 0; i < 5; ++i)
-        if (CompressID == MethodIDs[i]) return static_cast<TCodingMethod>(i);
+    for (const TMethodInfo& info : kMethods)
+        if (CompressID == info.ID) return info.Method;
     if (OnRecognize) {
         bool recognized = false;
         OnRecognize(CompressID, recognized);
@@ -195,7 +195,7 @@ int32_t TBrevix::DoExpand(vcl::TStream& dest, vcl::TStream& source, int32_t Sour
     int32_t computed = 0;
     bool damaged = false;
     // No coder knows a method beyond the table: such an entry is damaged, not empty.
-    if (method > coLZH5) throw EBadChecksum();
+    if (method >= kMethodCount) throw EBadChecksum();
     const uint32_t started = vcl::GetTickCount();
     if (method == coCustom) {
         if (OnExpand) OnExpand(dest, source, Sourcesize, Destsize, CompressID, computed);

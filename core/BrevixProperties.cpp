@@ -9,7 +9,11 @@
 namespace brevix {
 
 const std::vector<std::string>& CodingMethodNames() {
-    static const std::vector<std::string> names{"coNone", "coRLE", "coLZH", "coCustom", "coLZH5"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const TMethodInfo& info : kMethods) all.push_back(info.PublishedName);
+        return all;
+    }();
     return names;
 }
 

@@ -6,7 +6,7 @@
 
 namespace brevix {
 
-// The coding methods by value: coNone, coRLE, coLZH, coCustom, coLZH5.
+// The coding methods' published names, by value.
 const std::vector<std::string>& CodingMethodNames();
 
 }  // namespace brevix

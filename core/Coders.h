@@ -1,4 +1,5 @@
-// The method table: the coder that runs each method, in each direction.
+// The library's method table: kMethods with the coder that runs each method, in each
+// direction.
 //
 // The engine knows a coder only by its two entry points. Store and RLE are always in the
 // table; the LZ coders are added by the layer that holds them when the library loads.
@@ -9,15 +10,6 @@
 #include "core/Types.h"
 
 namespace brevix {
-
-class TCodingEngine;
-
-struct TCoder {
-    // Codes the whole input of the engine's run.
-    void (*Compress)(TCodingEngine& engine) = nullptr;
-    // Decodes until expectedSize bytes are produced or the coded data ends.
-    void (*Expand)(TCodingEngine& engine, int32_t expectedSize) = nullptr;
-};
 
 // Puts a coder in the table; it replaces any coder the method had.
 void RegisterCoder(TCodingMethod method, const TCoder& coder);

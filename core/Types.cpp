@@ -2,8 +2,6 @@
 
 namespace brevix {
 
-const char* const MethodIDs[kMethodCount] = {"NON", "RLE", "LZH", "CUS", "LH5"};
-
 int32_t PercentOf(int32_t part, int32_t whole) {
     // Large wholes are divided first so that part * 100 cannot overflow.
     if (whole > 100000) return part / (whole / 100);

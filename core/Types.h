@@ -1,9 +1,11 @@
 // Shared types of the compression component: methods, headers, event handler types.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "core/Export.h"
@@ -17,10 +19,53 @@ static_assert(std::endian::native == std::endian::little, "the stored formats ar
 // The coding methods; the values are stored in archives and must not change.
 enum TCodingMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom = 3, coLZH5 = 4 };
 
-constexpr int kMethodCount = 5;
+class TCodingEngine;
+
+// What a compress call asks of a coder beyond the data. Nothing yet: a compression level
+// belongs here, so that each method keeps one coder whatever it is asked for.
+struct TCompressSettings {};
+
+// The two entry points of the coder that runs a method.
+struct TCoder {
+    // Codes the whole input of the engine's run.
+    void (*Compress)(TCodingEngine& engine, const TCompressSettings& settings) = nullptr;
+    // Decodes until expectedSize bytes are produced or the coded data ends.
+    void (*Expand)(TCodingEngine& engine, int32_t expectedSize) = nullptr;
+};
+
+// What a method is. Every other list of methods (the count, the identifiers, the names of
+// form files, the tool and the SQL functions) is read from kMethods.
+struct TMethodInfo {
+    TCodingMethod Method;
+    const char* ID;             // the three letters a header stores
+    const char* PublishedName;  // the enumeration's name in form files
+    const char* TypedName;      // what the tool and SQL take; nullptr: not chosen by name
+    TCoder Coder;               // empty here: the library's table has it once registered
+};
+
+// One record per method, in the order of their values. An application's own method is
+// coded by its handlers, so nothing can choose it by name.
+inline constexpr TMethodInfo kMethods[] = {
+    {coNone, "NON", "coNone", "none", {}}, {coRLE, "RLE", "coRLE", "rle", {}},
+    {coLZH, "LZH", "coLZH", "lzh", {}},    {coCustom, "CUS", "coCustom", nullptr, {}},
+    {coLZH5, "LH5", "coLZH5", "lh5", {}},
+};
+
+constexpr int kMethodCount = static_cast<int>(std::size(kMethods));
+
+constexpr bool MethodsInValueOrder() {
+    for (int i = 0; i < kMethodCount; ++i)
+        if (kMethods[i].Method != i) return false;
+    return true;
+}
+static_assert(MethodsInValueOrder(), "kMethods is indexed by the method's value");
 
 // Three-letter identifiers of the methods, indexed by the method's value.
-extern BREVIX_API const char* const MethodIDs[kMethodCount];
+inline constexpr auto MethodIDs = [] {
+    std::array<const char*, kMethodCount> ids{};
+    for (int i = 0; i < kMethodCount; ++i) ids[i] = kMethods[i].ID;
+    return ids;
+}();
 
 enum TBrevixArchiveType : uint8_t { caSingle = 0, caMulti = 1 };
 

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(&header, in.Rest(), sizeof header);
         const std::string id(header.CompressID, 3);
         bool builtIn = false;
-        for (int i = 0; i < 5; ++i) builtIn = builtIn || (i != coCustom && id == MethodIDs[i]);
+        for (int i = 0; i < kMethodCount; ++i) builtIn = builtIn || (i != coCustom && id == MethodIDs[i]);
         if (builtIn) Check(dest.Size() == std::max(header.OriginalSize, 0), "expanded to another size than recorded");
     }
     // Bytes without a stream header come back unchanged.

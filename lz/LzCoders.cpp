@@ -5,8 +5,9 @@
 namespace brevix {
 
 void RegisterLzCoders() {
-    RegisterCoder(coLZH, {CompressLZH, ExpandLZH});
-    RegisterCoder(coLZH5, {CompressLZH5, ExpandLZH5});
+    // Neither coder has settings to follow yet.
+    RegisterCoder(coLZH, {[](TCodingEngine& engine, const TCompressSettings&) { CompressLZH(engine); }, ExpandLZH});
+    RegisterCoder(coLZH5, {[](TCodingEngine& engine, const TCompressSettings&) { CompressLZH5(engine); }, ExpandLZH5});
 }
 
 }  // namespace brevix

@@ -115,7 +115,7 @@ void Compress(sqlite3_context* context, int argc, sqlite3_value** argv) {
     TCodingMethod method = coLZH5;
     const auto* name = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     if (name == nullptr || !values::MethodByName(name, method)) {
-        Fail(context, kName, "unknown method (use none, rle, lzh or lh5)");
+        Fail(context, kName, "unknown method (use " + values::TypedMethodNames() + ")");
         return;
     }
     int32_t key = State(context).Key;

@@ -1,6 +1,6 @@
 #include "values/ValueText.h"
 
-#include <utility>
+#include <vector>
 
 #include "vcl/FileRoutines.h"
 
@@ -49,14 +49,25 @@ bool ParseKey(const std::string& text, int32_t& key) {
 }
 
 bool MethodByName(const std::string& name, TCodingMethod& method) {
-    const std::pair<const char*, TCodingMethod> names[] = {
-        {"none", coNone}, {"non", coNone}, {"rle", coRLE}, {"lzh", coLZH}, {"lh5", coLZH5}};
-    for (const auto& [word, value] : names)
-        if (vcl::CompareText(name, word) == 0) {
-            method = value;
+    for (const TMethodInfo& info : kMethods)
+        if (info.TypedName != nullptr &&
+            (vcl::CompareText(name, info.TypedName) == 0 || vcl::CompareText(name, info.ID) == 0)) {
+            method = info.Method;
             return true;
         }
     return false;
+}
+
+std::string TypedMethodNames() {
+    std::vector<const char*> names;
+    for (const TMethodInfo& info : kMethods)
+        if (info.TypedName != nullptr) names.push_back(info.TypedName);
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
 }
 
 }  // namespace brevix::values

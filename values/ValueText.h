@@ -20,7 +20,11 @@ bool ParseKey(const std::string& text, int32_t& key);
 // What a valid key looks like, for the message that refuses one. It never shows the key.
 inline constexpr const char* kKeyForm = "not a valid key (a nonzero 32-bit integer, decimal or 0x-hex)";
 
-// none, rle, lzh, lh5 (any case) and the stored identifiers NON, RLE, LZH, LH5.
+// A method's typed name (none, rle, lzh, lh5) or its stored identifier (NON, RLE, LZH,
+// LH5), in any case. An application's own method has neither.
 bool MethodByName(const std::string& name, TCodingMethod& method);
+
+// The typed names as a message lists them: "none, rle, lzh or lh5".
+std::string TypedMethodNames();
 
 }  // namespace brevix::values

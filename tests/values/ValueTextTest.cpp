@@ -80,3 +80,14 @@ TEST(ValueText, MethodNamesInAnyCaseAndTheStoredIdentifiers) {
         EXPECT_EQ(method, coRLE);
     }
 }
+
+TEST(ValueText, MessagesListTheNamesTheMethodTableGives) {
+    EXPECT_EQ(values::TypedMethodNames(), "none, rle, lzh or lh5");
+    for (const TMethodInfo& info : kMethods) {
+        SCOPED_TRACE(info.ID);
+        TCodingMethod method = coCustom;
+        const bool typed = info.TypedName != nullptr;
+        EXPECT_EQ(values::MethodByName(info.ID, method), typed);
+        EXPECT_EQ(method, typed ? info.Method : coCustom);
+    }
+}

@@ -274,7 +274,7 @@ private:
 TCodingMethod ParseMethod(const std::string& name) {
     TCodingMethod method;
     if (values::MethodByName(name, method)) return method;
-    Usage("unknown method '" + name + "' (use none, rle, lzh or lh5)");
+    Usage("unknown method '" + name + "' (use " + values::TypedMethodNames() + ")");
 }
 
 namespace {
