@@ -17,10 +17,12 @@ install(TARGETS ${brevix_exported} EXPORT BrevixTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-if(TARGET brevix-cli)
-  set_target_properties(brevix-cli brevix-db PROPERTIES INSTALL_RPATH "$ORIGIN/${brevix_bin_to_lib}")
-  install(TARGETS brevix-cli brevix-db RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+foreach(tool brevix-cli brevix-db)
+  if(TARGET ${tool})
+    set_target_properties(${tool} PROPERTIES INSTALL_RPATH "$ORIGIN/${brevix_bin_to_lib}")
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
 
 # Only the headers an application includes: the platform layer, and the component with
 # its types and errors. The engine's, the coders' and the archive code's headers are
@@ -36,14 +38,23 @@ install(EXPORT BrevixTargets NAMESPACE Brevix:: DESTINATION ${BREVIX_PACKAGE_DIR
 
 # The database side: data access, graphics and controls, and brevixdb, which carries its
 # own build of the compression code. A separate export set, so an application of the
-# compression library alone does not need Qt.
-set_target_properties(vcldb vclui brevixdb PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS vcldb vclui brevixdb EXPORT BrevixDbTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-foreach(area vcldb vclui db)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/${area}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/${area}
-    FILES_MATCHING PATTERN "*.h")
+# compression library alone does not need Qt; a build without it installs none of it.
+set(brevix_db_side "")
+foreach(library vcldb vclui brevixdb)
+  if(TARGET ${library})
+    list(APPEND brevix_db_side ${library})
+  endif()
 endforeach()
-install(EXPORT BrevixDbTargets NAMESPACE Brevix:: DESTINATION ${BREVIX_PACKAGE_DIR})
+if(brevix_db_side)
+  set_target_properties(${brevix_db_side} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${brevix_db_side} EXPORT BrevixDbTargets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  list(TRANSFORM brevix_db_side REPLACE "^brevixdb$" "db" OUTPUT_VARIABLE brevix_db_areas)
+  foreach(area ${brevix_db_areas})
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/${area}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/${area}
+      FILES_MATCHING PATTERN "*.h")
+  endforeach()
+  install(EXPORT BrevixDbTargets NAMESPACE Brevix:: DESTINATION ${BREVIX_PACKAGE_DIR})
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/BrevixConfig.cmake.in
   ${PROJECT_BINARY_DIR}/BrevixConfig.cmake
   INSTALL_DESTINATION ${BREVIX_PACKAGE_DIR})

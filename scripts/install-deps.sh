@@ -3,6 +3,7 @@
 set -euo pipefail
 packages=(
   g++ cmake make pkg-config
+  ccache                             # lets CI's later builds reuse the objects of its first
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libsqlite3-dev sqlite3             # the embedded database; its shell loads the SQL functions in a test
   libpq-dev postgresql               # the shared-server back end; tests start a private server
