@@ -18,9 +18,30 @@ const vcl::TGraphic* PictureGraphic(const vcl::TPersistent& Source) {
     return dynamic_cast<const vcl::TGraphic*>(&Source);
 }
 
+// 268435456 as "268,435,456".
+std::string Grouped(int64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 }  // namespace
 
+EExpandedSizeExceeded::EExpandedSizeExceeded(const std::string& FieldName, int64_t Declared, int64_t Bound)
+    : Exception("Field '" + FieldName + "': the stored value expands to " + Grouped(Declared) +
+                " bytes, more than the " + Grouped(Bound) + " allowed") {}
+
 TCBlobField::TCBlobField(vcl::TComponent* owner) : vcl::TBlobField(owner) { SetDataType(vcl::ftBlob); }
+
+TExpandErrorAction TCBlobField::ExpandErrorAction(const vcl::Exception& E) {
+    TExpandErrorAction action = eaRaise;
+    if (OnExpandError) OnExpandError(*this, E, action);
+    return action;
+}
 
 void TCBlobField::SetCompressSource(TBrevix* Value) {
     if (Value == FCompressSource) return;
@@ -142,6 +163,11 @@ void TCBlobField::AssignTo(vcl::TPersistent& Dest) const {
     } else {
         vcl::TBlobField::AssignTo(Dest);
     }
+}
+
+bool ExpandErrorRaises(vcl::TField* Field, const vcl::Exception& E) {
+    auto* compressed = dynamic_cast<TCBlobField*>(Field);
+    return compressed == nullptr || compressed->ExpandErrorAction(E) == eaRaise;
 }
 
 TCMemoField::TCMemoField(vcl::TComponent* owner) : TCBlobField(owner) {

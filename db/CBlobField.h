@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/Types.h"
@@ -17,6 +18,20 @@ class TBitmap;
 namespace brevix {
 
 class TBrevix;
+class TCBlobField;
+
+// A stored value whose header declares a plain value larger than the field's
+// MaxExpandedSize; nothing was expanded.
+class BREVIXDB_API EExpandedSizeExceeded : public vcl::Exception {
+public:
+    EExpandedSizeExceeded(const std::string& FieldName, int64_t Declared, int64_t Bound);
+};
+
+// What a control does with a value of the current record that it cannot read: show the
+// reason in its place and raise the error to the code that moved to the record or asked
+// for the load (eaRaise), or only show it (eaPlaceholder).
+enum TExpandErrorAction { eaRaise, eaPlaceholder };
+using TExpandErrorEvent = std::function<void(TCBlobField& Sender, const vcl::Exception& E, TExpandErrorAction& Action)>;
 
 class BREVIXDB_API TCBlobField : public vcl::TBlobField {
 public:
@@ -30,6 +45,19 @@ public:
     // Method of the next value written; coNone on a new field.
     TCodingMethod CompressionMethod() const { return FCompressionMethod; }
     void SetCompressionMethod(TCodingMethod Value) { FCompressionMethod = Value; }
+    // The largest plain value a read expands, in bytes; 0 for no bound. A stored value
+    // whose header declares more is refused with EExpandedSizeExceeded before anything is
+    // allocated for it.
+    static constexpr int64_t DefaultMaxExpandedSize = int64_t{256} << 20;
+    int64_t MaxExpandedSize() const { return FMaxExpandedSize; }
+    void SetMaxExpandedSize(int64_t Value) { FMaxExpandedSize = Value < 0 ? 0 : Value; }
+
+    // Asked by a data-aware control whose load of this field's value failed (damaged,
+    // locked, unknown method, over MaxExpandedSize). Action comes in as eaRaise. The
+    // field's own reads always raise.
+    TExpandErrorEvent OnExpandError;
+    // The action for E: OnExpandError's answer, eaRaise without a handler.
+    TExpandErrorAction ExpandErrorAction(const vcl::Exception& E);
 
     // Stores zero bytes, whatever the key: an empty column needs no expanding.
     void Clear() override;
@@ -69,7 +97,12 @@ private:
 
     TBrevix* FCompressSource = nullptr;
     TCodingMethod FCompressionMethod = coNone;
+    int64_t FMaxExpandedSize = DefaultMaxExpandedSize;
 };
+
+// For a control whose load of Field's value raised E: whether it raises E on after showing
+// the reason (a compressed field's ExpandErrorAction; always for any other field).
+BREVIXDB_API bool ExpandErrorRaises(vcl::TField* Field, const vcl::Exception& E);
 
 class BREVIXDB_API TCMemoField : public TCBlobField {
 public:

@@ -1,7 +1,31 @@
 #include "db/CBlobStream.h"
 
+#include <cstring>
+
 #include "core/Brevix.h"
 #include "db/CBlobField.h"
+
+namespace brevix {
+
+namespace {
+
+// Refuses a stored value whose header declares a plain value over the field's bound, before
+// the coder allocates or writes anything for it. Values without a header expand to their
+// own (already stored) size.
+void CheckDeclaredSize(const TCBlobField& Field, vcl::TStream& Stored) {
+    const int64_t bound = Field.MaxExpandedSize();
+    if (bound <= 0 || Stored.Size() < kHeaderSize) return;
+    TBrevixHeader header{};
+    Stored.SetPosition(0);
+    Stored.ReadBuffer(&header, kHeaderSize);
+    Stored.SetPosition(0);
+    if (std::memcmp(header.Signature, kSignature, sizeof kSignature) != 0) return;
+    if (header.OriginalSize > bound) throw EExpandedSizeExceeded(Field.FieldName(), header.OriginalSize, bound);
+}
+
+}  // namespace
+
+}  // namespace brevix
 
 namespace brevix {
 
@@ -17,8 +41,10 @@ TCBlobStream::TCBlobStream(TCBlobField* Field, vcl::TBlobStreamMode Mode) : Blob
         PlainData = std::make_unique<vcl::TMemoryStream>();
         StoredData = std::make_unique<vcl::TBlobStream>(Field, Mode);
         if (Mode != vcl::bmWrite) {
-            if (TBrevix* source = Field->CompressSource()) source->Expand(*PlainData, *StoredData);
-            else if (StoredData->Size() > 0) PlainData->CopyFrom(*StoredData, 0);
+            if (TBrevix* source = Field->CompressSource()) {
+                CheckDeclaredSize(*Field, *StoredData);
+                source->Expand(*PlainData, *StoredData);
+            } else if (StoredData->Size() > 0) PlainData->CopyFrom(*StoredData, 0);
         }
         PlainData->SetPosition(0);
         StoredData->SetPosition(0);

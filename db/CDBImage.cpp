@@ -104,17 +104,28 @@ void TCDBImage::LoadPicture() {
     // read: the compressed field, which outlives the dataset's activity, is not asked.
     if (field == nullptr) {
         FPicture->SetGraphic(nullptr);
-    } else if (TCBlobField* compressed = CompressedField()) {
-        loaded.Assign(*compressed);
-        FPicture->SetGraphic(&loaded);
-    } else if (field->IsBlob()) {
-        loaded.Assign(*field);
-        FPicture->SetGraphic(&loaded);
+        return;
     }
+    TField* source = CompressedField();
+    if (source == nullptr && field->IsBlob()) source = field;
+    if (source == nullptr) return;
+    try {
+        loaded.Assign(*source);
+    } catch (const Exception& e) {
+        // A value that cannot be read (damaged, locked, too large, not a bitmap) is shown
+        // by its reason; the field's handler says whether the caller hears of it too.
+        FLoadError = e.Message();
+        Invalidate();
+        if (ExpandErrorRaises(source, e)) throw;
+        return;
+    }
+    FLoadError.clear();
+    FPicture->SetGraphic(&loaded);
 }
 
 void TCDBImage::DataChange(TObject*) {
     FPicture->SetGraphic(nullptr);
+    FLoadError.clear();
     FPictureLoaded = false;
     if (FAutoDisplay) LoadPicture();
 }
@@ -137,6 +148,11 @@ void TCDBImage::UpdateData(TObject*) {
 }
 
 void TCDBImage::PictureChanged(TObject*) {
+    if (!FLoadError.empty()) {
+        // No picture stands for a value that could not be read.
+        Invalidate();
+        return;
+    }
     if (FPictureLoaded) FDataLink->Modified();
     FPictureLoaded = true;
     Invalidate();
@@ -149,13 +165,13 @@ void TCDBImage::CopyToClipboard() {
 }
 
 void TCDBImage::CutToClipboard() {
-    if (FPicture->Graphic() == nullptr || !FDataLink->Edit()) return;
+    if (!FLoadError.empty() || FPicture->Graphic() == nullptr || !FDataLink->Edit()) return;
     CopyToClipboard();
     FPicture->SetGraphic(nullptr);
 }
 
 void TCDBImage::PasteFromClipboard() {
-    if (!Clipboard()->HasFormat(CF_BITMAP) || !FDataLink->Edit()) return;
+    if (!FLoadError.empty() || !Clipboard()->HasFormat(CF_BITMAP) || !FDataLink->Edit()) return;
     FPicture->Bitmap()->Assign(*Clipboard());
 }
 
@@ -192,8 +208,12 @@ void TCDBImage::Paint() {
     canvas.Brush()->SetStyle(bsSolid);
     canvas.Brush()->SetColor(Color());
     const bool copy = (ControlState() & csPaintCopy) != 0;
-    if (FPictureLoaded || copy) PaintPicture(canvas);
-    else PaintPlaceholder(canvas);
+    if (FPictureLoaded || copy) {
+        PaintPicture(canvas);
+    } else {
+        const TField* field = FDataLink->Field();
+        PaintPlaceholder(canvas, !FLoadError.empty() ? FLoadError : field != nullptr ? field->DisplayLabel() : Name());
+    }
     const TCustomForm* form = GetParentForm(this);
     if (form != nullptr && form->ActiveControl() == this && !HasState(csDesigning) && !copy) {
         canvas.Brush()->SetColor(clWindowFrame);
@@ -215,7 +235,15 @@ void TCDBImage::PaintPicture(TCanvas& canvas) {
 
     TField* field = FDataLink->Field();
     if ((ControlState() & csPaintCopy) != 0 && field != nullptr && field->IsBlob()) {
-        picture.Assign(*field);
+        try {
+            picture.Assign(*field);
+        } catch (const Exception& e) {
+            // The copy of a record whose picture cannot be read names the reason, as the
+            // memo's copy does: an error raised while a grid paints would come back with
+            // every paint and leave the rows after it blank.
+            PaintPlaceholder(canvas, e.Message());
+            return;
+        }
         if (auto* bitmap = dynamic_cast<TBitmap*>(picture.Graphic())) bitmap->SetIgnorePalette(FQuickDraw);
     } else {
         picture.Assign(*FPicture);
@@ -260,10 +288,9 @@ void TCDBImage::PaintPicture(TCanvas& canvas) {
     canvas.SelectClipRgn(nullptr);
 }
 
-void TCDBImage::PaintPlaceholder(TCanvas& canvas) {
+void TCDBImage::PaintPlaceholder(TCanvas& canvas, const std::string& Text) {
     canvas.SetFont(*Font());
-    const TField* field = FDataLink->Field();
-    const std::string text = "(" + (field != nullptr ? field->DisplayLabel() : Name()) + ")";
+    const std::string text = "(" + Text + ")";
     const TSize extent = canvas.TextExtent(text);
     const TRect r = ClientRect();
     canvas.TextRect(r, (r.Right - extent.cx) / 2, (r.Bottom - extent.cy) / 2, text);

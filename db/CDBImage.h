@@ -108,7 +108,8 @@ private:
     // The compressed field when there is one, else the data link's field.
     vcl::TField* TheField() const;
     void PaintPicture(vcl::TCanvas& Canvas);
-    void PaintPlaceholder(vcl::TCanvas& Canvas);
+    // Text in parentheses, centred: the column's label, or why its value cannot be read.
+    void PaintPlaceholder(vcl::TCanvas& Canvas, const std::string& Text);
 
     std::unique_ptr<vcl::TFieldDataLink> FDataLink;
     TFieldSubstitution FSubstitution;  // uses the data link
@@ -119,6 +120,9 @@ private:
     bool FCenter = true;
     bool FPictureLoaded = false;
     bool FQuickDraw = true;
+    // Why the record's picture could not be read; empty when it could. While set, the
+    // reason is shown and no edit is taken until the record changes.
+    std::string FLoadError;
 };
 
 }  // namespace brevix

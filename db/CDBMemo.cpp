@@ -1,7 +1,9 @@
 #include "db/CDBMemo.h"
 
+#include <exception>
 #include <string>
 
+#include "db/CBlobField.h"
 #include "vcl/CodePages.h"
 #include "vcldb/BlobField.h"
 #include "vclui/Dialogs.h"
@@ -84,6 +86,7 @@ void TCDBMemo::ShowText(const std::string& Text) {
 void TCDBMemo::LoadMemo() {
     TField* linked = FDataLink.Field();
     if (FMemoLoaded || linked == nullptr || !linked->IsBlob()) return;
+    std::exception_ptr failure;
     try {
         ShowText(TheField()->AsString());
         FMemoLoaded = true;
@@ -91,11 +94,20 @@ void TCDBMemo::LoadMemo() {
         // Too large for the editor: say so, and stay read-only so that the message can
         // never be stored in place of the text.
         ShowText(Parenthesized(e.Message()));
+    } catch (const Exception& e) {
+        // A value that cannot be read (damaged, locked, too large to expand) is shown by
+        // its reason in the same way; the field's handler says whether the caller hears
+        // of it too, after the editor is consistent.
+        ShowText(Parenthesized(e.Message()));
+        FUnreadable = true;
+        if (ExpandErrorRaises(TheField(), e)) failure = std::current_exception();
     }
     EditingChange(this);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TCDBMemo::DataChange(TObject*) {
+    FUnreadable = false;
     TField* linked = FDataLink.Field();
     if (linked == nullptr) {
         ShowText(HasState(csDesigning) ? Name() : std::string());
@@ -123,7 +135,7 @@ void TCDBMemo::UpdateData(TObject*) {
 }
 
 void TCDBMemo::Change() {
-    if (!FShowingText) {
+    if (!FShowingText && !FUnreadable) {
         if (FMemoLoaded) FDataLink.Modified();
         FMemoLoaded = true;
     }
@@ -171,11 +183,13 @@ void TCDBMemo::WMLButtonDblClk(TMessage& Message) {
 }
 
 void TCDBMemo::WMCut(TMessage& Message) {
+    if (FUnreadable) return;
     FDataLink.Edit();
     TCustomMemo::WMCut(Message);
 }
 
 void TCDBMemo::WMPaste(TMessage& Message) {
+    if (FUnreadable) return;
     FDataLink.Edit();
     TCustomMemo::WMPaste(Message);
 }
@@ -198,7 +212,7 @@ void TCDBMemo::CMEnter(TMessage& Message) {
     SetFocused(true);
     TCustomMemo::CMEnter(Message);
     // An input method composes text only in a writable editor.
-    if (SysLocale().FarEast && FDataLink.CanModify()) SetEditorReadOnly(false);
+    if (SysLocale().FarEast && FDataLink.CanModify() && !FUnreadable) SetEditorReadOnly(false);
 }
 
 void TCDBMemo::CMExit(TMessage& Message) {

@@ -83,6 +83,9 @@ private:
     bool FFocused = false;
     bool FMemoLoaded = false;
     bool FShowingText = false;
+    // The record's value could not be read: the reason is shown, and no edit is taken
+    // until the record changes.
+    bool FUnreadable = false;
 };
 
 }  // namespace brevix

@@ -1,5 +1,7 @@
 #include "db/CDBRichEdit.h"
 
+#include <exception>
+
 #include "core/Brevix.h"
 #include "vcl/CodePages.h"
 #include "db/CBlobField.h"
@@ -103,6 +105,7 @@ void TCDBRichEdit::BeginEditing() {
 
 void TCDBRichEdit::LoadMemo() {
     if (FMemoLoaded || !IsBlobField(FDataLink.Field())) return;
+    std::exception_ptr failure;
     try {
         // Plain text is the column's text in the dataset's code page, as the memo keeps it;
         // rich text is 7-bit RTF that names its own code page.
@@ -112,11 +115,20 @@ void TCDBRichEdit::LoadMemo() {
     } catch (const vcl::EOutOfResources& e) {
         SetText(Parenthesized(e.Message()));
         FMemoLoaded = false;
+    } catch (const vcl::Exception& e) {
+        // A value that cannot be read is shown by its reason, read-only; the field's
+        // handler says whether the caller hears of it too, once the editor is consistent.
+        FUnreadable = true;
+        SetText(Parenthesized(e.Message()));
+        FMemoLoaded = false;
+        if (ExpandErrorRaises(TheField(), e)) failure = std::current_exception();
     }
     EditingChange(this);
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TCDBRichEdit::DataChange(vcl::TObject*) {
+    FUnreadable = false;
     vcl::TField* field = FDataLink.Field();
     if (field == nullptr) {
         SetText(HasState(vcl::csDesigning) ? Name() : std::string());
@@ -163,6 +175,11 @@ void TCDBRichEdit::SetFocused(bool Value) {
 }
 
 void TCDBRichEdit::Change() {
+    if (FUnreadable) {
+        // The reason shown in place of the value is no edit of it.
+        vcl::TCustomRichEdit::Change();
+        return;
+    }
     if (FMemoLoaded) FDataLink.Modified();
     FMemoLoaded = true;
     vcl::TCustomRichEdit::Change();
@@ -204,11 +221,13 @@ void TCDBRichEdit::KeyPress(vcl::TKeyChar& Key) {
 }
 
 void TCDBRichEdit::WMCut(vcl::TMessage& Message) {
+    if (FUnreadable) return;
     BeginEditing();
     vcl::TCustomRichEdit::WMCut(Message);
 }
 
 void TCDBRichEdit::WMPaste(vcl::TMessage& Message) {
+    if (FUnreadable) return;
     BeginEditing();
     vcl::TCustomRichEdit::WMPaste(Message);
 }
@@ -222,7 +241,7 @@ void TCDBRichEdit::CMEnter(vcl::TMessage& Message) {
     SetFocused(true);
     vcl::TCustomRichEdit::CMEnter(Message);
     // An input method composes in the editor before the record is in edit state.
-    if (vcl::SysLocale().FarEast && FDataLink.CanModify()) vcl::TCustomRichEdit::SetReadOnly(false);
+    if (vcl::SysLocale().FarEast && FDataLink.CanModify() && !FUnreadable) vcl::TCustomRichEdit::SetReadOnly(false);
 }
 
 void TCDBRichEdit::CMExit(vcl::TMessage& Message) {

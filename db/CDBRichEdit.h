@@ -77,6 +77,9 @@ private:
     bool FAutoDisplay = true;
     bool FFocused = false;
     bool FMemoLoaded = false;
+    // The record's value could not be read: the reason is shown, and no edit is taken
+    // until the record changes.
+    bool FUnreadable = false;
     std::string FSavedText;
 };
 

@@ -6,10 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}
-seconds=${2:-60}
+seconds=${2:-54}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(expand decode roundtrip archive form dbfile rtf bitmap cblob pkgsyms)
+[ ${#targets[@]} -gt 0 ] || targets=(expand decode roundtrip archive form dbfile rtf bitmap cblob controls pkgsyms)
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -8,6 +8,7 @@
 #include "vcl/CodePages.h"
 #include "vcldb/DataSource.h"
 #include "vcldb/Field.h"
+#include "vcldb/FirstError.h"
 
 namespace vcl {
 
@@ -103,8 +104,9 @@ void TDataSet::RemoveField(TField* field) {
     FDefaultFields.erase(std::remove(FDefaultFields.begin(), FDefaultFields.end(), field), FDefaultFields.end());
     field->FDataSet = nullptr;
     field->FFieldNo = -1;
-    // Links holding the field look it up again.
-    if (Active()) DataEvent(deLayoutChange);
+    // Links holding the field look it up again. Reached from the field's destructor: a
+    // control that cannot show the record does not stop it.
+    if (Active()) (void)Notify(deLayoutChange);
 }
 
 void TDataSet::AddDataSource(TDataSource* source) { FDataSources.push_back(source); }
@@ -213,8 +215,12 @@ void TDataSet::Open() {
     FCurrent = FRecords.empty() ? -1 : 0;
     FBof = true;
     FEof = FRecords.empty();
-    SetState(dsBrowse);
-    Fire(AfterOpen);
+    // A control that cannot show the first record fails the opening as a move onto the
+    // record would, once every control has it; the dataset stays open.
+    TFirstError first;
+    first.Keep(ChangeState(dsBrowse));
+    first.Run([this] { Fire(AfterOpen); });
+    first.Raise();
 }
 
 void TDataSet::Close() {
@@ -222,7 +228,7 @@ void TDataSet::Close() {
     Fire(BeforeClose);
     FEditBuffer = {};
     FModified = false;
-    SetState(dsInactive);
+    (void)ChangeState(dsInactive);  // the controls only let go of the record
     FRecords.clear();
     ForgetCachedBlobs(kAllRecords);
     FCurrent = -1;
@@ -233,14 +239,22 @@ void TDataSet::Close() {
     Fire(AfterClose);
 }
 
-void TDataSet::SetState(TDataSetState state) {
-    if (state == FState) return;
+std::exception_ptr TDataSet::ChangeState(TDataSetState state) noexcept {
+    if (state == FState) return nullptr;
     FState = state;
-    DataEvent(deUpdateState);
+    return Notify(deUpdateState);
+}
+
+std::exception_ptr TDataSet::Notify(TDataEvent event, TField* field) noexcept {
+    TFirstError first;
+    for (TDataSource* source : std::vector<TDataSource*>(FDataSources))
+        if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())
+            first.Run([&] { source->DataEvent(event, field); });
+    return first.Take();
 }
 
 void TDataSet::DataEvent(TDataEvent event, TField* field) {
-    for (TDataSource* source : std::vector<TDataSource*>(FDataSources)) source->DataEvent(event, field);
+    if (std::exception_ptr error = Notify(event, field)) std::rethrow_exception(error);
 }
 
 void TDataSet::ClearFieldModified() {
@@ -270,7 +284,9 @@ void TDataSet::SetFieldValue(TField& field, TFieldValue value) {
     FEditModified[no] = true;
     FModified = true;
     field.FModified = true;
-    DataEvent(deFieldChange, &field);
+    // The value is written: a control that cannot show it shows why instead, and the
+    // writer is not told that its write failed.
+    (void)Notify(deFieldChange, &field);
 }
 
 std::shared_ptr<const std::string> TDataSet::BlobBytes(const TField& field) {
@@ -342,8 +358,7 @@ void TDataSet::First() {
     FCurrent = FRecords.empty() ? -1 : 0;
     FBof = true;
     FEof = FRecords.empty();
-    DataEvent(deDataSetScroll);
-    Fire(AfterScroll);
+    Scrolled();
 }
 
 void TDataSet::Last() {
@@ -353,8 +368,16 @@ void TDataSet::Last() {
     FCurrent = static_cast<int>(FRecords.size()) - 1;
     FEof = true;
     FBof = FRecords.empty();
-    DataEvent(deDataSetScroll);
-    Fire(AfterScroll);
+    Scrolled();
+}
+
+void TDataSet::Scrolled() {
+    // Every control has the new record and AfterScroll has run before a control's
+    // failure to show it reaches the caller.
+    TFirstError first;
+    first.Keep(Notify(deDataSetScroll));
+    first.Run([this] { Fire(AfterScroll); });
+    first.Raise();
 }
 
 int TDataSet::MoveBy(int distance) {
@@ -374,8 +397,7 @@ int TDataSet::MoveBy(int distance) {
         FBof = moved > distance;
     }
     if (FRecords.empty()) FBof = FEof = true;
-    DataEvent(deDataSetScroll);
-    Fire(AfterScroll);
+    Scrolled();
     return moved;
 }
 
@@ -392,8 +414,19 @@ void TDataSet::Edit() {
     FEditModified.assign(FEditBuffer.Values.size(), false);
     FModified = false;
     ClearFieldModified();
-    SetState(dsEdit);
-    DataEvent(deRecordChange);
+    TFirstError first;
+    first.Keep(ChangeState(dsEdit));
+    first.Keep(Notify(deRecordChange));
+    if (std::exception_ptr error = first.Take()) {
+        // A control could not show the record for editing: nothing is edited, and the
+        // controls show the record as it is stored.
+        FEditBuffer = {};
+        FModified = false;
+        ClearFieldModified();
+        (void)ChangeState(dsBrowse);
+        (void)Notify(deDataSetChange);
+        std::rethrow_exception(error);
+    }
     Fire(AfterEdit);
 }
 
@@ -408,8 +441,9 @@ void TDataSet::BeginInsert(bool append) {
     FModified = false;
     ClearFieldModified();
     FInsertAt = append || FCurrent < 0 ? static_cast<int>(FRecords.size()) : FCurrent;
-    SetState(dsInsert);
-    DataEvent(deDataSetChange);
+    // The new record is empty: nothing in it can fail to show.
+    (void)ChangeState(dsInsert);
+    (void)Notify(deDataSetChange);
     Fire(AfterInsert);
 }
 
@@ -442,8 +476,10 @@ void TDataSet::Post() {
     FModified = false;
     ClearFieldModified();
     FBof = FEof = false;
-    SetState(dsBrowse);
-    DataEvent(deDataSetChange);
+    // The record is stored: a control that cannot show a value shows why, and the post
+    // is not reported as failed.
+    (void)ChangeState(dsBrowse);
+    (void)Notify(deDataSetChange);
     Fire(AfterPost);
 }
 
@@ -453,8 +489,10 @@ void TDataSet::Cancel() {
     FEditBuffer = {};
     FModified = false;
     ClearFieldModified();
-    SetState(dsBrowse);
-    DataEvent(deDataSetChange);
+    // Cancelling never fails for a control that cannot show the stored record (it is
+    // also how owners drop a pending edit while they are destroyed).
+    (void)ChangeState(dsBrowse);
+    (void)Notify(deDataSetChange);
     Fire(AfterCancel);
 }
 
@@ -476,8 +514,9 @@ void TDataSet::Delete() {
     ClearFieldModified();
     FBof = FCurrent <= 0;
     FEof = FRecords.empty();
-    SetState(dsBrowse);
-    DataEvent(deDataSetChange);
+    // The record is gone whatever the next one holds.
+    (void)ChangeState(dsBrowse);
+    (void)Notify(deDataSetChange);
     Fire(AfterDelete);
 }
 

@@ -2,6 +2,7 @@
 // over its columns, edit states and the events that data sources pass on to controls.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <list>
 #include <map>
@@ -169,7 +170,12 @@ private:
     void RemoveDataSource(TDataSource* source);
     void BindFields();
     void DestroyDefaultFields();
-    void SetState(TDataSetState state);
+    void Scrolled();
+    // Tell every data source (and so every control) of an event or a new state, also
+    // after one of them raised; the first error is handed back for the caller to raise
+    // once the dataset is consistent, or to drop where the operation already succeeded.
+    std::exception_ptr Notify(TDataEvent event, TField* field = nullptr) noexcept;
+    std::exception_ptr ChangeState(TDataSetState state) noexcept;
     void Fire(const TDataSetNotifyEvent& event);
     void ClearFieldModified();
     void BeginInsert(bool append);

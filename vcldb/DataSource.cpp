@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vcldb/Field.h"
+#include "vcldb/FirstError.h"
 
 namespace vcl {
 
@@ -45,36 +46,49 @@ void TDataSource::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == opRemove && component == FDataSet) {
         FDataSet = nullptr;  // it has already let go of this source
-        DataEvent(deUpdateState, nullptr);
+        // Reached while the dataset is destroyed: the links go inactive and read nothing,
+        // and nothing may leave a destructor.
+        TFirstError ignored;
+        ignored.Run([this] { DataEvent(deUpdateState, nullptr); });
     }
 }
 
 void TDataSource::NotifyLinks(TDataEvent event, TField* field) {
+    // Every link hears of the event, also after one of them raised: the first error is
+    // raised once all have it.
+    TFirstError first;
     for (TDataLink* link : std::vector<TDataLink*>(FLinks))
-        if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end()) link->DataEvent(event, field);
+        if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end())
+            first.Run([&] { link->DataEvent(event, field); });
+    first.Raise();
 }
 
 void TDataSource::DataEvent(TDataEvent event, TField* field) {
+    TFirstError first;
     if (event == deUpdateState) {
-        NotifyLinks(event, field);
-        if (OnStateChange) OnStateChange(this);
+        first.Run([&] { NotifyLinks(event, field); });
+        if (OnStateChange) first.Run([&] { OnStateChange(this); });
+        first.Raise();
         return;
     }
     if (!FEnabled) return;
-    NotifyLinks(event, field);
+    first.Run([&] { NotifyLinks(event, field); });
     switch (event) {
         case deFieldChange:
         case deRecordChange:
         case deDataSetChange:
         case deDataSetScroll:
         case deLayoutChange:
-            if (OnDataChange) OnDataChange(this, field);
+            if (OnDataChange) first.Run([&] { OnDataChange(this, field); });
             break;
         case deUpdateRecord:
+            // Edits that could not be collected are not posted: the handler is not asked.
+            first.Raise();
             if (OnUpdateData) OnUpdateData(this);
             break;
         default: break;
     }
+    first.Raise();
 }
 
 void TDataSource::AddLink(TDataLink* link) { FLinks.push_back(link); }
@@ -185,8 +199,13 @@ void TFieldDataLink::UpdateField() {
 
 void TFieldDataLink::RecordChanged(TField* field) {
     if (field != nullptr && field != FField) return;
+    // The control's edit belongs to the record it had: it is dropped also when showing
+    // the new one fails, so it can never be posted into this one.
+    struct ForgetEdit {
+        bool& modified;
+        ~ForgetEdit() { modified = false; }
+    } forget{FModified};
     if (OnDataChange) OnDataChange(this);
-    FModified = false;
 }
 
 void TFieldDataLink::UpdateData() {

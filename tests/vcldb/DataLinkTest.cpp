@@ -167,3 +167,63 @@ TEST_P(DataLink, FreeingAnySideLeavesNoDanglingReference) {
 }
 
 INSTANTIATE_FOR_BACKENDS(DataLink);
+
+// A control that cannot show a record (its handler raises) neither keeps the others on the
+// record before nor leaves the dataset half in a state: moves and Edit raise once every link
+// has the record and the dataset is consistent; a failed Edit stays in browse; Post, Cancel
+// and Delete, whose work is done, raise nothing; an edit of the record before is never
+// posted into this one.
+TEST_P(DataLink, ALinkThatRaisesDoesNotKeepTheOthersFromTheRecord) {
+    AnyDb db(GetParam(), dir, kRows + std::string("INSERT INTO t (a, b, m) VALUES ('a3', 'b3', 'm3');"));
+    TDataSource source(nullptr);
+    source.SetDataSet(&db.Table());
+    std::string log;
+    FakeControl failing(&source, "a", log, "A");
+    FakeControl b(&source, "b", log, "B");
+    int sourceChanges = 0;
+    source.OnDataChange = [&](TObject*, TField*) { ++sourceChanges; };
+    auto show = failing.Link.OnDataChange;
+    failing.Link.OnDataChange = [&](TObject* sender) {
+        show(sender);
+        if (failing.Text == "a2") throw EDatabaseError("cannot show a2");
+    };
+    db.Table().Open();
+
+    b.Type("typed on record 1");  // posted by the move, before it reaches record 2
+    EXPECT_THROW(db.Table().Next(), EDatabaseError);
+    EXPECT_EQ(db.Table().RecNo(), 2);
+    EXPECT_EQ(b.Text, "b2");
+    EXPECT_GT(sourceChanges, 0);
+    EXPECT_EQ(db.Value("SELECT b FROM t WHERE id = 1"), "typed on record 1");
+
+    b.Text = "stale";
+    b.Link.Modified();
+    EXPECT_THROW(db.Table().Edit(), EDatabaseError);
+    EXPECT_EQ(db.Table().State(), dsBrowse);
+    EXPECT_FALSE(b.Link.IsModified());
+    EXPECT_EQ(b.Text, "b2");
+
+    // In edit state through the other field, then Cancel and Post reach every link and
+    // report nothing.
+    failing.Link.OnDataChange = show;
+    db.Table().Edit();
+    failing.Link.OnDataChange = [&](TObject* sender) {
+        show(sender);
+        throw EDatabaseError("cannot show");
+    };
+    EXPECT_NO_THROW(db.Table().Cancel());
+    EXPECT_EQ(db.Table().State(), dsBrowse);
+    failing.Link.OnDataChange = show;
+    b.Type("b2 edited");
+    failing.Link.OnDataChange = [&](TObject* sender) {
+        show(sender);
+        throw EDatabaseError("cannot show");
+    };
+    EXPECT_NO_THROW(db.Table().Post());
+    EXPECT_EQ(db.Value("SELECT b FROM t WHERE id = 2"), "b2 edited");
+    EXPECT_EQ(db.Value("SELECT a FROM t WHERE id = 2"), "a2");
+    EXPECT_NO_THROW(db.Table().Delete());
+    EXPECT_EQ(db.Table().RecordCount(), 2);
+    EXPECT_EQ(b.Text, "b3");
+    failing.Link.OnDataChange = show;
+}

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "NotesWindow.h"
@@ -102,6 +103,9 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const vcl::Exception& e) {
         std::fprintf(stderr, "brevix-notes: %s: %s\n", database.c_str(), e.Message().c_str());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "brevix-notes: %s: %s\n", database.c_str(), e.what());
         return 1;
     }
 }

@@ -83,6 +83,13 @@ TNotesWindow::TNotesWindow(const std::string& DatabasePath, int32_t Key)
     FStatus = Part<vcl::TPanel>("StatusLine");
     for (const char* name : kButtons) Part<vcl::TButton>(name);
 
+    // A note that cannot be read (damaged, locked with another key, too large) shows why
+    // in its place and can still be reached and deleted: no move, edit or opening fails.
+    for (int i = 0; i < FTable->Fields().Count(); ++i)
+        if (auto* field = dynamic_cast<brevix::TCBlobField*>(FTable->Fields()[i]))
+            field->OnExpandError = [](brevix::TCBlobField&, const vcl::Exception&, brevix::TExpandErrorAction& action) {
+                action = brevix::eaPlaceholder;
+            };
     FBrevix->SetKey(Key);
     FDatabase->SetDatabaseName(DatabasePath);
     FDatabase->Open();
@@ -100,8 +107,12 @@ TNotesWindow::~TNotesWindow() {
         FSource->OnStateChange = nullptr;
     }
     if (FGrid != nullptr) FGrid->OnSetActiveRecord = nullptr;
-    // A pending edit is dropped, as closing an editor without saving does.
-    if (FTable != nullptr && FTable->Active()) FTable->Cancel();
+    // A pending edit is dropped, as closing an editor without saving does. Nothing may
+    // leave a destructor.
+    try {
+        if (FTable != nullptr && FTable->Active()) FTable->Cancel();
+    } catch (...) {
+    }
     FTable = nullptr;
     FForm.reset();
 }
@@ -156,8 +167,16 @@ void TNotesWindow::RegisterHandlers() {
     });
     form.RegisterHandler<vcl::TNotifyEvent>("NotesSourceStateChange", [this](vcl::TObject*) { Refresh(); });
     // A note's title is its first line.
+    // A note whose text cannot be read keeps its title, so its other columns can still
+    // be saved.
     form.RegisterHandler<vcl::TDataSetNotifyEvent>("NotesBeforePost", [](vcl::TDataSet& table) {
-        const std::string title = TitleOf(table.FieldByName("note")->AsString());
+        std::string text;
+        try {
+            text = table.FieldByName("note")->AsString();
+        } catch (const vcl::Exception&) {
+            if (table.State() != vcl::dsInsert) return;
+        }
+        const std::string title = TitleOf(text);
         if (table.FieldByName("title")->AsString() != title) table.FieldByName("title")->SetAsString(title);
     });
 }
@@ -215,7 +234,8 @@ std::string TNotesWindow::StatusText() {
             columns +=
                 std::string(columns.empty() ? "  " : ",  ") + name + " " + Grouped(bytes) + " of " + Grouped(size);
         } catch (const vcl::Exception& e) {
-            problems += std::string("  ") + name + ": " + e.Message();
+            problems += std::string("   |   ") + name + " of note " + std::to_string(FTable->RecNo()) +
+                        " cannot be read: " + e.Message();
         }
     }
     status += "   |   stored " + Grouped(stored) + " of " + Grouped(plain) + " bytes";
