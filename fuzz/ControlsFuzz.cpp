@@ -94,6 +94,7 @@ struct Fixture {
         control->SetCompressionMethod(coLZH5);
         control->SetDataSource(Source);
         control->SetDataField(column);
+        Check(control->CompressedField() != nullptr, "no compressed field for a control");
         control->CompressedField()->SetMaxExpandedSize(kLargestValue);
         return control;
     }
@@ -168,11 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     f.Brevix->SetKey(KeyFromBits(options));
     const char* const columns[3] = {"m", "g", "d"};
     for (const char* column : columns)
-        f.Field(column)->OnExpandError = placeholders ? TExpandErrorEvent([](TCBlobField&, const vcl::Exception&,
-                                                                            TExpandErrorAction& action) {
-            action = eaPlaceholder;
-        })
-                                                      : TExpandErrorEvent();
+        f.Field(column)->OnExpandError =
+            placeholders ? TExpandErrorEvent([](TCBlobField&, const vcl::Exception&, TExpandErrorAction& action) {
+                action = eaPlaceholder;
+            })
+                         : TExpandErrorEvent();
 
     // The stored bytes go in untouched while no control follows the table.
     f.Source->SetDataSet(nullptr);

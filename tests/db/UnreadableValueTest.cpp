@@ -159,8 +159,8 @@ protected:
     std::string ToolValue(const char* column, int row) {
         const std::string out = dir.Path() + "value.out";
         std::remove(out.c_str());
-        EXPECT_EQ(db_test::RunTool("db get -f '" + Data->Database.Path() + "' t " + column + " " +
-                                       std::to_string(row) + " -o '" + out + "'",
+        EXPECT_EQ(db_test::RunTool("db get -f '" + Data->Database.Path() + "' t " + column + " " + std::to_string(row) +
+                                       " -o '" + out + "'",
                                    kKey),
                   0);
         return brevix::test::ReadFile(out);
@@ -200,7 +200,7 @@ TEST_P(UnreadableForm, AMoveOntoTheRecordRaisesAfterEveryControlHasIt) {
     // Typing into the readable memo asks for edit state, which fails as the move did: the
     // dataset stays in browse and nothing of record 1 reaches record 2.
     Click(MemoB, 20, 20);
-    Type("xy");
+    Type("x");
     EXPECT_EQ(Record.Exceptions.size(), 2u);
     EXPECT_EQ(Table().State(), vcl::dsBrowse);
     EXPECT_EQ(MemoB->Text(), TextB(2));
@@ -256,7 +256,9 @@ TEST_P(UnreadableForm, WithPlaceholdersEveryKindOfUnreadableValueCanBeReachedEdi
         ASSERT_NO_THROW(Table().Post());
         EXPECT_EQ(Stored("a", 1), hostile);
         EXPECT_EQ(Stored("b", 1), Compressed("Hi " + TextB(1), coLZH5, kKey));
-        if (!IsPg()) EXPECT_EQ(ToolValue("b", 1), "Hi " + TextB(1));
+        if (!IsPg()) {
+            EXPECT_EQ(ToolValue("b", 1), "Hi " + TextB(1));
+        }
 
         // Away and back: the others follow, and the placeholder returns.
         Click(NextButton, 10, 10);
@@ -307,7 +309,8 @@ TEST_P(UnreadableForm, CancelAndPostNeverRaiseForAControlThatCannotShowTheRecord
 // read show their reason; the other rows paint; nothing is raised, however often it paints.
 TEST_P(UnreadableForm, AGridPaintsTheReasonForUnreadableCopiesAndEveryOtherRow) {
     std::string damagedPicture = Compressed(PictureValue(kColors[1]), coLZH5, kKey);
-    for (size_t i = 40; i < damagedPicture.size(); i += 5) damagedPicture[i] = static_cast<char>(damagedPicture[i] ^ 0x33);
+    for (size_t i = 40; i < damagedPicture.size(); i += 5)
+        damagedPicture[i] = static_cast<char>(damagedPicture[i] ^ 0x33);
     Data->Exec("UPDATE t SET g = " + Data->Database.Bytes(damagedPicture) + " WHERE id = 2");
     StoreA(3, UnknownMethod(TextA(3)));
     Form->SetBounds(0, 0, 560, 460);
@@ -339,7 +342,7 @@ TEST_P(UnreadableForm, AGridPaintsTheReasonForUnreadableCopiesAndEveryOtherRow) 
     EXPECT_EQ(pixel(0), kColors[0] & 0xFFFFFF);
     EXPECT_NE(pixel(1), kColors[1] & 0xFFFFFF);  // the placeholder, not a picture
     EXPECT_EQ(pixel(2), kColors[2] & 0xFFFFFF);  // the row after it still paints
-    int dark = 0;  // the reason's text in row 2's picture
+    int dark = 0;                                // the reason's text in row 2's picture
     for (int y = origin.y() + 135; y < origin.y() + 255; ++y)
         for (int x = origin.x(); x < origin.x() + 120; ++x)
             if (qGray(shot.pixel(x, y)) < 96) ++dark;

@@ -2,8 +2,11 @@
 // screenshot of it), moving between notes with the buttons and the grid, and a note edited
 // with keys and the mouse, which must reach the file compressed (read back by the brevix
 // tool, a process of its own).
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 #include <QImage>
 #include <QPixmap>
 #include <QTextDocument>
@@ -59,6 +62,19 @@ std::string Stored(const std::string& path, const std::string& column, int id) {
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return result;
+}
+
+// Replaces the stored bytes of a column of note id, as another program might.
+void Store(const std::string& path, const std::string& column, int id, const std::string& bytes) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    const std::string sql = "UPDATE notes SET " + column + " = ? WHERE id = " + std::to_string(id);
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(stmt, 1, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }
 
 bool Compressed(const std::string& stored) {
@@ -309,6 +325,74 @@ TEST_F(NotesWindow, ADocumentWithATableKeepsItThroughAnEditAndPost) {
     QTextDocument stored;
     vcl::ReadRtf(ToolGet("document", 2), stored);
     EXPECT_EQ(brevix::test::Describe(stored), expected);
+}
+
+// A database whose notes cannot all be read (the first note's text damaged, the second's
+// picture in an unknown method, the third's document declaring 2 GiB) opens; each note is
+// reached, names the column and the note it cannot read, and can be edited, cancelled,
+// left with an edit pending and deleted.
+TEST_F(NotesWindow, NotesThatCannotBeReadAreShownReachedAndDeleted) {
+    Open();
+    Window.reset();
+    std::string note = Stored(Path, "note", 1);
+    for (size_t i = 30; i < note.size(); i += 7) note[i] = static_cast<char>(note[i] ^ 0x5A);
+    Store(Path, "note", 1, note);
+    std::string picture = Stored(Path, "picture", 2);
+    picture.replace(5, 3, "XYZ");
+    Store(Path, "picture", 2, picture);
+    std::string document = Stored(Path, "document", 3);
+    const int32_t declared = INT32_MAX;
+    document.replace(8, 4, reinterpret_cast<const char*>(&declared), 4);
+    Store(Path, "document", 3, document);
+
+    // The program itself draws the window of this database.
+    const std::string png = dir / "damaged.png";
+    EXPECT_EQ(RunCommand("env -u BREVIX_KEY QT_QPA_PLATFORM=offscreen '" + std::string(BREVIX_NOTES) +
+                         "' --screenshot '" + png + "' '" + Path + "'"),
+              0);
+
+    Open();
+    EXPECT_EQ(Window->Table().RecNo(), 1);
+    EXPECT_EQ(Window->Note().Text().front(), '(');
+    EXPECT_NE(Window->StatusText().find("note of note 1 cannot be read"), std::string::npos) << Window->StatusText();
+    Shot("notes-unreadable");
+    Press("NextButton");
+    EXPECT_EQ(Window->Table().RecNo(), 2);
+    EXPECT_EQ(Window->Note().Text(), Sample(1).Text);
+    EXPECT_NE(Window->StatusText().find("picture of note 2 cannot be read"), std::string::npos) << Window->StatusText();
+    Press("NextButton");
+    EXPECT_EQ(Window->Document().Text().front(), '(');
+    EXPECT_NE(Window->StatusText().find("document of note 3 cannot be read: Field 'document'"), std::string::npos)
+        << Window->StatusText();
+
+    // The readable text of note 3 is edited and posted; its document keeps its bytes.
+    Click(Window->Note(), 40, 30);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    Type(" Checked.");
+    Press("PostButton");
+    EXPECT_EQ(ToolGet("note", 3), Sample(2).Text + " Checked.");
+    EXPECT_EQ(Stored(Path, "document", 3), document);
+
+    // Back on the first note: an edit is cancelled, another is left pending as the window
+    // closes; then the note is deleted.
+    Press("FirstButton");
+    Press("EditButton");
+    Press("CancelButton");
+    Press("EditButton");
+    Window.reset();
+    EXPECT_EQ(Stored(Path, "note", 1), note);
+    Open();
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    answer.start(20);
+    Press("DeleteButton");
+    answer.stop();
+    EXPECT_EQ(Window->Table().RecordCount(), 5);
+    EXPECT_EQ(Stored(Path, "note", 1), "<error>");
+    EXPECT_EQ(Window->Note().Text(), Sample(1).Text);
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
