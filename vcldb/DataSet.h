@@ -72,6 +72,8 @@ public:
     TField* FieldByName(const std::string& name) const;
     TFieldDefs& FieldDefs() { return FFieldDefs; }
 
+    // Moves (and Open, Refresh) raise what a control raised while showing the new record
+    // only after every control has it and AfterScroll has run; the record is current.
     void First();
     void Last();
     void Next() { MoveBy(1); }
@@ -91,6 +93,8 @@ public:
     // record again. Writing a field still writes the record being edited.
     void SetDisplayRecord(int recNo);
 
+    // When a control cannot show the record for editing, the dataset stays in browse and
+    // the error is raised.
     void Edit();
     // A new record before the current one (Insert) or after the last (Append).
     void Insert();
@@ -98,6 +102,8 @@ public:
     // Collects pending edits from the controls, then stores the record. On failure the
     // dataset stays in its edit or insert state with every value as it was.
     void Post();
+    // Post (once stored), Cancel and Delete never raise what a control raised while showing
+    // the result: their work is done.
     void Cancel();
     void Delete();
     // Reads the records again from the database and returns to the same record.

@@ -2,6 +2,8 @@
 // the record when something fails on the way, and the fields' translation switch.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "CompressedDb.h"
 #include "vcl/CodePages.h"
 #include "db/CBlobStream.h"
@@ -138,4 +140,45 @@ TEST_P(CompressedTable, ModifiedTellsWhetherAStreamStored) {
     EXPECT_TRUE(m->Modified());
     Table().Post();
     EXPECT_FALSE(m->Modified());
+}
+
+// MaxExpandedSize refuses a value whose header declares more, before expanding it, with an
+// error naming the field; a value at the bound, a value without a header and any value
+// with the bound off (0) read back.
+TEST_P(CompressedTable, AValueDeclaringMoreThanMaxExpandedSizeIsRefusedBeforeExpanding) {
+    EXPECT_EQ(m->MaxExpandedSize(), int64_t{256} << 20);
+    const std::string plain = Text(5000);
+    std::string forged = Compressed(plain, coLZH5);
+    const int32_t declared = INT32_MAX;
+    std::memcpy(&forged[8], &declared, 4);
+    struct Case {
+        const char* Name;
+        std::string Stored;
+        int64_t Bound;
+        bool Refused;
+    };
+    const Case cases[] = {
+        {"declares 2 GiB, default bound", forged, TCBlobField::DefaultMaxExpandedSize, true},
+        {"one byte over", Compressed(plain, coLZH5), 4999, true},
+        {"at the bound", Compressed(plain, coLZH5), 5000, false},
+        {"no bound", Compressed(plain, coLZH5), 0, false},
+        {"no header", plain, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        StoreRaw("m", c.Stored);
+        m->SetMaxExpandedSize(c.Bound);
+        if (c.Refused) {
+            try {
+                (void)m->AsString();
+                ADD_FAILURE() << "read";
+            } catch (const EExpandedSizeExceeded& e) {
+                EXPECT_EQ(e.Message().rfind("Field 'm': the stored value expands to ", 0), 0u) << e.Message();
+            }
+            EXPECT_THROW((void)m->BlobSize(), EExpandedSizeExceeded);
+        } else {
+            EXPECT_EQ(m->AsString(), plain);
+        }
+        EXPECT_EQ(Stored("m"), c.Stored);
+    }
 }
