@@ -25,10 +25,6 @@ void CheckDeclaredSize(const TCBlobField& Field, vcl::TStream& Stored) {
 
 }  // namespace
 
-}  // namespace brevix
-
-namespace brevix {
-
 TCBlobStream::TCBlobStream(TCBlobField* Field, vcl::TBlobStreamMode Mode) : BlobField(Field), FMode(Mode) {
     if (Field == nullptr) throw vcl::EDatabaseError("No field for a blob stream");
     // The coder must see the stored bytes as they are: no code page and no line breaks
