@@ -146,6 +146,12 @@ void CheckShown(Fixture& f) {
     if (!memo.empty() && memo[0] == '(') Check(f.Memo->vcl::TCustomMemo::ReadOnly(), "a placeholder can be edited");
 }
 
+// Never destroyed: the application object it needs outlives every test input.
+Fixture& TheFixture() {
+    static Fixture& f = *new Fixture;
+    return f;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -153,12 +159,14 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     static QApplication* app = new QApplication(*argc, *argv);
     (void)app;
     vcl::Application->Initialize();
+    // The form is made and painted once before the first input, so that the font caches
+    // of the window system are not counted as an input's leak.
+    (void)TheFixture().Form.Handle()->grab();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Never destroyed: the application object it needs outlives every test input.
-    static Fixture& f = *new Fixture;
+    Fixture& f = TheFixture();
     InputReader in(data, size);
     const uint8_t options = in.Byte();
     const std::string payload(reinterpret_cast<const char*>(in.Rest()), in.RestSize());
