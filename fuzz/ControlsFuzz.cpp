@@ -118,7 +118,10 @@ std::string StoredBytes(TCBlobField& field) {
     field.SetCompressSource(nullptr);
     std::string bytes;
     try {
-        bytes = field.AsString();
+        vcl::TMemoryStream stream;
+        field.SaveToStream(stream);
+        if (stream.Size() > 0)
+            bytes.assign(static_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
     } catch (...) {
         field.SetCompressSource(source);
         throw;
@@ -192,7 +195,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             TCBlobField* field = f.Field(columns[c]);
             TBrevix* source = field->CompressSource();
             field->SetCompressSource(nullptr);
-            field->SetAsString(r == row && (which == 3 || which == c) ? payload : std::string());
+            // Bytes, not text: they go in through the field's stream as they are.
+            const std::string& bytes = r == row && (which == 3 || which == c) ? payload : std::string();
+            vcl::TMemoryStream stream;
+            if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+            stream.SetPosition(0);
+            field->LoadFromStream(stream);
             field->SetCompressSource(source);
         }
         f.Field("o")->SetAsString(kOther);
