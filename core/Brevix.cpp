@@ -180,6 +180,9 @@ void TBrevix::Expand(vcl::TStream& dest, vcl::TStream& source) {
     if (header.ArchiveType != caSingle) throw EInvalidHeaderArchiveType(kExpandCantHandleMulti);
     const std::string id(header.CompressID, 3);
     const TCodingMethod method = Recognize(id);
+    // No plain value has fewer than no bytes: such a header is damaged, whatever the coded
+    // bytes after it hold (an LZ decoder asked for no output would produce none and pass).
+    if (header.OriginalSize < 0 && method != coCustom) throw EBadChecksum();
     remaining -= kHeaderSize;
     if (remaining > INT32_MAX) throw ESourceTooLarge();
     if (auto* memory = dynamic_cast<vcl::TMemoryStream*>(&dest); memory != nullptr && header.OriginalSize > 0)
@@ -211,7 +214,8 @@ int32_t TBrevix::DoExpand(vcl::TStream& dest, vcl::TStream& source, int32_t Sour
         // Output cut short because the coded data ran out, or of any length but the
         // recorded one, is damaged whatever it sums to: a byte sum cannot see missing
         // zeros or a byte moved from one place to another.
-        damaged = FEngine->InputTruncated() || produced != std::max(Destsize, 0);
+        damaged = FEngine->InputTruncated() || produced != std::max(Destsize, 0) ||
+                  (Destsize < 0 && (method == coLZH || method == coLZH5));
     }
     FElapsedTime = static_cast<int32_t>(vcl::GetTickCount() - started);
 

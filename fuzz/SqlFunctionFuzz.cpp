@@ -1,18 +1,21 @@
 // The SQL functions of libbrevix_sqlite.so on arbitrary stored values, keys and limits, as
 // a statement on an SQLite connection calls them: every call ends in a value or an SQL
-// error, a value never exceeds the connection's length limit, and what expands can be
-// compressed and expanded back.
+// error, a value never exceeds the connection's length limit nor the size its header
+// declares, a header that declares more than the limit is refused as such (before anything
+// is expanded), and what expands can be compressed and expanded back.
 //
 // Option byte: bits 0-1 key (KeyFromBits), bit 2 key given as text, bit 3 key set on the
 // connection instead of passed, bit 4 a small length limit, bits 5-7 method for the
 // compress round trip (0-3 none, rle, lzh, lh5; else skipped).
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
 #include "sqlite/SqlFunctions.h"
+#include "tools/brevix/StoredValue.h"
 
 using namespace brevix::fuzz;
 
@@ -69,9 +72,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Statement expand(db, keyOnConnection ? "SELECT brevix_expand(?1)" : "SELECT brevix_expand(?1, ?2)");
         sqlite3_bind_blob(expand.Handle, 1, in.Rest(), static_cast<int>(in.RestSize()), SQLITE_STATIC);
         if (!keyOnConnection) BindKey(expand.Handle, 2, key, keyAsText);
+        const std::string stored(reinterpret_cast<const char*>(in.Rest()), in.RestSize());
+        const brevix::cli::StoredForm form = brevix::cli::DescribeStored(stored);
         std::string plain;
-        if (Value(expand.Handle, plain)) {
+        const bool expanded = Value(expand.Handle, plain);
+        if (form.Coded && form.PlainSize > limit) {
+            Check(!expanded, "a value that declares more than the limit was expanded");
+            Check(std::string(sqlite3_errmsg(db)).find("declares") != std::string::npos,
+                  "a value that declares more than the limit was not refused by its size");
+        }
+        if (expanded) {
             Check(plain.size() <= static_cast<size_t>(limit), "a value beyond the length limit");
+            if (form.Coded)
+                Check(plain.size() <= static_cast<size_t>(std::max(form.PlainSize, 0)),
+                      "a value beyond the size its header declares");
             if (method < 4 && plain.size() < 65536) {
                 static const char* const names[] = {"none", "rle", "lzh", "lh5"};
                 Statement compress(db, "SELECT brevix_expand(brevix_compress(?1, ?2, ?3), ?3)");

@@ -3,13 +3,15 @@
 # bounded time over a copy of its seed corpus. Fails on any crash, leak, timeout or
 # out-of-memory report.
 #   bash fuzz/run-all.sh [build-dir] [seconds-per-target] [target...]
+# Without a time per target, the default targets share 600 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-fuzz}
-seconds=${2:-54}
+seconds=${2:-}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(expand decode roundtrip archive form dbfile rtf bitmap cblob controls pkgsyms)
+[ ${#targets[@]} -gt 0 ] || targets=(expand decode roundtrip archive form dbfile rtf bitmap cblob controls sqlfunc pkgsyms)
+[ -n "$seconds" ] || seconds=$(( 600 / ${#targets[@]} ))
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

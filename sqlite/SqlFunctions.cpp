@@ -100,8 +100,13 @@ void Expand(sqlite3_context* context, int argc, sqlite3_value** argv) {
     std::string stored;
     if (!BytesArgument(context, kName, argv[0], stored)) return;
     Guarded(context, kName, [&]() {
-        // No larger value than the connection can hold: a forged size cannot make it allocate more.
+        // No larger value than the connection can hold. The size the header declares is
+        // checked before anything is expanded, so a small value that claims gigabytes is
+        // refused at once; the limit also stops an expansion that would run past it.
         const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+        if (const values::StoredForm form = values::DescribeStored(stored); form.Coded && form.PlainSize > limit)
+            throw vcl::Exception("the value declares " + std::to_string(form.PlainSize) +
+                                 " bytes, more than the connection's length limit of " + std::to_string(limit));
         ResultBytes(context, values::ExpandValue(stored, key, limit));
     });
 }

@@ -33,6 +33,14 @@ private:
     int64_t FLimit;
 };
 
+// Without the application's handler the component would hand back nothing and call it a
+// success; a rewrite would then lose the value.
+void RefuseApplicationMethod(const std::string& stored) {
+    if (const StoredForm form = DescribeStored(stored); form.Coded && form.Method == MethodIDs[coCustom])
+        throw vcl::Exception("the value is coded with an application's own method (" + form.Method +
+                             "), which only that application can expand");
+}
+
 void Load(vcl::TMemoryStream& stream, const std::string& bytes) {
     if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     stream.SetPosition(0);
@@ -69,16 +77,19 @@ std::string CompressValue(const std::string& plain, TCodingMethod method, int32_
 }
 
 std::string ExpandValue(TBrevix& component, const std::string& stored, int64_t limit) {
-    // Without the application's handler the component would hand back nothing and call it
-    // a success; a rewrite would then lose the value.
-    if (const StoredForm form = DescribeStored(stored); form.Coded && form.Method == MethodIDs[coCustom])
-        throw vcl::Exception("the value is coded with an application's own method (" + form.Method +
-                             "), which only that application can expand");
+    RefuseApplicationMethod(stored);
     vcl::TMemoryStream source;
     Load(source, stored);
     LimitedOutput plain(limit);
     component.Expand(plain, source);
     return plain.Bytes();
+}
+
+void ExpandValueInto(TBrevix& component, const std::string& stored, vcl::TStream& dest) {
+    RefuseApplicationMethod(stored);
+    vcl::TMemoryStream source;
+    Load(source, stored);
+    component.Expand(dest, source);
 }
 
 std::string CompressValue(TBrevix& component, const std::string& plain, TCodingMethod method) {

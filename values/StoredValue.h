@@ -29,6 +29,10 @@ std::string CompressValue(const std::string& plain, TCodingMethod method, int32_
 std::string ExpandValue(TBrevix& component, const std::string& stored, int64_t limit = INT64_MAX);
 std::string CompressValue(TBrevix& component, const std::string& plain, TCodingMethod method);
 
+// Expands into dest as the plain value comes out, so no more than the coder's own buffers
+// is held however large it is.
+void ExpandValueInto(TBrevix& component, const std::string& stored, vcl::TStream& dest);
+
 // A plain value that Expand would take for coded data: stored without a header it would
 // not read back as itself.
 bool LooksCoded(const std::string& plain);

@@ -65,7 +65,19 @@ void TComponent::SetName(const std::string& name) {
         const TComponent* clash = FOwner->FindComponent(name);
         if (clash != nullptr && clash != this) throw Exception("A component named " + name + " already exists");
     }
+    if (FOwner != nullptr) FOwner->UnindexName(this);
     FName = name;
+    if (FOwner != nullptr) FOwner->IndexName(this);
+}
+
+void TComponent::IndexName(TComponent* component) {
+    if (!component->FName.empty()) FNamed.emplace(UpperCase(component->FName), component);
+}
+
+void TComponent::UnindexName(TComponent* component) {
+    if (component->FName.empty()) return;
+    const auto it = FNamed.find(UpperCase(component->FName));
+    if (it != FNamed.end() && it->second == component) FNamed.erase(it);
 }
 
 TComponent* TComponent::Components(int index) const {
@@ -76,18 +88,20 @@ TComponent* TComponent::Components(int index) const {
 
 TComponent* TComponent::FindComponent(const std::string& name) const {
     if (name.empty()) return nullptr;
-    for (TComponent* c : FComponents)
-        if (CompareText(c->FName, name) == 0) return c;
-    return nullptr;
+    const auto it = FNamed.find(UpperCase(name));
+    return it != FNamed.end() ? it->second : nullptr;
 }
 
 void TComponent::FreeNotification(TComponent* component) {
     if (component == nullptr || component == this) return;
-    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
-        FFreeNotifies.push_back(component);
-    if (std::find(component->FFreeNotifies.begin(), component->FFreeNotifies.end(), this) ==
-        component->FFreeNotifies.end())
-        component->FFreeNotifies.push_back(this);
+    // Each link is held on both sides, so the shorter list tells whether it is there: one
+    // component watching many others does not search its whole list for each new one.
+    const bool shorter = component->FFreeNotifies.size() < FFreeNotifies.size();
+    const std::vector<TComponent*>& list = shorter ? component->FFreeNotifies : FFreeNotifies;
+    const TComponent* other = shorter ? this : component;
+    if (std::find(list.begin(), list.end(), other) != list.end()) return;
+    FFreeNotifies.push_back(component);
+    component->FFreeNotifies.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* component) {
@@ -96,8 +110,10 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
     component->RemoveNotifier(this);
 }
 
+// A link is held once; the newest are looked at first, as they are the likeliest to go.
 void TComponent::RemoveNotifier(TComponent* component) {
-    FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), component), FFreeNotifies.end());
+    const auto it = std::find(FFreeNotifies.rbegin(), FFreeNotifies.rend(), component);
+    if (it != FFreeNotifies.rend()) FFreeNotifies.erase(std::next(it).base());
 }
 
 void TComponent::SetDesigning(bool value) {
@@ -113,6 +129,9 @@ void TComponent::EndLoading() {
 
 void TComponent::Notification(TComponent* component, TOperation operation) {
     if (operation == opRemove && component != nullptr) RemoveNotifier(component);
+    // Telling every component already read of each one read after it would make reading a
+    // form quadratic in its components.
+    if (operation == opInsert && HasState(csReading)) return;
     for (TComponent* c : FComponents)
         if (c != component) c->Notification(component, operation);
 }
@@ -161,11 +180,15 @@ void TComponent::InsertComponent(TComponent* component) {
     if (HasState(csDesigning)) component->SetDesigning(true);
     component->FOwner = this;
     FComponents.push_back(component);
+    IndexName(component);
     Notification(component, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent* component) {
-    FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), component), FComponents.end());
+    // Owned once; the newest first, as an owner destroys them.
+    const auto it = std::find(FComponents.rbegin(), FComponents.rend(), component);
+    if (it != FComponents.rend()) FComponents.erase(std::next(it).base());
+    UnindexName(component);
     component->FOwner = nullptr;
     if (!HasState(csDestroying)) Notification(component, opRemove);
 }

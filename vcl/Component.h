@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,7 +103,9 @@ public:
 
 protected:
     // Called when a component is inserted into or removed from this one, and for removal
-    // notices asked for with FreeNotification.
+    // notices asked for with FreeNotification. The default hands removals on to the owned
+    // components (so they drop references to it), and insertions too unless this one is
+    // being read: then they are all being read, and each gets Loaded once the file is in.
     virtual void Notification(TComponent* component, TOperation operation);
     // Called once by a reader after every component of the file is read and every
     // reference is resolved; csLoading is already cleared.
@@ -118,10 +121,15 @@ private:
     void InsertComponent(TComponent* component);
     void RemoveComponent(TComponent* component);
     void RemoveNotifier(TComponent* component);
+    void IndexName(TComponent* component);
+    void UnindexName(TComponent* component);
 
     TComponent* FOwner = nullptr;
     std::string FName;
     std::vector<TComponent*> FComponents;
+    // The named owned components by their upper-cased names: a form of many components
+    // finds each by name at once, not by comparing it with every other.
+    std::unordered_map<std::string, TComponent*> FNamed;
     std::vector<TComponent*> FFreeNotifies;
     uint32_t FComponentState = 0;
     TDesignPosition FDesignPosition;

@@ -33,7 +33,11 @@ void AppendCode(std::string& out, uint32_t code) {
 
 }  // namespace
 
-TFormLexer::TFormLexer(std::string text) : FText(std::move(text)) { Next(); }
+TFormLexer::TFormLexer(std::string text) : FText(std::move(text)) {
+    // Editors that save UTF-8 may put a byte-order mark first; it is no part of the text.
+    if (FText.compare(0, 3, "\xEF\xBB\xBF") == 0) FPos = 3;
+    Next();
+}
 
 void TFormLexer::ErrorAt(int line, const std::string& what) {
     throw EReadError("Line " + std::to_string(line) + ": " + what);

@@ -44,7 +44,8 @@ class TCreatedComponents : public TComponent {
 public:
     TCreatedComponents() : TComponent(nullptr) {}
     ~TCreatedComponents() override {
-        for (TComponent* c : FList) RemoveFreeNotification(c);
+        // The newest first: each link is then the last of this component's list.
+        for (auto it = FList.rbegin(); it != FList.rend(); ++it) RemoveFreeNotification(*it);
     }
     void Add(TComponent* c) {
         FList.push_back(c);

@@ -1,6 +1,9 @@
 // compress and expand: the single-stream format through files and standard streams.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
+
 #include "ToolRunner.h"
 #include "core/Brevix.h"
 
@@ -92,6 +95,26 @@ TEST(SingleStream, DamagedStreamFailsWithoutTouchingTheOutput) {
     EXPECT_EQ(result.Err, "brevix: data.bvx: Bad checksum during expansion -- data may be invalid\n");
     EXPECT_EQ(ReadFile(dir / "out.txt"), "older contents");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 2);
+}
+
+// A header that records fewer than no bytes is damage, with or without coded data after it.
+TEST(SingleStream, NegativeRecordedSizeIsDamage) {
+    TempDir dir;
+    const std::string lh5 = Reference(SampleText(500), brevix::coLZH5);
+    for (const char* id : {"LZH", "LH5"}) {
+        for (const int32_t size : {-1, INT32_MIN}) {
+            SCOPED_TRACE(std::string(id) + " " + std::to_string(size));
+            std::string forged = lh5;
+            forged.replace(5, 3, id);
+            std::memcpy(&forged[8], &size, 4);  // the recorded size
+            std::memset(&forged[13], 0, 4);     // and no checksum
+            WriteFile(dir / "forged.bvx", forged);
+            const RunResult result = RunTool({"expand", "-f", "forged.bvx", "-o", "out"}, InDir(dir.Path()));
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_EQ(result.Err, "brevix: forged.bvx: Bad checksum during expansion -- data may be invalid\n");
+            EXPECT_FALSE(fs::exists(dir / "out"));
+        }
+    }
 }
 
 TEST(SingleStream, MissingInputIsAFileError) {

@@ -70,6 +70,39 @@ TEST(Safety, NegativeAndInconsistentSizesNeverCrash) {
     EXPECT_EQ(dest.Size(), 0);
 }
 
+// A header that records fewer than no plain bytes is damaged for every method: an LZ
+// decoder asked for no output would otherwise hand back an empty value as a success.
+TEST(Safety, NegativeRecordedSizeIsDamage) {
+    const std::string lh5 = [] {
+        TBrevix c;
+        vcl::TMemoryStream source, dest;
+        Fill(source, std::string(3000, 'x'));
+        c.Compress(dest, source, coLZH5);
+        return Contents(dest).substr(kHeaderSize);
+    }();
+    for (int32_t size : {-1, INT32_MIN}) {
+        for (const char* id : {"NON", "RLE", "LZH", "LH5"}) {
+            for (const std::string& body : {std::string(), std::string("abc"), lh5}) {
+                SCOPED_TRACE(std::string(id) + " " + std::to_string(size) + " " + std::to_string(body.size()));
+                TBrevix c;
+                vcl::TMemoryStream source, dest;
+                Fill(source, Header(id, size) + body);
+                EXPECT_THROW(c.Expand(dest, source), EBadChecksum);
+                EXPECT_EQ(dest.Size(), 0);
+            }
+        }
+        // An archive entry's size reaches the LZ decoders without a stream header.
+        for (const TCodingMethod method : {coLZH, coLZH5}) {
+            TBrevix c;
+            vcl::TMemoryStream source, dest;
+            Fill(source, lh5);
+            EXPECT_THROW(
+                c.DoExpand(dest, source, static_cast<int32_t>(lh5.size()), size, 0, method, MethodIDs[method], 0),
+                EBadChecksum);
+        }
+    }
+}
+
 TEST(Safety, SourcesOfTwoGigabytesAreRefused) {
     TBrevix c;
     HugeStream huge;

@@ -14,26 +14,6 @@ using namespace db_test;
 
 namespace {
 
-struct ToolRun {
-    int Status = -1;
-    std::string Out;
-    std::string Err;
-};
-
-// Runs `brevix ARGS` (arguments already quoted for the shell) and keeps what it printed.
-ToolRun RunToolErr(const std::string& args, int32_t key = 0) {
-    TempDir scratch;
-    std::string command = key != 0 ? "BREVIX_KEY=" + std::to_string(key) + " " : "env -u BREVIX_KEY ";
-    command +=
-        std::string("'") + BREVIX_TOOL + "' " + args + " >'" + scratch.Path() + "out' 2>'" + scratch.Path() + "err'";
-    const int status = std::system(command.c_str());
-    ToolRun run;
-    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.Out = ReadFile(scratch.Path() + "out");
-    run.Err = ReadFile(scratch.Path() + "err");
-    return run;
-}
-
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // A value to bind: NULL, an integer, text or a blob.
@@ -336,7 +316,9 @@ TEST(SqlFunctions, HostileValuesEndInAnErrorOrAValue) {
         {"integer", SqlArg::Integer(7), {}, "brevix_expand: the value is a number, not a blob or text"},
         {"header only", SqlArg::Blob(header("LH5", 1000, 0, 0, 0)), {}, "brevix_expand: "},
         {"huge size", SqlArg::Blob(header("LZH", INT32_MAX, 0, 0, 0) + "abc"), {}, "brevix_expand: "},
-        {"negative size", SqlArg::Blob(header("LH5", -5, 0, 0, 0) + "abcdef"), {}, nullptr},
+        {"negative size", SqlArg::Blob(header("LH5", -1, 0, 0, 0) + "abcdef"), {}, "brevix_expand: Bad checksum"},
+        {"negative size, no data", SqlArg::Blob(header("LZH", -1, 0, 0, 0)), {}, "brevix_expand: Bad checksum"},
+        {"smallest size", SqlArg::Blob(header("LH5", INT32_MIN, 0, 0, 0)), {}, "brevix_expand: Bad checksum"},
         {"archive", SqlArg::Blob(header("LH5", 10, 1, 0, 0)), {}, "brevix_expand: Expand can't handle caMulti"},
         {"unknown method",
          SqlArg::Blob(header("XYZ", 10, 0, 0, 0)),
@@ -381,7 +363,8 @@ TEST(SqlFunctions, HostileValuesEndInAnErrorOrAValue) {
     sqlite3_limit(sql.Handle(), SQLITE_LIMIT_LENGTH, 4000);
     const SqlResult tooLarge = sql.Run("SELECT brevix_expand(?1)", {SqlArg::Blob(lh5)});
     EXPECT_EQ(tooLarge.Rc, SQLITE_ERROR);
-    EXPECT_EQ(tooLarge.Error, "brevix_expand: the value expands to more than 4000 bytes");
+    EXPECT_EQ(tooLarge.Error,
+              "brevix_expand: the value declares 5000 bytes, more than the connection's length limit of 4000");
 }
 
 TEST_F(ColumnTools, SqliteShellLoadsTheExtension) {

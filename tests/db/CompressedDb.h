@@ -49,6 +49,27 @@ inline int RunTool(const std::string& args, int32_t key = 0) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+struct ToolRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+// Runs `brevix ARGS` (arguments already quoted for the shell, `env` variables put before the
+// program) and keeps what it printed.
+inline ToolRun RunToolErr(const std::string& args, int32_t key = 0, const std::string& env = "") {
+    TempDir scratch;
+    std::string command = key != 0 ? "BREVIX_KEY=" + std::to_string(key) + " " : "env -u BREVIX_KEY ";
+    command += env + std::string("'") + BREVIX_TOOL + "' " + args + " >'" + scratch.Path() + "out' 2>'" +
+               scratch.Path() + "err'";
+    const int status = std::system(command.c_str());
+    ToolRun run;
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = ReadFile(scratch.Path() + "out");
+    run.Err = ReadFile(scratch.Path() + "err");
+    return run;
+}
+
 // A table t with one row (id 1) whose columns b BLOB, m MEMO, g GRAPHIC and p BLOB are
 // empty, opened with compressed fields on the first three (p keeps a plain field),
 // all compressing with LH5. TestBase is the test class it extends; DbBackend() says

@@ -1,6 +1,9 @@
 // `brevix db` with a PostgreSQL connection string in place of an SQLite file, and `db copy`
 // between the two back ends, against the private server the test runner starts.
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -51,6 +54,42 @@ protected:
         Table().Edit();
         field->SetAsString(plain);
         Table().Post();
+    }
+
+    // The tool as a process of its own, named to the server by `application` (PGAPPNAME).
+    pid_t Start(const std::string& application, const std::string& args, int32_t key = 0) {
+        const std::string command = "PGAPPNAME=" + application + " PGOPTIONS='-c search_path=" + Schema + "' " +
+                                    (key != 0 ? "BREVIX_KEY=" + std::to_string(key) : "BREVIX_KEY=") + " '" +
+                                    BREVIX_TOOL + "' " + args + " >/dev/null 2>&1";
+        const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+        return pid;
+    }
+    // The exit status of a process Start made, waiting for it.
+    static int Finish(pid_t pid) {
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Polls until the session named `application` waits for a lock (true) or the process
+    // ends first (false). The bound only keeps a broken build from hanging the suite.
+    bool WaitsForLock(vcl::TPgConnection& server, const std::string& application, pid_t pid, int& status) {
+        for (int i = 0; i < 6000; ++i) {
+            const vcl::TPgResult r = server.Exec(
+                "SELECT count(*) FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
+                " WHERE NOT l.granted AND a.application_name = $1",
+                {vcl::TPgValue::Text(application)}, "test");
+            if (r.Text(0, 0) != "0") return true;
+            int raw = 0;
+            if (::waitpid(pid, &raw, WNOHANG) == pid) {
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+                return false;
+            }
+            ::usleep(20000);
+        }
+        ADD_FAILURE() << application << " neither waited nor ended";
+        return false;
     }
 
     std::unique_ptr<TestDatabase> Server;
@@ -128,4 +167,76 @@ TEST_F(PgColumnTools, CommandsWorkOnTheServer) {
     EXPECT_EQ(stored("b", 3), Text(5000, 9));
     EXPECT_EQ(Tool("db list " + Db()), 0);
     EXPECT_EQ(Tool("db get " + Quoted("host=/nonexistent dbname=x") + " t b 1"), 1);
+}
+
+// A put made while a rewrite holds a row between reading and writing it waits for the
+// rewrite's transaction and then lands; it is never silently overwritten. The rewrite is
+// paused by a statement trigger that, for its session only, waits on an advisory lock the
+// test holds, so the order of events is fixed, not left to timing.
+TEST_F(PgColumnTools, PutDuringARewriteIsNotUndone) {
+    Write(b, 1, Text(20000, 11), coLZH5);
+    Write(b, 2, Text(9000, 12), coLZH5);
+    Table().Close();
+    ASSERT_EQ(Tool("db copy " + Quoted(File()) + " " + Db() + " t"), 0);
+    vcl::TPgConnection server(nullptr), holder(nullptr);
+    server.SetConnectionString(Server->ConnInfo());
+    server.Open();
+    holder.SetConnectionString(Server->ConnInfo());
+    holder.Open();
+    const std::string lock = std::to_string(380000 + ::getpid() % 10000);
+    server.ExecSQL(
+        "CREATE FUNCTION pause_rewrite() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN"
+        " IF current_setting('application_name') = 'rewrite' THEN PERFORM pg_advisory_xact_lock(" +
+        lock + "); END IF; RETURN NULL; END $$");
+    server.ExecSQL("CREATE TRIGGER pause BEFORE UPDATE ON t FOR EACH STATEMENT EXECUTE FUNCTION pause_rewrite()");
+    holder.ExecSQL("SELECT pg_advisory_lock(" + lock + ")");
+
+    const pid_t rewrite = Start("rewrite", "db compress -q -m lzh " + Db() + " t b");
+    int rewriteStatus = -1, putStatus = -1;
+    ASSERT_TRUE(WaitsForLock(server, "rewrite", rewrite, rewriteStatus)) << "the rewrite ended: " << rewriteStatus;
+    // The rewrite has read row 1 and waits to write it.
+    WriteFile(dir.Path() + "new.txt", Text(7000, 13));
+    const pid_t put = Start("put", "db put " + Db() + " t b 1 " + Quoted(dir.Path() + "new.txt"));
+    const bool putWaited = WaitsForLock(server, "put", put, putStatus);
+    holder.ExecSQL("SELECT pg_advisory_unlock(" + lock + ")");
+    EXPECT_EQ(Finish(rewrite), 0);
+    if (putWaited) putStatus = Finish(put);
+    EXPECT_TRUE(putWaited) << "the put did not wait for the rewrite";
+    EXPECT_EQ(putStatus, 0);
+
+    const auto stored = [&](int id) {
+        return server.Exec("SELECT b FROM t WHERE id = $1", {vcl::TPgValue::Text(std::to_string(id))}, "test")
+            .Bytes(0, 0);
+    };
+    EXPECT_EQ(stored(1), Compressed(Text(7000, 13), coLZH5));  // the put, on top of the rewrite
+    EXPECT_EQ(stored(2), Compressed(Text(9000, 12), coLZH));   // the rewrite
+}
+
+// The same database under another connection string is refused as a copy's destination;
+// a key of two columns is refused by name.
+TEST_F(PgColumnTools, CopyOntoItselfAndCompositeKeysAreRefused) {
+    Write(b, 1, Text(2000, 14), coLZH5);
+    Table().Close();
+    ASSERT_EQ(Tool("db copy " + Quoted(File()) + " " + Db() + " t"), 0);
+    const std::string env = "PGOPTIONS='-c search_path=" + Schema + "' ";
+    for (const std::string& dest : {Conninfo, Conninfo + " application_name=other"}) {
+        SCOPED_TRACE(dest);
+        const ToolRun run = RunToolErr("db copy " + Db() + " " + Quoted(dest) + " t", 0, env);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find("is the same database as"), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(Server->Value("SELECT count(*) FROM t"), "4");
+
+    Server->Exec(
+        "CREATE TABLE pair (a int, b int, v bytea, PRIMARY KEY (a, b)); INSERT INTO pair VALUES (1, 1, '\\x00');");
+    for (const char* command : {"db get ", "db expand "}) {
+        SCOPED_TRACE(command);
+        const ToolRun run =
+            RunToolErr(std::string(command) + Db() + " pair v" + (command[3] == 'g' ? " 1" : ""), 0, env);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find("table 'pair' has a primary key of 2 columns (a, b); ROW names a row by one column"),
+                  std::string::npos)
+            << run.Err;
+    }
+    EXPECT_EQ(RunToolErr("db list " + Db(), 0, env).Status, 0);
 }

@@ -35,6 +35,38 @@ TEST(Component, OwnerDestroysOwnedComponents) {
     EXPECT_EQ(log, (std::vector<std::string>{"destroy Form", "destroy B", "destroy A"}));
 }
 
+// Names are found ignoring case through renames, clearing and removal; a name freed by
+// one component can be taken by another.
+TEST(Component, NamesAreFoundAsTheyAreNow) {
+    TComponent owner(nullptr);
+    auto* a = new TComponent(&owner);
+    auto* b = new TComponent(&owner);
+    a->SetName("First");
+    EXPECT_EQ(owner.FindComponent("FIRST"), a);
+    a->SetName("Second");
+    EXPECT_EQ(owner.FindComponent("first"), nullptr);
+    EXPECT_EQ(owner.FindComponent("second"), a);
+    b->SetName("First");
+    EXPECT_EQ(owner.FindComponent("First"), b);
+    EXPECT_THROW(a->SetName("FIRST"), Exception);
+    EXPECT_EQ(owner.FindComponent("Second"), a);  // a failed rename keeps the old name
+    a->SetName("");
+    EXPECT_EQ(owner.FindComponent("Second"), nullptr);
+    delete b;
+    EXPECT_EQ(owner.FindComponent("First"), nullptr);
+    a->SetName("first");
+    EXPECT_EQ(owner.FindComponent("FIRST"), a);
+    // Removal notices still reach the other owned components; insertions too, outside a read.
+    std::vector<std::string> log;
+    Probe form(nullptr, &log);
+    auto* watcher = new Probe(&form, &log);
+    watcher->SetName("W");
+    auto* gone = new Probe(&form, nullptr);
+    gone->SetName("G");
+    delete gone;
+    EXPECT_EQ(log, (std::vector<std::string>{"W saw removal of G"}));
+}
+
 TEST(Component, RemovalNoticesReachThoseWhoAsked) {
     std::vector<std::string> log;
     Probe watcher(nullptr, &log);

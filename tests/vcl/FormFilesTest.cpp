@@ -8,6 +8,7 @@
 #include "support/FormFixtures.h"
 #include "vcl/FormFiles.h"
 #include "vcl/FormLexer.h"
+#include "vcl/Streams.h"
 
 using namespace vcl;
 using namespace brevix::test;
@@ -159,6 +160,21 @@ TEST_F(FormFiles, ValuesAndQuoting) {
         FormFromText(std::string("object F: TTestForm object G: TGadget Caption = ") + s.quoted + " end end", form);
         EXPECT_EQ(Gadget(form, "G")->Caption(), s.value) << s.quoted;
     }
+    // A byte-order mark before the text is skipped; anywhere else it stays an error.
+    for (const std::string bom : {"\xEF\xBB\xBF", "\xEF\xBB\xBF\n"}) {
+        TTestForm form;
+        FormFromText(bom + "object F: TTestForm object G: TGadget Caption = 'x' end end", form);
+        EXPECT_EQ(Gadget(form, "G")->Caption(), "x");
+        vcl::TMemoryStream stream;
+        const std::string text = bom + "object F: TTestForm object H: TGadget end end";
+        stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+        stream.SetPosition(0);
+        TTestForm streamed;
+        ReadFormStream(stream, streamed);
+        EXPECT_NE(streamed.FindComponent("H"), nullptr);
+    }
+    TTestForm twice;
+    EXPECT_THROW(FormFromText("\xEF\xBB\xBF\xEF\xBB\xBFobject F: TTestForm end", twice), EReadError);
     const struct {
         const char* text;
         const char* value;

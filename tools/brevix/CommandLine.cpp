@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -22,7 +23,28 @@ enum Option : unsigned {
     kForce = 1u << 7,
     kKeep = 1u << 8,
     kUpdate = 1u << 9,  // -u and --exclude
+    kMaxSize = 1u << 10,
+    kQuick = 1u << 11,
 };
+
+// --max-size: bytes, or with K, M or G (binary multiples); at most what a header can record.
+int64_t ParseSize(const std::string& text) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    int64_t value = 0;
+    for (size_t i = 0; i < digits && value <= INT32_MAX; ++i) value = value * 10 + (text[i] - '0');
+    const std::string unit = text.substr(digits);
+    int shift = -1;
+    if (unit.empty()) shift = 0;
+    else if (unit == "K" || unit == "k") shift = 10;
+    else if (unit == "M" || unit == "m") shift = 20;
+    else if (unit == "G" || unit == "g") shift = 30;
+    if (digits == 0 || shift < 0 || value > (int64_t{INT32_MAX} >> shift))
+        throw UsageError(
+            "--max-size takes a size up to 2147483647 bytes, as 1000, 64K, 512M or 1G\nTry 'brevix "
+            "--help' for more information.");
+    return value << shift;
+}
 
 struct CommandInfo {
     const char* Name;
@@ -39,7 +61,16 @@ constexpr size_t kMany = static_cast<size_t>(-1);
 
 #define DB_NOTE                                                                             \
     "DATABASE is an SQLite file or a PostgreSQL connection string ('postgresql://...' or\n" \
-    "'host=... dbname=...'); there ROW is the row's primary key.\n"
+    "'host=... dbname=...').\n"
+
+#define MAX_SIZE_NOTE                                                                       \
+    "  --max-size SIZE       the largest plain value held (default 1G; K, M, G); a value\n" \
+    "                        that declares more is refused before it is expanded\n"
+
+#define ROW_NOTE                                                                            \
+    "ROW names the row. In an SQLite table it is the rowid (the INTEGER PRIMARY KEY when\n" \
+    "there is one), even where a column is called rowid; in a WITHOUT ROWID table and on\n" \
+    "PostgreSQL it is the primary key, which must be one column.\n"
 
 const CommandInfo kCommands[] = {
     {"compress", nullptr, Command::Compress, kMethod | kOutput | kKey | kForce, 1, 1,
@@ -89,35 +120,37 @@ const CommandInfo kCommands[] = {
      "Writes the data of the selected entries, in archive order, to standard output.\n"},
     {"test", "t", Command::Test, kKey, 1, 1, "brevix test ARCHIVE",
      "Expands every entry to nowhere and checks its checksum.\n"},
-    {"db list", nullptr, Command::DbList, kKey, 1, 1, "brevix db list DATABASE",
+    {"db list", nullptr, Command::DbList, kKey | kQuick, 1, 1, "brevix db list [--quick] DATABASE",
      "For every table and every blob, memo or picture column: the values, their stored\n"
-     "and plain bytes, the methods seen, the locked values and the values that do not\n"
-     "expand (damaged, or locked and no key or another key given).\n" DB_NOTE},
+     "and plain bytes (as the headers record them), the methods seen, the locked values\n"
+     "and the values that do not expand (damaged, or locked and no key or another key\n"
+     "given). Each value is expanded to nowhere to find those, in constant memory.\n"
+     "  --quick               read the headers only; Unreadable is then shown as -\n" DB_NOTE},
     {"db get", nullptr, Command::DbGet, kOutput | kKey | kForce, 4, 4,
      "brevix db get DATABASE TABLE COLUMN ROW [-o OUTPUT]",
-     "Writes the expanded value of COLUMN in row ROW (its rowid; on PostgreSQL its\n"
-     "primary key) to standard output or OUTPUT.\n"
+     "Writes the expanded value of COLUMN in row ROW to standard output or OUTPUT.\n"
      "  -o, --output FILE     where the value goes\n"
-     "  -f, --force           replace an existing output\n" DB_NOTE},
+     "  -f, --force           replace an existing output\n" ROW_NOTE DB_NOTE},
     {"db put", nullptr, Command::DbPut, kMethod | kKey, 5, 5,
      "brevix db put [-m METHOD] DATABASE TABLE COLUMN ROW INPUT",
      "Stores INPUT (\"-\" for standard input) compressed into COLUMN of row ROW, exactly\n"
      "as 'brevix compress' writes it. The row must exist.\n"
-     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" DB_NOTE},
-    {"db compress", nullptr, Command::DbCompress, kMethod | kKey, 3, 3,
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" ROW_NOTE DB_NOTE},
+    {"db compress", nullptr, Command::DbCompress, kMethod | kKey | kMaxSize, 3, 3,
      "brevix db compress [-m METHOD] DATABASE TABLE COLUMN",
      "Rewrites every value of COLUMN compressed with METHOD (and the key, if given), in\n"
      "one transaction: values already in that form are left as they are, and a value\n"
      "that cannot be read ends the run with the column as it was.\n"
-     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" DB_NOTE},
-    {"db expand", nullptr, Command::DbExpand, kKey, 3, 3, "brevix db expand DATABASE TABLE COLUMN",
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" MAX_SIZE_NOTE DB_NOTE},
+    {"db expand", nullptr, Command::DbExpand, kKey | kMaxSize, 3, 3, "brevix db expand DATABASE TABLE COLUMN",
      "Rewrites every value of COLUMN as its plain value, in one transaction; a value that\n"
      "cannot be read, or whose plain form would be taken for compressed data, ends the\n"
-     "run with the column as it was.\n" DB_NOTE},
-    {"db copy", nullptr, Command::DbCopy, 0, 3, 3, "brevix db copy SOURCE DEST TABLE",
+     "run with the column as it was.\n" MAX_SIZE_NOTE DB_NOTE},
+    {"db copy", nullptr, Command::DbCopy, kMaxSize, 3, 3, "brevix db copy SOURCE DEST TABLE",
      "Copies TABLE with every value unchanged from one database to another, creating\n"
-     "it in DEST when it is missing.\n"
-     "Everything is copied in one transaction of DEST.\n" DB_NOTE},
+     "it in DEST when it is missing. DEST may not be SOURCE itself (under any name).\n"
+     "Everything is copied in one transaction of DEST, one row at a time.\n"
+     "  --max-size SIZE       the largest value copied (default 1G; K, M, G)\n" DB_NOTE},
 };
 
 const CommandInfo* FindCommand(const std::string& word) {
@@ -258,6 +291,13 @@ private:
             const std::string mask = valueOf();
             if (mask.empty()) Usage("option --exclude needs a mask");
             FOptions.Excludes.push_back(mask);
+        } else if (name == "--max-size") {
+            Require(kMaxSize, "--max-size");
+            FOptions.MaxSize = ParseSize(valueOf());
+        } else if (name == "--quick") {
+            noValue();
+            Require(kQuick, "--quick");
+            FOptions.Quick = true;
         } else if (name == "--help") noValue(), FOptions.CommandHelp = true;
         else if (name == "--key")
             Usage("the key is never taken from the command line: use BREVIX_KEY, --key-file FILE or -k");

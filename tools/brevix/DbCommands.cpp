@@ -1,4 +1,5 @@
 // The db commands: compressed columns of a database read, written and rewritten at the shell.
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
@@ -21,12 +22,19 @@ namespace {
 
 // Failures of the database itself name the database; the tool's own errors pass as they are.
 template <typename Body>
-int OnDatabase(const std::string& database, Body body) {
+auto OnDatabase(const std::string& database, Body body) -> decltype(body()) {
     try {
         return body();
     } catch (const vcl::Exception& e) {
         throw FileError(ShownDatabase(database), e.Message());
     }
+}
+
+// The method as typed: lh5, rle...
+std::string MethodName(TCodingMethod method) {
+    std::string name = MethodIDs[method];
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
 }
 
 std::string Place(const std::string& table, const std::string& column, const std::string& row) {
@@ -52,7 +60,9 @@ struct ColumnSummary {
     int64_t Unreadable = 0;
 };
 
-ColumnSummary Summarize(DbStore& store, const std::string& table, const DbColumn& column, int32_t key) {
+// Sizes and methods come from the headers; unless `quick`, each value is also expanded into
+// a sink that keeps nothing, so damage and wrong keys are found in constant memory.
+ColumnSummary Summarize(DbStore& store, const std::string& table, const DbColumn& column, int32_t key, bool quick) {
     ColumnSummary summary;
     TBrevix component;
     component.SetKey(key);
@@ -64,8 +74,11 @@ ColumnSummary Summarize(DbStore& store, const std::string& table, const DbColumn
         const values::StoredForm form = values::DescribeStored(value.Bytes);
         summary.Methods.insert(form.Coded ? Printable(form.Method) : "plain");
         if (form.Locked) ++summary.Locked;
+        summary.Plain += form.Coded ? std::max<int64_t>(form.PlainSize, 0) : static_cast<int64_t>(value.Bytes.size());
+        if (quick) return;
         try {
-            summary.Plain += static_cast<int64_t>(values::ExpandValue(component, value.Bytes).size());
+            NullOutput nowhere;
+            values::ExpandValueInto(component, value.Bytes, nowhere);
         } catch (const vcl::Exception&) {
             ++summary.Unreadable;
         }
@@ -73,10 +86,25 @@ ColumnSummary Summarize(DbStore& store, const std::string& table, const DbColumn
     return summary;
 }
 
+// Refuses, before anything is expanded, a value whose header declares more than the limit.
+void CheckDeclaredSize(const std::string& stored, int64_t limit) {
+    if (const values::StoredForm form = values::DescribeStored(stored); form.Coded && form.PlainSize > limit)
+        throw vcl::Exception("the value declares " + std::to_string(form.PlainSize) + " bytes, more than --max-size " +
+                             std::to_string(limit));
+}
+
+// How a rewrite left the values it went through.
+struct RewriteCounts {
+    int64_t Changed = 0;    // rewritten into the form asked for
+    int64_t Already = 0;    // already in that form
+    int64_t KeptPlain = 0;  // plain, because the method asked for does not shrink them
+};
+
 // Rewrites every value of a column into the form `recode` gives for its plain value, in one
 // transaction. A value that cannot be read, or any other failure, rolls everything back.
-template <typename Recode>
-int Rewrite(const Options& options, int32_t key, const char* verb, Recode recode) {
+// Each row is locked as it is read, so nothing written to it meanwhile is overwritten.
+template <typename Recode, typename Count>
+int Rewrite(const Options& options, int32_t key, const char* verb, Recode recode, Count count) {
     const std::string& database = options.Operands[0];
     const std::string& table = options.Operands[1];
     const std::string& column = options.Operands[2];
@@ -87,7 +115,7 @@ int Rewrite(const Options& options, int32_t key, const char* verb, Recode recode
         component.SetKey(key);
         ProgressBar bar(true);
         bar.Attach(component);
-        int64_t changed = 0, left = 0;
+        RewriteCounts counts;
         store->Begin();
         try {
             const std::vector<std::string> rows = store->RowKeys(table);
@@ -95,19 +123,16 @@ int Rewrite(const Options& options, int32_t key, const char* verb, Recode recode
             for (const std::string& row : rows) {
                 bar.BeginItem(Printable(table) + "." + Printable(column) + " " + Printable(row), 1);
                 DbValue value;
-                if (!store->ReadValue(table, column, row, value) || !StoredBytes(value)) continue;
+                if (!store->ReadValue(table, column, row, value, true) || !StoredBytes(value)) continue;
                 std::string recoded;
                 try {
+                    CheckDeclaredSize(value.Bytes, options.MaxSize);
                     recoded = recode(component, value.Bytes, row);
+                    count(counts, value.Bytes, recoded);
+                    if (recoded != value.Bytes) store->WriteBlob(table, column, row, recoded);
                 } catch (const vcl::Exception& e) {
                     throw vcl::Exception(Place(table, column, row) + ": " + e.Message() + "; nothing was changed");
                 }
-                if (recoded == value.Bytes) {
-                    ++left;
-                    continue;
-                }
-                store->WriteBlob(table, column, row, recoded);
-                ++changed;
             }
             store->Commit();
         } catch (...) {
@@ -116,8 +141,12 @@ int Rewrite(const Options& options, int32_t key, const char* verb, Recode recode
             throw;
         }
         bar.Clear();
-        Notice(Printable(table) + "." + Printable(column) + ": " + std::to_string(changed) + " value(s) " + verb +
-               ", " + std::to_string(left) + " already so");
+        std::string summary = Printable(table) + "." + Printable(column) + ": " + std::to_string(counts.Changed) +
+                              " value(s) " + verb + ", " + std::to_string(counts.Already) + " already so";
+        if (counts.KeptPlain > 0)
+            summary += ", " + std::to_string(counts.KeptPlain) + " left plain (" + MethodName(options.Method) +
+                       " does not shrink them)";
+        Notice(summary);
         return kExitOk;
     });
 }
@@ -133,16 +162,17 @@ int RunDbList(const Options& options, int32_t key) {
         for (const std::string& table : store->Tables()) {
             for (const DbColumn& column : store->Columns(table)) {
                 if (!column.BlobLike) continue;
-                const ColumnSummary s = Summarize(*store, table, column, key);
+                const ColumnSummary s = Summarize(*store, table, column, key, options.Quick);
                 std::string methods;
                 for (const std::string& m : s.Methods) {
                     if (!methods.empty()) methods += ',';
                     methods += m;
                 }
                 if (methods.empty()) methods.push_back('-');
-                std::printf("%-16s %-16s %8" PRId64 " %12" PRId64 " %12" PRId64 "  %-16s %6" PRId64 " %10" PRId64 "\n",
+                const std::string unreadable = options.Quick ? "-" : std::to_string(s.Unreadable);
+                std::printf("%-16s %-16s %8" PRId64 " %12" PRId64 " %12" PRId64 "  %-16s %6" PRId64 " %10s\n",
                             Printable(table).c_str(), Printable(column.Name).c_str(), s.Values, s.Stored, s.Plain,
-                            methods.c_str(), s.Locked, s.Unreadable);
+                            methods.c_str(), s.Locked, unreadable.c_str());
             }
         }
         return kExitOk;
@@ -155,21 +185,17 @@ int RunDbGet(const Options& options, int32_t key) {
     const std::string& column = options.Operands[2];
     const std::string& row = options.Operands[3];
     const std::string output = options.OutputGiven ? options.Output : "-";
-    std::string plain;
+    std::string stored;
     OnDatabase(database, [&]() {
         std::unique_ptr<DbStore> store = OpenStore(database, false);
         FindColumn(*store, table, column);
         DbValue value;
-        if (!store->ReadValue(table, column, row, value))
+        if (!store->ReadValue(table, column, row, value, false))
             throw vcl::Exception(Place(table, column, row) + ": no such row");
         if (value.Type == DbValue::Null) throw vcl::Exception(Place(table, column, row) + ": the value is NULL");
         if (!StoredBytes(value))
             throw vcl::Exception(Place(table, column, row) + ": the value is a number, not a blob");
-        try {
-            plain = values::ExpandValue(value.Bytes, key);
-        } catch (const vcl::Exception& e) {
-            throw vcl::Exception(Place(table, column, row) + ": " + e.Message());
-        }
+        stored = std::move(value.Bytes);
         return kExitOk;
     });
     struct stat st {};
@@ -181,12 +207,21 @@ int RunDbGet(const Options& options, int32_t key) {
         }
         if (decision == ExistingFile::Refuse) throw FileError(output, kExistsMessage);
     }
+    // The plain value goes into the output as it comes out, so its size never matters; a
+    // file output appears only once the whole value has been checked.
     OutputTarget target(output);
+    TBrevix component;
+    component.SetKey(key);
     try {
-        if (!plain.empty()) target.Stream().WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
-    } catch (const vcl::Exception& e) {
+        values::ExpandValueInto(component, stored, target.Stream());
+    } catch (const vcl::EWriteError& e) {
         throw FileError(IsStandardStream(output) ? "(standard output)" : output,
                         "cannot be written (" + e.Message() + ")");
+    } catch (const EInsufficientDiskSpace& e) {
+        throw FileError(IsStandardStream(output) ? "(standard output)" : output,
+                        "not enough disk space (" + e.Message() + ")");
+    } catch (const vcl::Exception& e) {
+        throw FileError(ShownDatabase(database), Place(table, column, row) + ": " + e.Message());
     }
     target.Commit();
     return kExitOk;
@@ -231,19 +266,35 @@ int RunDbPut(const Options& options, int32_t key) {
 }
 
 int RunDbCompress(const Options& options, int32_t key) {
-    return Rewrite(options, key, "compressed", [&](TBrevix& component, const std::string& stored, const std::string&) {
-        return values::CompressValue(component, values::ExpandValue(component, stored), options.Method);
-    });
+    return Rewrite(
+        options, key, "compressed",
+        [&](TBrevix& component, const std::string& stored, const std::string&) {
+            return values::CompressValue(component, values::ExpandValue(component, stored, options.MaxSize),
+                                         options.Method);
+        },
+        [&](RewriteCounts& counts, const std::string& before, const std::string& after) {
+            // A method that cannot shrink a value stores it plain: that is neither compressed
+            // nor already so, unless plain was asked for.
+            const values::StoredForm form = values::DescribeStored(after);
+            if (options.Method != coNone && (!form.Coded || form.Method == MethodIDs[coNone])) ++counts.KeptPlain;
+            else if (after == before) ++counts.Already;
+            else ++counts.Changed;
+        });
 }
 
 int RunDbExpand(const Options& options, int32_t key) {
-    return Rewrite(options, key, "expanded", [&](TBrevix& component, const std::string& stored, const std::string&) {
-        std::string plain = values::ExpandValue(component, stored);
-        // Stored without a header, such a value would be read back as compressed data.
-        if (plain != stored && values::LooksCoded(plain))
-            throw vcl::Exception("the plain value begins like compressed data and would not read back as itself");
-        return plain;
-    });
+    return Rewrite(
+        options, key, "expanded",
+        [&](TBrevix& component, const std::string& stored, const std::string&) {
+            std::string plain = values::ExpandValue(component, stored, options.MaxSize);
+            // Stored without a header, such a value would be read back as compressed data.
+            if (plain != stored && values::LooksCoded(plain))
+                throw vcl::Exception("the plain value begins like compressed data and would not read back as itself");
+            return plain;
+        },
+        [](RewriteCounts& counts, const std::string& before, const std::string& after) {
+            ++(after == before ? counts.Already : counts.Changed);
+        });
 }
 
 }  // namespace brevix::cli
@@ -264,13 +315,32 @@ int RunDbCopy(const Options& options) {
     int64_t rows = 0;
     OnDatabase(dest, [&]() {
         std::unique_ptr<DbStore> to = OpenStore(dest, true, true);
+        // Onto itself a copy would read the rows it is adding (a table without a primary
+        // key doubles) or fail half way.
+        const std::string identity = to->DatabaseIdentity();
+        if (!identity.empty() && identity == OnDatabase(source, [&]() { return from->DatabaseIdentity(); }))
+            throw vcl::Exception("is the same database as " + Printable(ShownDatabase(source)) +
+                                 "; a table cannot be copied onto itself");
         to->Begin();
         try {
             to->CreateTable(table, columns);
             for (const DbColumn& column : columns) FindColumn(*to, table, column.Name);
+            // One row at a time; a row is named by its place in the table's order, as a copy
+            // may have no key to name it by.
             from->ForEachRow(table, columns, [&](const std::vector<DbValue>& values) {
-                to->InsertRow(table, columns, values);
                 ++rows;
+                const std::string row = "#" + std::to_string(rows);
+                for (size_t i = 0; i < values.size(); ++i)
+                    if (StoredBytes(values[i]) && static_cast<int64_t>(values[i].Bytes.size()) > options.MaxSize)
+                        throw vcl::Exception(Place(table, columns[i].Name, row) + ": the value has " +
+                                             std::to_string(values[i].Bytes.size()) + " bytes, more than --max-size " +
+                                             std::to_string(options.MaxSize) + "; nothing was copied");
+                try {
+                    to->InsertRow(table, columns, values);
+                } catch (const vcl::Exception& e) {
+                    throw vcl::Exception(Printable(table) + " row " + row + ": " + e.Message() +
+                                         "; nothing was copied");
+                }
             });
             to->Commit();
         } catch (...) {

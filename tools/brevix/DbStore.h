@@ -39,11 +39,14 @@ public:
     virtual std::vector<std::string> Tables() = 0;
     // The table's columns; raises when there is no such table.
     virtual std::vector<DbColumn> Columns(const std::string& table) = 0;
-    // The keys of the table's rows (SQLite: the rowid; PostgreSQL: the primary key), in order.
+    // The keys of the table's rows, in order: SQLite, the rowid (under a name no column
+    // takes) or a WITHOUT ROWID table's primary key; PostgreSQL, the primary key. A table
+    // whose rows no single column names is refused by name.
     virtual std::vector<std::string> RowKeys(const std::string& table) = 0;
-    // The value of one column in one row; false when there is no such row.
-    virtual bool ReadValue(const std::string& table, const std::string& column, const std::string& row,
-                           DbValue& value) = 0;
+    // The value of one column in one row; false when there is no such row. `forUpdate` keeps
+    // the row from other writers until the transaction ends.
+    virtual bool ReadValue(const std::string& table, const std::string& column, const std::string& row, DbValue& value,
+                           bool forUpdate) = 0;
     // Stores bytes as a blob; false when there is no such row.
     virtual bool WriteBlob(const std::string& table, const std::string& column, const std::string& row,
                            const std::string& bytes) = 0;
@@ -54,6 +57,10 @@ public:
     virtual void CreateTable(const std::string& table, const std::vector<DbColumn>& columns) = 0;
     virtual void InsertRow(const std::string& table, const std::vector<DbColumn>& columns,
                            const std::vector<DbValue>& values) = 0;
+
+    // What tells this database from any other, however it was named: equal for two stores
+    // open on the same file or the same database of the same server.
+    virtual std::string DatabaseIdentity() = 0;
 
     virtual void Begin() = 0;
     virtual void Commit() = 0;

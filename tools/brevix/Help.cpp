@@ -38,18 +38,23 @@ Archives:
       Names are compared without regard to letter case. A MASK ('doc/*.txt')
       has * and ? in its last part and selects the entries it matches.
 
-Compressed columns of a database (an SQLite file; 'brevix db COMMAND --help'):
+Compressed columns of a database (an SQLite file or a PostgreSQL connection
+string; 'brevix db COMMAND --help'):
   brevix db list DATABASE              per blob, memo and picture column: values,
                                        stored and plain bytes, methods, locked and
                                        unreadable values
   brevix db get DATABASE TABLE COLUMN ROW [-o OUTPUT]   the expanded value
   brevix db put [-m METHOD] DATABASE TABLE COLUMN ROW INPUT
       Stores INPUT compressed, exactly as 'brevix compress' writes it. ROW is
-      the rowid.
+      the rowid (even where a column is called rowid); in a WITHOUT ROWID table
+      or on PostgreSQL, the primary key, which must be one column.
   brevix db compress [-m METHOD] DATABASE TABLE COLUMN
   brevix db expand DATABASE TABLE COLUMN
       Rewrite every value of COLUMN in one transaction; values already in that
       form are left alone; a value that cannot be read leaves the column as it was.
+  brevix db copy SOURCE DEST TABLE
+      Copies TABLE with every value unchanged into DEST (another database),
+      creating it there when it is missing; one transaction of DEST.
 
 Options:
   -m, --method METHOD   none, rle, lzh or lh5 (any case; NON, RLE, LZH, LH5 too);

@@ -10,6 +10,7 @@
 
 #include "DbStore.h"
 #include "Messages.h"
+#include "Text.h"
 #include "vcldb/DBTypes.h"
 #include "vcldb/PgConnection.h"
 #include "vcldb/SqlNames.h"
@@ -123,7 +124,7 @@ public:
     std::vector<DbColumn> Columns(const std::string& table) override {
         if (const auto known = FColumns.find(table); known != FColumns.end()) return known->second;
         const TPgResult r = FConnection.Exec(kColumnsSql, {TPgValue::Text(QuoteIdentifier(table))},
-                                             "Cannot read the columns of " + table);
+                                             "Cannot read the columns of " + Printable(table));
         std::vector<DbColumn> columns;
         for (int row = 0; row < r.Rows(); ++row) {
             DbColumn column;
@@ -133,7 +134,7 @@ public:
             Classify(column, r.Text(row, 1), r.Text(row, 2));
             columns.push_back(column);
         }
-        if (columns.empty()) throw vcl::Exception("no table '" + table + "'");
+        if (columns.empty()) throw vcl::Exception("no table '" + Printable(table) + "'");
         FColumns[table] = columns;
         return columns;
     }
@@ -142,18 +143,21 @@ public:
         const std::string key = QuoteIdentifier(KeyColumn(table));
         const TPgResult r =
             FConnection.Exec("SELECT " + key + "::text FROM " + QuoteIdentifier(table) + " ORDER BY " + key, {},
-                             "Cannot read the rows of " + table);
+                             "Cannot read the rows of " + Printable(table));
         std::vector<std::string> keys;
         for (int row = 0; row < r.Rows(); ++row) keys.push_back(r.Text(row, 0));
         return keys;
     }
 
-    bool ReadValue(const std::string& table, const std::string& column, const std::string& row,
-                   DbValue& value) override {
+    bool ReadValue(const std::string& table, const std::string& column, const std::string& row, DbValue& value,
+                   bool forUpdate) override {
         const DbColumn c = Column(table, column);
-        const TPgResult r = FConnection.Exec("SELECT " + QuoteIdentifier(column) + " FROM " + QuoteIdentifier(table) +
-                                                 " WHERE " + QuoteIdentifier(KeyColumn(table)) + " = $1",
-                                             {TPgValue::Text(row)}, "Cannot read " + table + "." + column);
+        // A row read to be rewritten is locked until the transaction ends: a write made
+        // meanwhile waits, then lands on the rewritten row instead of being overwritten.
+        const TPgResult r =
+            FConnection.Exec("SELECT " + QuoteIdentifier(column) + " FROM " + QuoteIdentifier(table) + " WHERE " +
+                                 QuoteIdentifier(KeyColumn(table)) + " = $1" + (forUpdate ? " FOR UPDATE" : ""),
+                             {TPgValue::Text(row)}, "Cannot read " + Printable(table) + "." + Printable(column));
         if (r.Rows() == 0) return false;
         value = ValueAt(r, 0, 0, c);
         return true;
@@ -161,10 +165,10 @@ public:
 
     bool WriteBlob(const std::string& table, const std::string& column, const std::string& row,
                    const std::string& bytes) override {
-        const TPgResult r =
-            FConnection.Exec("UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) + " = $1 WHERE " +
-                                 QuoteIdentifier(KeyColumn(table)) + " = $2 RETURNING 1",
-                             {TPgValue::Raw(bytes), TPgValue::Text(row)}, "Cannot write " + table + "." + column);
+        const TPgResult r = FConnection.Exec(
+            "UPDATE " + QuoteIdentifier(table) + " SET " + QuoteIdentifier(column) + " = $1 WHERE " +
+                QuoteIdentifier(KeyColumn(table)) + " = $2 RETURNING 1",
+            {TPgValue::Raw(bytes), TPgValue::Text(row)}, "Cannot write " + Printable(table) + "." + Printable(column));
         return r.Rows() > 0;
     }
 
@@ -174,8 +178,8 @@ public:
         for (const DbColumn& column : columns) list += (list.empty() ? "" : ", ") + QuoteIdentifier(column.Name);
         for (const DbColumn& column : Columns(table))
             if (column.PrimaryKey) order += (order.empty() ? " ORDER BY " : ", ") + QuoteIdentifier(column.Name);
-        const TPgResult r =
-            FConnection.Exec("SELECT " + list + " FROM " + QuoteIdentifier(table) + order, {}, "Cannot read " + table);
+        const TPgResult r = FConnection.Exec("SELECT " + list + " FROM " + QuoteIdentifier(table) + order, {},
+                                             "Cannot read " + Printable(table));
         std::vector<DbValue> values(columns.size());
         for (int row = 0; row < r.Rows(); ++row) {
             for (size_t i = 0; i < columns.size(); ++i) values[i] = ValueAt(r, row, static_cast<int>(i), columns[i]);
@@ -210,7 +214,17 @@ public:
             params.push_back(ParamOf(values[i], columns[i]));
         }
         FConnection.Exec("INSERT INTO " + QuoteIdentifier(table) + " (" + names + ") VALUES (" + marks + ")", params,
-                         "Cannot copy into " + table);
+                         "Cannot copy into " + Printable(table));
+    }
+
+    // The server's own identifier, the database's oid and the schema the names resolve in:
+    // another connection string, host name or port cannot make the same tables look new.
+    std::string DatabaseIdentity() override {
+        const TPgResult r = FConnection.Exec(
+            "SELECT (SELECT system_identifier FROM pg_control_system())::text || ' ' ||"
+            " (SELECT oid FROM pg_database WHERE datname = current_database())::text || ' ' || current_schema()",
+            {}, "Cannot tell which database this is");
+        return "postgresql " + r.Text(0, 0);
     }
 
     void Begin() override { FConnection.StartTransaction(); }
@@ -223,20 +237,24 @@ private:
     DbColumn Column(const std::string& table, const std::string& name) {
         for (const DbColumn& column : Columns(table))
             if (column.Name == name) return column;
-        throw vcl::Exception("table '" + table + "' has no column '" + name + "'");
+        throw vcl::Exception("table '" + Printable(table) + "' has no column '" + Printable(name) + "'");
     }
 
     // The one column rows are named by.
     std::string KeyColumn(const std::string& table) {
-        std::string key;
+        std::string key, names;
         int count = 0;
         for (const DbColumn& column : Columns(table))
             if (column.PrimaryKey) {
                 key = column.Name;
+                names += (names.empty() ? "" : ", ") + Printable(column.Name);
                 ++count;
             }
+        if (count == 0)
+            throw vcl::Exception("table '" + Printable(table) + "' has no primary key; ROW names a row by it");
         if (count != 1)
-            throw vcl::Exception("table '" + table + "' needs a primary key of one column to name its rows");
+            throw vcl::Exception("table '" + Printable(table) + "' has a primary key of " + std::to_string(count) +
+                                 " columns (" + names + "); ROW names a row by one column");
         return key;
     }
 
