@@ -181,7 +181,8 @@ TEST_F(ColumnTools, ListCountsValuesMethodsLocksAndFailures) {
         return words;
     };
     EXPECT_EQ(fields(list(99)), (std::vector<std::string>{"t", "b", "3", stored, "33010", "LH5,LZH,plain", "1", "0"}));
-    EXPECT_EQ(fields(list(0)), (std::vector<std::string>{"t", "b", "3", stored, "30010", "LH5,LZH,plain", "1", "1"}));
+    // Plain sizes come from the headers, so a value locked with another key still counts.
+    EXPECT_EQ(fields(list(0)), (std::vector<std::string>{"t", "b", "3", stored, "33010", "LH5,LZH,plain", "1", "1"}));
 }
 
 TEST_F(ColumnTools, FieldsReadWhatTheShellAndSqlWrote) {

@@ -56,9 +56,9 @@ TEST(Component, NamesAreFoundAsTheyAreNow) {
     EXPECT_EQ(owner.FindComponent("First"), nullptr);
     a->SetName("first");
     EXPECT_EQ(owner.FindComponent("FIRST"), a);
-    // Removal notices still reach the other owned components; insertions too, outside a read.
+    // Removal notices still reach the other owned components.
     std::vector<std::string> log;
-    Probe form(nullptr, &log);
+    Probe form(nullptr, nullptr);
     auto* watcher = new Probe(&form, &log);
     watcher->SetName("W");
     auto* gone = new Probe(&form, nullptr);

@@ -329,7 +329,8 @@ int RunDbCopy(const Options& options) {
             // may have no key to name it by.
             from->ForEachRow(table, columns, [&](const std::vector<DbValue>& values) {
                 ++rows;
-                const std::string row = "#" + std::to_string(rows);
+                std::string row(1, '#');  // appended: g++ 12 warns falsely on "#" + ...
+                row += std::to_string(rows);
                 for (size_t i = 0; i < values.size(); ++i)
                     if (StoredBytes(values[i]) && static_cast<int64_t>(values[i].Bytes.size()) > options.MaxSize)
                         throw vcl::Exception(Place(table, columns[i].Name, row) + ": the value has " +

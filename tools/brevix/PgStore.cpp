@@ -172,18 +172,30 @@ public:
         return r.Rows() > 0;
     }
 
+    // Through a cursor, one row at a time, so a table of large values is never held whole.
     void ForEachRow(const std::string& table, const std::vector<DbColumn>& columns,
                     const std::function<void(const std::vector<DbValue>&)>& take) override {
         std::string list, order;
         for (const DbColumn& column : columns) list += (list.empty() ? "" : ", ") + QuoteIdentifier(column.Name);
         for (const DbColumn& column : Columns(table))
             if (column.PrimaryKey) order += (order.empty() ? " ORDER BY " : ", ") + QuoteIdentifier(column.Name);
-        const TPgResult r = FConnection.Exec("SELECT " + list + " FROM " + QuoteIdentifier(table) + order, {},
-                                             "Cannot read " + Printable(table));
-        std::vector<DbValue> values(columns.size());
-        for (int row = 0; row < r.Rows(); ++row) {
-            for (size_t i = 0; i < columns.size(); ++i) values[i] = ValueAt(r, row, static_cast<int>(i), columns[i]);
-            take(values);
+        const bool own = !FConnection.InTransaction();
+        if (own) FConnection.StartTransaction();
+        try {
+            FConnection.ExecSQL("DECLARE brevix_rows NO SCROLL CURSOR FOR SELECT " + list + " FROM " +
+                                QuoteIdentifier(table) + order);
+            std::vector<DbValue> values(columns.size());
+            for (;;) {
+                const TPgResult r = FConnection.Exec("FETCH 1 FROM brevix_rows", {}, "Cannot read " + Printable(table));
+                if (r.Rows() == 0) break;
+                for (size_t i = 0; i < columns.size(); ++i) values[i] = ValueAt(r, 0, static_cast<int>(i), columns[i]);
+                take(values);
+            }
+            FConnection.ExecSQL("CLOSE brevix_rows");
+            if (own) FConnection.Commit();
+        } catch (...) {
+            if (own) Rollback();
+            throw;
         }
     }
 
@@ -219,12 +231,18 @@ public:
 
     // The server's own identifier, the database's oid and the schema the names resolve in:
     // another connection string, host name or port cannot make the same tables look new.
+    // A role the server does not let read its control data cannot tell: then nothing is
+    // refused on this ground.
     std::string DatabaseIdentity() override {
-        const TPgResult r = FConnection.Exec(
-            "SELECT (SELECT system_identifier FROM pg_control_system())::text || ' ' ||"
-            " (SELECT oid FROM pg_database WHERE datname = current_database())::text || ' ' || current_schema()",
-            {}, "Cannot tell which database this is");
-        return "postgresql " + r.Text(0, 0);
+        try {
+            const TPgResult r = FConnection.Exec(
+                "SELECT (SELECT system_identifier FROM pg_control_system())::text || ' ' ||"
+                " (SELECT oid FROM pg_database WHERE datname = current_database())::text || ' ' || current_schema()",
+                {}, "Cannot tell which database this is");
+            return r.Rows() == 1 && !r.IsNull(0, 0) ? "postgresql " + r.Text(0, 0) : std::string();
+        } catch (const vcl::Exception&) {
+            return {};
+        }
     }
 
     void Begin() override { FConnection.StartTransaction(); }
