@@ -15,7 +15,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "sqlite/SqlFunctions.h"
-#include "tools/brevix/StoredValue.h"
+#include "values/StoredValue.h"
 
 using namespace brevix::fuzz;
 
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sqlite3_bind_blob(expand.Handle, 1, in.Rest(), static_cast<int>(in.RestSize()), SQLITE_STATIC);
         if (!keyOnConnection) BindKey(expand.Handle, 2, key, keyAsText);
         const std::string stored(reinterpret_cast<const char*>(in.Rest()), in.RestSize());
-        const brevix::cli::StoredForm form = brevix::cli::DescribeStored(stored);
+        const brevix::values::StoredForm form = brevix::values::DescribeStored(stored);
         std::string plain;
         const bool expanded = Value(expand.Handle, plain);
         if (form.Coded && form.PlainSize > limit) {
