@@ -10,7 +10,7 @@ dir=${1:-build-fuzz}
 seconds=${2:-}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(expand decode roundtrip archive form dbfile rtf bitmap cblob controls sqlfunc pkgsyms)
+[ ${#targets[@]} -gt 0 ] || targets=(expand decode roundtrip archive form dbfile rtf bitmap cblob controls sqlfunc values pkgsyms)
 [ -n "$seconds" ] || seconds=$(( 600 / ${#targets[@]} ))
 
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g -O1"

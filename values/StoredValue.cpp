@@ -78,6 +78,10 @@ std::string CompressValue(const std::string& plain, TCodingMethod method, int32_
 
 std::string ExpandValue(TBrevix& component, const std::string& stored, int64_t limit) {
     RefuseApplicationMethod(stored);
+    // A small value may declare gigabytes: refused at once, before any of it is expanded.
+    if (const StoredForm form = DescribeStored(stored); form.Coded && form.PlainSize > limit)
+        throw vcl::Exception("the value declares " + std::to_string(form.PlainSize) + " bytes, more than " +
+                             std::to_string(limit));
     vcl::TMemoryStream source;
     Load(source, stored);
     LimitedOutput plain(limit);

@@ -19,7 +19,8 @@ struct StoredForm {
 StoredForm DescribeStored(const std::string& stored);
 
 // The plain value. Damage, a missing or wrong key and an unknown method raise the component's
-// exceptions; a value that would expand to more than `limit` bytes raises vcl::Exception.
+// exceptions; a value whose header declares more than `limit` bytes is refused before it is
+// expanded, and one that would expand to more raises vcl::Exception too.
 std::string ExpandValue(const std::string& stored, int32_t key, int64_t limit = INT64_MAX);
 
 // What TBrevix::Compress writes for the plain value.

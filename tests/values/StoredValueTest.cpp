@@ -82,8 +82,14 @@ TEST(StoredValue, ExpansionStopsAtTheLimit) {
     const std::string plain = Text(10000);
     const std::string stored = values::CompressValue(plain, coLZH5, 0);
     EXPECT_EQ(values::ExpandValue(stored, 0, 10000), plain);
-    EXPECT_THROW(values::ExpandValue(stored, 0, 9999), vcl::Exception);
     EXPECT_THROW(values::ExpandValue(stored, 0, 0), vcl::Exception);
+    // Refused by the size the header declares, before anything is expanded.
+    try {
+        values::ExpandValue(stored, 0, 9999);
+        FAIL() << "expanded past the limit";
+    } catch (const vcl::Exception& e) {
+        EXPECT_EQ(e.Message(), "the value declares 10000 bytes, more than 9999");
+    }
     // Unexpanded values pass through the same bound.
     const std::string bare = Text(50);
     EXPECT_EQ(values::ExpandValue(bare, 0, 50), bare);
