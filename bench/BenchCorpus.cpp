@@ -8,6 +8,8 @@
 #include <map>
 #include <sstream>
 
+#include "core/Engine.h"
+
 namespace brevix::bench {
 
 const std::vector<std::string>& CorpusNames() {
@@ -46,14 +48,14 @@ int32_t PassRunner::Compress(TBrevix& component, TCodingMethod method) {
     FSource.SetPosition(0);
     FDest.SetSize(0);
     int32_t checksum = 0;
-    return component.ProcessStreams(FDest, FSource, INT32_MAX, 0, method, checksum, cmCompress, false);
+    return ProcessStreams(component, FDest, FSource, INT32_MAX, 0, method, checksum, cmCompress, false);
 }
 
 void PassRunner::Expand(TBrevix& component, int32_t originalSize, TCodingMethod method, bool locked) {
     FSource.SetPosition(0);
     FDest.SetSize(0);
     int32_t checksum = 0;
-    component.ProcessStreams(FDest, FSource, static_cast<int32_t>(FSource.Size()), originalSize, method, checksum,
+    ProcessStreams(component, FDest, FSource, static_cast<int32_t>(FSource.Size()), originalSize, method, checksum,
                              cmExpand, locked);
 }
 

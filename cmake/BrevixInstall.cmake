@@ -28,8 +28,11 @@ endforeach()
 # its types and errors. The engine's, the coders' and the archive code's headers are
 # internals. Headers keep their folders, so
 # "core/Brevix.h" includes the same way as in the source tree.
+# In vcl, vcldb, vclui and db a header is installed unless its name ends in _p.h: those are the
+# libraries' internals (Qt conversions, SQLite statements, blob formats, RTF coding), which
+# an application never includes and which may need headers an application does not have.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/vcl/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/vcl
-  FILES_MATCHING PATTERN "*.h")
+  FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
 set(brevix_public_headers Brevix.h Errors.h Export.h Types.h)
 list(TRANSFORM brevix_public_headers PREPEND ${PROJECT_SOURCE_DIR}/core/)
 install(FILES ${brevix_public_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/core)
@@ -51,7 +54,7 @@ if(brevix_db_side)
   list(TRANSFORM brevix_db_side REPLACE "^brevixdb$" "db" OUTPUT_VARIABLE brevix_db_areas)
   foreach(area ${brevix_db_areas})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/${area}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/brevix/${area}
-      FILES_MATCHING PATTERN "*.h")
+      FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE PATTERN "palette" EXCLUDE)
   endforeach()
   install(EXPORT BrevixDbTargets NAMESPACE Brevix:: DESTINATION ${BREVIX_PACKAGE_DIR})
 endif()

@@ -55,6 +55,11 @@ TBrevix::TBrevix(vcl::TComponent* owner) : vcl::TComponent(owner), FEngine(std::
 TBrevix::~TBrevix() = default;
 
 TCodingEngine& EngineOf(TBrevix& component) { return *component.FEngine; }
+int32_t ProcessStreams(TBrevix& component, vcl::TStream& dest, vcl::TStream& source, int32_t count,
+                       int32_t expectedSize, TCodingMethod method, int32_t& checksum, TCProcessMode mode,
+                       bool unscramble) {
+    return component.ProcessStreams(dest, source, count, expectedSize, method, checksum, mode, unscramble);
+}
 
 void TBrevix::SetTargetPath(const std::string& Value) {
     FTargetPath = Value;

@@ -64,8 +64,6 @@ public:
     void SetHeader(TBrevixHeader& header, const std::string& CompressID, TBrevixArchiveType archiveType,
                    int32_t size) const;
     TCodingMethod Recognize(const std::string& CompressID);
-    int32_t ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_t count, int32_t expectedSize,
-                           TCodingMethod method, int32_t& checksum, TCProcessMode mode, bool unscramble);
 
     // ---- strings and single files ----
     std::string ProcessString(const std::string& text, TCodingMethod method, TCProcessMode mode);
@@ -126,6 +124,13 @@ protected:
 private:
     // The library's own code and tests reach the engine through this (core/Engine.h).
     friend TCodingEngine& EngineOf(TBrevix& component);
+    // One coding pass, as DoCompress and DoExpand run it; tests and benchmarks run it bare.
+    friend int32_t ProcessStreams(TBrevix& component, vcl::TStream& dest, vcl::TStream& source, int32_t count,
+                                  int32_t expectedSize, TCodingMethod method, int32_t& checksum, TCProcessMode mode,
+                                  bool unscramble);
+
+    int32_t ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_t count, int32_t expectedSize,
+                           TCodingMethod method, int32_t& checksum, TCProcessMode mode, bool unscramble);
 
     std::unique_ptr<TCodingEngine> FEngine;
     std::string FTargetPath;

@@ -161,5 +161,10 @@ class TBrevix;
 // The engine a component codes with. Not part of the installed interface: for the
 // library's own code and its tests.
 TCodingEngine& EngineOf(TBrevix& component);
+// One bare coding pass of the component (core/ProcessStreams.cpp), without the timing,
+// custom method and checksum judgement DoCompress and DoExpand add around it.
+int32_t ProcessStreams(TBrevix& component, vcl::TStream& dest, vcl::TStream& source, int32_t count,
+                       int32_t expectedSize, TCodingMethod method, int32_t& checksum, TCProcessMode mode,
+                       bool unscramble);
 
 }  // namespace brevix

@@ -1,7 +1,7 @@
 // Bitmaps and pictures in the dataset's own (uncompressed) blob fields, the same way the
 // compressed fields hold them: a picture control bound to a column that is not stored
 // compressed shows and stores its bitmap too.
-#include "db/GraphicBlobStreams.h"
+#include "db/GraphicBlobStreams_p.h"
 #include "vcldb/BlobField.h"
 #include "vcldb/BlobStream.h"
 #include "vclui/Bitmap.h"

@@ -2,7 +2,7 @@
 // put a small header before the bitmap; reading skips a valid header in any column.
 #include "db/CBlobField.h"
 #include "db/CBlobStream.h"
-#include "db/GraphicBlobStreams.h"
+#include "db/GraphicBlobStreams_p.h"
 
 namespace brevix {
 

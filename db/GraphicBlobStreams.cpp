@@ -1,6 +1,6 @@
-#include "db/GraphicBlobStreams.h"
+#include "db/GraphicBlobStreams_p.h"
 
-#include "db/GraphicBlobHeader.h"
+#include "db/GraphicBlobHeader_p.h"
 #include "vclui/Bitmap.h"
 
 namespace brevix {

@@ -1,6 +1,6 @@
 // The brevixdb package: its own build of the compression module, then the database
 // module. It does not load brevix: the two packages are alternatives.
-#include "db/Registration.h"
+#include "db/Registration_p.h"
 #include "module/Registration.h"
 #include "vcl/Packages.h"
 

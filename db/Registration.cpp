@@ -1,4 +1,4 @@
-#include "db/Registration.h"
+#include "db/Registration_p.h"
 
 #include "db/CDBImage.h"
 #include "db/CDBMemo.h"

@@ -12,8 +12,8 @@
 #include "FuzzSupport.h"
 #include "tests/vclui/RichTextDescription.h"
 #include "vclui/Controls.h"
-#include "vclui/RtfReader.h"
-#include "vclui/RtfWriter.h"
+#include "vclui/RtfReader_p.h"
+#include "vclui/RtfWriter_p.h"
 
 using namespace brevix::fuzz;
 

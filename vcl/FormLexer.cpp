@@ -1,4 +1,4 @@
-#include "vcl/FormLexer.h"
+#include "vcl/FormLexer_p.h"
 
 #include <charconv>
 #include <cstring>

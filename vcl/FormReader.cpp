@@ -3,7 +3,7 @@
 #include "vcl/ClassRegistry.h"
 #include "vcl/FileRoutines.h"
 #include "vcl/FormFiles.h"
-#include "vcl/FormLexer.h"
+#include "vcl/FormLexer_p.h"
 #include "vcl/Properties.h"
 
 namespace vcl {

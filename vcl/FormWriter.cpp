@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "vcl/FormFiles.h"
-#include "vcl/FormLexer.h"
+#include "vcl/FormLexer_p.h"
 #include "vcl/Properties.h"
 
 namespace vcl {

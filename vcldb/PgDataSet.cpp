@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "vcldb/PgConnection.h"
-#include "vcldb/SqlNames.h"
+#include "vcldb/SqlNames_p.h"
 
 namespace vcl {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "vcldb/SQLiteDataSet.h"
-#include "vcldb/SQLiteStatement.h"
+#include "vcldb/SQLiteStatement_p.h"
 
 namespace vcl {
 

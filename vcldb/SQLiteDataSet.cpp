@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "vcldb/SQLiteConnection.h"
-#include "vcldb/SQLiteStatement.h"
+#include "vcldb/SQLiteStatement_p.h"
 
 namespace vcl {
 

@@ -1,4 +1,4 @@
-#include "vcldb/SQLiteStatement.h"
+#include "vcldb/SQLiteStatement_p.h"
 
 #include "vcldb/SQLiteConnection.h"
 

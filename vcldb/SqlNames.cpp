@@ -1,4 +1,4 @@
-#include "vcldb/SqlNames.h"
+#include "vcldb/SqlNames_p.h"
 
 #include "vcldb/DBTypes.h"
 

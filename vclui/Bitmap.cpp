@@ -8,7 +8,7 @@
 
 #include "vcl/Properties.h"
 #include "vcl/ResourceStream.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 namespace vcl {
 

@@ -10,7 +10,7 @@
 #include <QRegion>
 #include <QString>
 
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 namespace vcl {
 

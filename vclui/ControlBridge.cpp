@@ -1,4 +1,4 @@
-#include "vclui/ControlBridge.h"
+#include "vclui/ControlBridge_p.h"
 
 #include <QWidget>
 

@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "vclui/Canvas.h"
-#include "vclui/ControlBridge.h"
+#include "vclui/ControlBridge_p.h"
 #include "vclui/Forms.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 namespace vcl {
 

@@ -5,7 +5,7 @@
 #include "vclui/Bitmap.h"
 #include "vclui/Icon.h"
 #include "vclui/RasterImage.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 namespace vcl {
 

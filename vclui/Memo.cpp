@@ -14,7 +14,7 @@
 #include "vclui/Dialogs.h"
 #include "vclui/Forms.h"
 #include "vclui/KeptBytes.h"
-#include "vclui/TextEditor.h"
+#include "vclui/TextEditor_p.h"
 
 namespace vcl {
 

@@ -9,7 +9,7 @@
 #include "vclui/Canvas.h"
 #include "vclui/Controls.h"
 #include "vclui/Memo.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 #include "vclui/WindowCalls.h"
 
 namespace vcl {

@@ -9,7 +9,7 @@
 
 #include "vclui/Bitmap.h"
 #include "vclui/Canvas.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 namespace vcl {
 

@@ -14,9 +14,9 @@
 
 #include "vcl/Streams.h"
 #include "vclui/Forms.h"
-#include "vclui/RichTextStorage.h"
-#include "vclui/RtfWriter.h"
-#include "vclui/TextEditor.h"
+#include "vclui/RichTextStorage_p.h"
+#include "vclui/RtfWriter_p.h"
+#include "vclui/TextEditor_p.h"
 
 namespace vcl {
 

@@ -1,4 +1,4 @@
-#include "vclui/RichTextStorage.h"
+#include "vclui/RichTextStorage_p.h"
 
 #include <QString>
 #include <QTextDocument>
@@ -9,7 +9,7 @@
 #include "vcl/Exceptions.h"
 #include "vclui/Controls.h"
 #include "vclui/KeptBytes.h"
-#include "vclui/RtfWriter.h"
+#include "vclui/RtfWriter_p.h"
 
 namespace vcl {
 

@@ -1,4 +1,4 @@
-#include "vclui/RtfKeywords.h"
+#include "vclui/RtfKeywords_p.h"
 
 #include <unordered_map>
 

@@ -1,4 +1,4 @@
-#include "vclui/RtfReader.h"
+#include "vclui/RtfReader_p.h"
 
 #include <QColor>
 #include <QString>
@@ -23,8 +23,8 @@
 
 #include "vcl/CodePages.h"
 #include "vclui/Controls.h"
-#include "vclui/RtfKeywords.h"
-#include "vclui/RtfUnits.h"
+#include "vclui/RtfKeywords_p.h"
+#include "vclui/RtfUnits_p.h"
 
 namespace vcl {
 

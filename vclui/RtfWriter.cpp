@@ -1,4 +1,4 @@
-#include "vclui/RtfWriter.h"
+#include "vclui/RtfWriter_p.h"
 
 #include <QBrush>
 #include <QColor>
@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "vclui/RtfReader.h"
-#include "vclui/RtfUnits.h"
+#include "vclui/RtfReader_p.h"
+#include "vclui/RtfUnits_p.h"
 
 namespace vcl {
 

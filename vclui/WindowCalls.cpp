@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "vclui/Controls.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 namespace vcl {
 

@@ -25,7 +25,7 @@ RunResult Process(TBrevix& c, const std::string& input, TCodingMethod method, TC
     vcl::TMemoryStream source, dest;
     Fill(source, input);
     RunResult r;
-    r.result = c.ProcessStreams(dest, source, count < 0 ? static_cast<int32_t>(input.size()) : count, 0, method,
+    r.result = ProcessStreams(c, dest, source, count < 0 ? static_cast<int32_t>(input.size()) : count, 0, method,
                                 r.checksum, mode, unscramble);
     r.output = Contents(dest);
     return r;
@@ -75,7 +75,7 @@ TEST(Engine, OutputIsFlushedInWholeBuffersAndTheRestAtTheEnd) {
         RecordingStream dest;
         Fill(source, std::string(n, 'w'));
         int32_t sum = 0;
-        c.ProcessStreams(dest, source, static_cast<int32_t>(n), 0, coNone, sum, cmCompress, false);
+        ProcessStreams(c, dest, source, static_cast<int32_t>(n), 0, coNone, sum, cmCompress, false);
         EXPECT_EQ(dest.Writes, writes) << n;
     }
 }

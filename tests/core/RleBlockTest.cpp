@@ -6,6 +6,7 @@
 #include <random>
 
 #include "core/Brevix.h"
+#include "core/Engine.h"
 #include "support/MemoryIo.h"
 #include "support/Samples.h"
 
@@ -91,7 +92,7 @@ std::string Code(const std::string& input, TCProcessMode mode, int32_t key = 0) 
     vcl::TMemoryStream source, dest;
     Fill(source, input);
     int32_t sum = 0;
-    c.ProcessStreams(dest, source, mode == cmCompress ? INT32_MAX : static_cast<int32_t>(input.size()), 0, coRLE, sum,
+    ProcessStreams(c, dest, source, mode == cmCompress ? INT32_MAX : static_cast<int32_t>(input.size()), 0, coRLE, sum,
                      mode, key != 0);
     EXPECT_EQ(static_cast<uint32_t>(sum), ByteSum(mode == cmCompress ? input : Contents(dest)));
     return Contents(dest);
@@ -132,6 +133,6 @@ TEST(RleBlocks, CancellingEndsTheInputAtTheBlockRead) {
     vcl::TMemoryStream source, dest;
     Fill(source, input);
     int32_t sum = 0;
-    c.ProcessStreams(dest, source, static_cast<int32_t>(input.size()), 0, coRLE, sum, cmCompress, false);
+    ProcessStreams(c, dest, source, static_cast<int32_t>(input.size()), 0, coRLE, sum, cmCompress, false);
     EXPECT_EQ(dest.Size(), 0);  // the first block's read was cancelled before a byte was taken
 }

@@ -7,7 +7,7 @@
 // The compression headers come before Qt's, whose keyword macros they would not survive.
 #include "CompressedDb.h"
 #include <QImage>
-#include "db/GraphicBlobHeader.h"
+#include "db/GraphicBlobHeader_p.h"
 #include "vclui/Bitmap.h"
 #include "vclui/Picture.h"
 

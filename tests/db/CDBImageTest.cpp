@@ -11,7 +11,7 @@
 
 #include "CompressedDb.h"
 #include "db/CDBImage.h"
-#include "db/GraphicBlobHeader.h"
+#include "db/GraphicBlobHeader_p.h"
 #include "vclui/Bitmap.h"
 #include "vclui/Clipboard.h"
 #include "vclui/ControlGrid.h"

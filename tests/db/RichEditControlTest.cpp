@@ -15,7 +15,7 @@
 #include "vclui/Memo.h"
 #include "vclui/RichTextDescription.h"
 #include "vclui/RichTextFiles.h"
-#include "vclui/RtfReader.h"
+#include "vclui/RtfReader_p.h"
 #include "vcl/FormFiles.h"
 
 using namespace db_test;

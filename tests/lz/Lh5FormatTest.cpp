@@ -87,7 +87,7 @@ TEST(Lh5Format, ExpandingToNothingReadsNothing) {
     vcl::TMemoryStream source, dest;
     Fill(source, Bytes({0x00, 0x01, 0x00, 0x00, 0x04, 0x10, 0x00}));
     int32_t sum = -1;
-    c.ProcessStreams(dest, source, 7, 0, coLZH5, sum, cmExpand, false);
+    ProcessStreams(c, dest, source, 7, 0, coLZH5, sum, cmExpand, false);
     EXPECT_EQ(source.Position(), 0);
     EXPECT_EQ(dest.Size(), 0);
     EXPECT_EQ(EngineOf(c).InputChecksum(), 0u);

@@ -37,7 +37,7 @@ inline std::string Lh5ExpandRaw(const std::string& coded, int32_t size, bool* tr
     vcl::TMemoryStream source, dest;
     Fill(source, coded);
     int32_t sum = 0;
-    c.ProcessStreams(dest, source, static_cast<int32_t>(coded.size()), size, coLZH5, sum, cmExpand, false);
+    ProcessStreams(c, dest, source, static_cast<int32_t>(coded.size()), size, coLZH5, sum, cmExpand, false);
     if (truncated != nullptr) *truncated = EngineOf(c).InputTruncated();
     return Contents(dest);
 }

@@ -35,7 +35,7 @@
 #include "vclui/ControlGrid.h"
 #include "vclui/ControlTestSupport.h"
 #include "vclui/RichTextDescription.h"
-#include "vclui/RtfReader.h"
+#include "vclui/RtfReader_p.h"
 #include "vclui/StdCtrls.h"
 
 namespace {

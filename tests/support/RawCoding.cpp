@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "core/Brevix.h"
+#include "core/Engine.h"
 #include "support/MemoryIo.h"
 
 namespace brevix::test {
@@ -13,7 +14,7 @@ std::string RawCode(TCodingMethod method, const std::string& input, int32_t key)
     vcl::TMemoryStream source, dest;
     Fill(source, input);
     int32_t sum = 0;
-    c.ProcessStreams(dest, source, INT32_MAX, 0, method, sum, cmCompress, false);
+    ProcessStreams(c, dest, source, INT32_MAX, 0, method, sum, cmCompress, false);
     return Contents(dest);
 }
 
@@ -23,7 +24,7 @@ std::string RawExpand(TCodingMethod method, const std::string& coded, int32_t si
     vcl::TMemoryStream source, dest;
     Fill(source, coded);
     int32_t sum = 0;
-    c.ProcessStreams(dest, source, static_cast<int32_t>(coded.size()), size, method, sum, cmExpand, key != 0);
+    ProcessStreams(c, dest, source, static_cast<int32_t>(coded.size()), size, method, sum, cmExpand, key != 0);
     if (checksum != nullptr) *checksum = sum;
     return Contents(dest);
 }

@@ -7,7 +7,7 @@
 
 #include "support/FormFixtures.h"
 #include "vcl/FormFiles.h"
-#include "vcl/FormLexer.h"
+#include "vcl/FormLexer_p.h"
 #include "vcl/Streams.h"
 
 using namespace vcl;

@@ -5,7 +5,7 @@
 #include "GraphicsTestSupport.h"
 #include "support/Files.h"
 #include "vclui/Bitmap.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 using namespace vcl;
 using namespace graphicstest;

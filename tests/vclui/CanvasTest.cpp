@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "vclui/Canvas.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 using namespace vcl;
 

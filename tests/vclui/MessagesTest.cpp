@@ -7,7 +7,7 @@
 #include "ControlTestSupport.h"
 #include "vcl/StringList.h"
 #include "vclui/Memo.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 #include "vclui/WindowCalls.h"
 
 using namespace vcl;

@@ -9,7 +9,7 @@
 #include "vclui/ControlGrid.h"
 #include "vclui/Memo.h"
 #include "vclui/PaintControl.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 #include "vclui/WindowCalls.h"
 
 using namespace vcl;

@@ -16,7 +16,7 @@
 #include "vclui/Clipboard.h"
 #include "vclui/Icon.h"
 #include "vclui/Picture.h"
-#include "vclui/QtConvert.h"
+#include "vclui/QtConvert_p.h"
 
 using namespace vcl;
 using namespace graphicstest;

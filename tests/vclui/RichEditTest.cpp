@@ -13,7 +13,7 @@
 #include "vcl/StringList.h"
 #include "vclui/RichEdit.h"
 #include "vclui/RichTextDescription.h"
-#include "vclui/RtfReader.h"
+#include "vclui/RtfReader_p.h"
 
 using namespace vcl;
 using brevix::test::Contents;

@@ -8,7 +8,7 @@
 
 #include "vcl/Exceptions.h"
 #include "vclui/RichTextDescription.h"
-#include "vclui/RichTextStorage.h"
+#include "vclui/RichTextStorage_p.h"
 
 using brevix::test::Describe;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "vclui/Controls.h"
-#include "vclui/RtfReader.h"
+#include "vclui/RtfReader_p.h"
 #include "vclui/RichTextDescription.h"
 #include "vclui/RichTextFiles.h"
 

@@ -13,8 +13,8 @@
 #include "vclui/RichTextDescription.h"
 #include "vclui/RichTextFiles.h"
 #include "vclui/RichTextSample.h"
-#include "vclui/RtfReader.h"
-#include "vclui/RtfWriter.h"
+#include "vclui/RtfReader_p.h"
+#include "vclui/RtfWriter_p.h"
 
 using brevix::test::BuildSample;
 using brevix::test::BuildTableSample;

@@ -13,7 +13,7 @@
 #include "Text.h"
 #include "vcldb/DBTypes.h"
 #include "vcldb/PgConnection.h"
-#include "vcldb/SqlNames.h"
+#include "vcldb/SqlNames_p.h"
 
 namespace brevix::cli {
 

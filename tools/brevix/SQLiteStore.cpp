@@ -13,8 +13,8 @@
 #include "Text.h"
 #include "vcldb/DBTypes.h"
 #include "vcldb/SQLiteConnection.h"
-#include "vcldb/SQLiteStatement.h"
-#include "vcldb/SqlNames.h"
+#include "vcldb/SQLiteStatement_p.h"
+#include "vcldb/SqlNames_p.h"
 
 namespace brevix::cli {
 

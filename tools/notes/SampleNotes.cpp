@@ -9,7 +9,7 @@
 #include "vcldb/SQLiteDataSet.h"
 #include "vcl/Streams.h"
 #include "vclui/Bitmap.h"
-#include "vclui/RtfWriter.h"
+#include "vclui/RtfWriter_p.h"
 
 namespace notes {
 
