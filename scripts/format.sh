@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 formatter=${CLANG_FORMAT:-clang-format}
 command -v "$formatter" >/dev/null || { echo "format.sh: $formatter not found (apt-get install clang-format)" >&2; exit 2; }
-keep_layout='^(vcl/CodePages\.cpp|vclui/RtfKeywords\.h)$'
+keep_layout='^(vcl/CodePages\.cpp|vclui/RtfKeywords_p\.h)$'
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h' | grep -Ev "$keep_layout")
 if [ "${1:-}" = --check ]; then
   # One line a file that would change; the formatter names each with its first misplaced line.
