@@ -56,7 +56,7 @@ void PassRunner::Expand(TBrevix& component, int32_t originalSize, TCodingMethod 
     FDest.SetSize(0);
     int32_t checksum = 0;
     ProcessStreams(component, FDest, FSource, static_cast<int32_t>(FSource.Size()), originalSize, method, checksum,
-                             cmExpand, locked);
+                   cmExpand, locked);
 }
 
 std::string PassRunner::Output() {

@@ -477,7 +477,6 @@ void TWinControl::WMSize(TMessage& Message) {
     TControl::WMSize(Message);
 }
 
-
 // --- the rest of TControl's window-related behaviour ---
 
 void TWinControl::CMFontChanged(TMessage& Message) {

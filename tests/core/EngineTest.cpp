@@ -26,7 +26,7 @@ RunResult Process(TBrevix& c, const std::string& input, TCodingMethod method, TC
     Fill(source, input);
     RunResult r;
     r.result = ProcessStreams(c, dest, source, count < 0 ? static_cast<int32_t>(input.size()) : count, 0, method,
-                                r.checksum, mode, unscramble);
+                              r.checksum, mode, unscramble);
     r.output = Contents(dest);
     return r;
 }

@@ -93,7 +93,7 @@ std::string Code(const std::string& input, TCProcessMode mode, int32_t key = 0) 
     Fill(source, input);
     int32_t sum = 0;
     ProcessStreams(c, dest, source, mode == cmCompress ? INT32_MAX : static_cast<int32_t>(input.size()), 0, coRLE, sum,
-                     mode, key != 0);
+                   mode, key != 0);
     EXPECT_EQ(static_cast<uint32_t>(sum), ByteSum(mode == cmCompress ? input : Contents(dest)));
     return Contents(dest);
 }
