@@ -7,7 +7,7 @@
 
 #include "vcldb/DBTypes.h"
 #include "vcldb/Export.h"
-#include "vcldb/SqlNames.h"
+#include "vcldb/SqlNames_p.h"
 
 namespace vcl {
 

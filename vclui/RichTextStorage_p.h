@@ -8,7 +8,7 @@
 
 #include "vcl/CodePages.h"
 #include "vclui/Export.h"
-#include "vclui/RtfReader.h"
+#include "vclui/RtfReader_p.h"
 
 class QTextDocument;
 
