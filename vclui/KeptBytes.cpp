@@ -1,4 +1,4 @@
-#include "vclui/KeptBytes.h"
+#include "vclui/KeptBytes_p.h"
 
 #include <cstdint>
 

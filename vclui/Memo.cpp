@@ -13,7 +13,7 @@
 
 #include "vclui/Dialogs.h"
 #include "vclui/Forms.h"
-#include "vclui/KeptBytes.h"
+#include "vclui/KeptBytes_p.h"
 #include "vclui/TextEditor_p.h"
 
 namespace vcl {

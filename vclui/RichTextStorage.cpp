@@ -8,7 +8,7 @@
 
 #include "vcl/Exceptions.h"
 #include "vclui/Controls.h"
-#include "vclui/KeptBytes.h"
+#include "vclui/KeptBytes_p.h"
 #include "vclui/RtfWriter_p.h"
 
 namespace vcl {
