@@ -16,7 +16,7 @@
 #include "db/CDBImage.h"
 #include "db/CDBMemo.h"
 #include "db/CDBRichEdit.h"
-#include "db/GraphicBlobHeader.h"
+#include "db/GraphicBlobHeader_p.h"
 #include "vclui/Bitmap.h"
 #include "vclui/ControlGrid.h"
 #include "vclui/ControlTestSupport.h"
