@@ -8,7 +8,7 @@
 #include "vcl/CodePages.h"
 #include "vcldb/DataSource.h"
 #include "vcldb/Field.h"
-#include "vcldb/FirstError.h"
+#include "vcldb/FirstError_p.h"
 
 namespace vcl {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "vcldb/Field.h"
-#include "vcldb/FirstError.h"
+#include "vcldb/FirstError_p.h"
 
 namespace vcl {
 
