@@ -77,11 +77,12 @@ std::string CompressValue(const std::string& plain, TCodingMethod method, int32_
 }
 
 std::string ExpandValue(TBrevix& component, const std::string& stored, int64_t limit) {
-    RefuseApplicationMethod(stored);
-    // A small value may declare gigabytes: refused at once, before any of it is expanded.
+    // A small value may declare gigabytes: refused at once, before any of it is expanded,
+    // and by its size first, as the SQL functions and the db commands refuse it.
     if (const StoredForm form = DescribeStored(stored); form.Coded && form.PlainSize > limit)
         throw vcl::Exception("the value declares " + std::to_string(form.PlainSize) + " bytes, more than " +
                              std::to_string(limit));
+    RefuseApplicationMethod(stored);
     vcl::TMemoryStream source;
     Load(source, stored);
     LimitedOutput plain(limit);
