@@ -5,8 +5,6 @@
 //
 // Option byte: bits 0-1 key, bits 2-3 the column (blob, memo, picture, blob typed as
 // picture), bit 4 write the value back, bit 5 read it as a bitmap too.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,20 +29,9 @@ namespace {
 // allows), so headers that ask for more than this are lowered to it.
 constexpr int32_t kLargestValue = 4 << 20;
 
-std::string TempFile() {
-    const char* dir = std::getenv("TMPDIR");
-    char pattern[512];
-    std::snprintf(pattern, sizeof pattern, "%s/brevix-cblobfuzz-XXXXXX", dir != nullptr ? dir : "/tmp");
-    const int fd = mkstemp(pattern);
-    Check(fd >= 0, "temporary file");
-    close(fd);
-    std::remove(pattern);
-    return pattern;
-}
-
 struct Fixture {
     Fixture() : Connection(nullptr), Table(nullptr), Brevix(nullptr) {
-        Connection.SetDatabaseName(TempFile());
+        Connection.SetDatabaseName(TempFile("brevix-cblobfuzz"));
         Connection.SetWALMode(false);
         Connection.Open();
         Connection.ExecSQL(

@@ -12,8 +12,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -41,21 +39,10 @@ namespace {
 constexpr int64_t kLargestValue = 1 << 20;
 const char* const kOther = "The readable column\r\nof this record";
 
-std::string TempFile() {
-    const char* dir = std::getenv("TMPDIR");
-    char pattern[512];
-    std::snprintf(pattern, sizeof pattern, "%s/brevix-controlsfuzz-XXXXXX", dir != nullptr ? dir : "/tmp");
-    const int fd = mkstemp(pattern);
-    Check(fd >= 0, "temporary file");
-    close(fd);
-    std::remove(pattern);
-    return pattern;
-}
-
 struct Fixture {
     Fixture() : Form(nullptr) {
         Connection = new vcl::TSQLiteConnection(&Form);
-        Connection->SetDatabaseName(TempFile());
+        Connection->SetDatabaseName(TempFile("brevix-controlsfuzz"));
         Connection->SetWALMode(false);
         Connection->Open();
         Connection->ExecSQL(

@@ -1,5 +1,5 @@
 // Shared pieces of the fuzz targets: a byte reader for the option bytes, an output
-// stream with a fixed budget, and a check that aborts with a message.
+// stream with a fixed budget, a check that aborts with a message, and fresh file names.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <unistd.h>
 
 #include "vcl/Streams.h"
 
@@ -27,6 +29,18 @@ constexpr int64_t kOutputBudget = 8 << 20;
 
 inline void Check(bool condition, const char* what) {
     if (!condition) Fail(what);
+}
+
+// A name no file has yet, in TMPDIR (or /tmp), for a target that needs a database file.
+inline std::string TempFile(const char* prefix) {
+    const char* dir = std::getenv("TMPDIR");
+    char pattern[512];
+    std::snprintf(pattern, sizeof pattern, "%s/%s-XXXXXX", dir != nullptr ? dir : "/tmp", prefix);
+    const int fd = mkstemp(pattern);
+    Check(fd >= 0, "temporary file");
+    close(fd);
+    std::remove(pattern);
+    return pattern;
 }
 
 // Takes option bytes from the front of the input; what is left is the payload.
