@@ -47,6 +47,9 @@ public:
     // Lets rooted entry names ('\dir\file') be written where they point instead of below TargetPath.
     bool AllowRootedNames() const { return FAllowRootedNames; }
     void SetAllowRootedNames(bool value) { FAllowRootedNames = value; }
+    // How hard LZH and LH5 search for matches; clReference writes the reference encoders' bytes.
+    TCompressionLevel CompressionLevel() const { return FCompressionLevel; }
+    void SetCompressionLevel(TCompressionLevel value) { FCompressionLevel = value; }
 
     // ---- run-time properties ----
     // Space saved by the last compression, in percent.
@@ -139,6 +142,7 @@ private:
     int32_t FKey = 0;
     bool FCheckSpaceBeforeExpand = false;
     bool FAllowRootedNames = false;
+    TCompressionLevel FCompressionLevel = clReference;
 };
 
 }  // namespace brevix

@@ -17,10 +17,19 @@ const std::vector<std::string>& CodingMethodNames() {
     return names;
 }
 
+const std::vector<std::string>& CompressionLevelNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const TLevelInfo& info : kLevels) all.push_back(info.PublishedName);
+        return all;
+    }();
+    return names;
+}
+
 const vcl::TClassInfo& TBrevix::StaticClassInfo() {
     // The settings declare no default: they are stored whatever their value. Only the
-    // later AllowRootedNames has one (false), so files of components that never set it
-    // stay as they were.
+    // later AllowRootedNames and CompressionLevel have one (false, clReference), so files of
+    // components that never set them stay as they were.
     static const vcl::TClassInfo info(
         "TBrevix", &vcl::TComponent::StaticClassInfo(),
         {
@@ -41,6 +50,8 @@ const vcl::TClassInfo& TBrevix::StaticClassInfo() {
                 .NoDefault(),
             vcl::BooleanProperty<TBrevix>("AllowRootedNames", &TBrevix::AllowRootedNames, &TBrevix::SetAllowRootedNames,
                                           false),
+            vcl::EnumProperty<TBrevix>("CompressionLevel", &TBrevix::CompressionLevel, &TBrevix::SetCompressionLevel,
+                                       CompressionLevelNames(), clReference),
         },
         vcl::ComponentFactory<TBrevix>);
     return info;

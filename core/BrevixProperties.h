@@ -9,4 +9,7 @@ namespace brevix {
 // The coding methods' published names, by value.
 const std::vector<std::string>& CodingMethodNames();
 
+// The compression levels' published names, by value.
+const std::vector<std::string>& CompressionLevelNames();
+
 }  // namespace brevix

@@ -36,7 +36,7 @@ int32_t TBrevix::ProcessStreams(vcl::TStream& dest, vcl::TStream& source, int32_
     if (coder == nullptr && method < kMethodCount && method != coCustom)
         throw EUnrecognizedCompressionMethod(MethodIDs[method]);
     if (mode == cmCompress) {
-        if (coder != nullptr) coder->Compress(e, TCompressSettings{});
+        if (coder != nullptr) coder->Compress(e, TCompressSettings{FCompressionLevel});
         checksum = static_cast<int32_t>(e.InputChecksum());
     } else {
         if (coder != nullptr) coder->Expand(e, expectedSize);

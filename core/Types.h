@@ -21,9 +21,42 @@ enum TCodingMethod : uint8_t { coNone = 0, coRLE = 1, coLZH = 2, coCustom = 3, c
 
 class TCodingEngine;
 
-// What a compress call asks of a coder beyond the data. Nothing yet: a compression level
-// belongs here, so that each method keeps one coder whatever it is asked for.
-struct TCompressSettings {};
+// How hard a compress call searches. Every level writes a valid stream of its method that
+// every decoder of the method reads; clReference writes exactly the bytes of the reference
+// encoders, so stored data compares equal across versions. Stored and RLE have one way.
+// The values are stored in form files and must not change.
+enum TCompressionLevel : uint8_t { clReference = 0, clFastest = 1, clFast = 2, clNormal = 3, clMax = 4 };
+
+// What a level is. Every other list of levels (form files, the tool, the SQL functions) is
+// read from kLevels.
+struct TLevelInfo {
+    TCompressionLevel Level;
+    const char* PublishedName;  // the enumeration's name in form files
+    const char* TypedName;      // what the tool and SQL take
+};
+
+inline constexpr TLevelInfo kLevels[] = {
+    {clReference, "clReference", "reference"},
+    {clFastest, "clFastest", "fastest"},
+    {clFast, "clFast", "fast"},
+    {clNormal, "clNormal", "normal"},
+    {clMax, "clMax", "max"},
+};
+
+constexpr int kLevelCount = static_cast<int>(std::size(kLevels));
+
+constexpr bool LevelsInValueOrder() {
+    for (int i = 0; i < kLevelCount; ++i)
+        if (kLevels[i].Level != i) return false;
+    return true;
+}
+static_assert(LevelsInValueOrder(), "kLevels is indexed by the level's value");
+
+// What a compress call asks of a coder beyond the data, so that each method keeps one
+// coder whatever it is asked for.
+struct TCompressSettings {
+    TCompressionLevel Level = clReference;
+};
 
 // The two entry points of the coder that runs a method.
 struct TCoder {

@@ -70,9 +70,10 @@ std::string ExpandValue(const std::string& stored, int32_t key, int64_t limit) {
     return ExpandValue(component, stored, limit);
 }
 
-std::string CompressValue(const std::string& plain, TCodingMethod method, int32_t key) {
+std::string CompressValue(const std::string& plain, TCodingMethod method, int32_t key, TCompressionLevel level) {
     TBrevix component;
     component.SetKey(key);
+    component.SetCompressionLevel(level);
     return CompressValue(component, plain, method);
 }
 

@@ -23,8 +23,9 @@ StoredForm DescribeStored(const std::string& stored);
 // expanded, and one that would expand to more raises vcl::Exception too.
 std::string ExpandValue(const std::string& stored, int32_t key, int64_t limit = INT64_MAX);
 
-// What TBrevix::Compress writes for the plain value.
-std::string CompressValue(const std::string& plain, TCodingMethod method, int32_t key);
+// What TBrevix::Compress writes for the plain value at the given level.
+std::string CompressValue(const std::string& plain, TCodingMethod method, int32_t key,
+                          TCompressionLevel level = clReference);
 
 // The same with a component of the caller's (its key, its progress handler).
 std::string ExpandValue(TBrevix& component, const std::string& stored, int64_t limit = INT64_MAX);

@@ -58,16 +58,37 @@ bool MethodByName(const std::string& name, TCodingMethod& method) {
     return false;
 }
 
-std::string TypedMethodNames() {
-    std::vector<const char*> names;
-    for (const TMethodInfo& info : kMethods)
-        if (info.TypedName != nullptr) names.push_back(info.TypedName);
+namespace {
+std::string ListedAsText(const std::vector<const char*>& names) {
     std::string text;
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
         text += names[i];
     }
     return text;
+}
+}  // namespace
+
+std::string TypedMethodNames() {
+    std::vector<const char*> names;
+    for (const TMethodInfo& info : kMethods)
+        if (info.TypedName != nullptr) names.push_back(info.TypedName);
+    return ListedAsText(names);
+}
+
+bool LevelByName(const std::string& name, TCompressionLevel& level) {
+    for (const TLevelInfo& info : kLevels)
+        if (vcl::CompareText(name, info.TypedName) == 0) {
+            level = info.Level;
+            return true;
+        }
+    return false;
+}
+
+std::string TypedLevelNames() {
+    std::vector<const char*> names;
+    for (const TLevelInfo& info : kLevels) names.push_back(info.TypedName);
+    return ListedAsText(names);
 }
 
 }  // namespace brevix::values

@@ -27,4 +27,10 @@ bool MethodByName(const std::string& name, TCodingMethod& method);
 // The typed names as a message lists them: "none, rle, lzh or lh5".
 std::string TypedMethodNames();
 
+// A level's typed name (reference, fastest, fast, normal, max), in any case.
+bool LevelByName(const std::string& name, TCompressionLevel& level);
+
+// The typed level names as a message lists them: "reference, fastest, fast, normal or max".
+std::string TypedLevelNames();
+
 }  // namespace brevix::values

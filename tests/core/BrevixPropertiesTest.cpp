@@ -34,6 +34,7 @@ TEST(BrevixProperties, StoredAndReadBack) {
     b->SetMakeDirectories(true);
     b->SetKey(-5);
     b->SetAllowRootedNames(true);
+    b->SetCompressionLevel(clNormal);
     vcl::BindEventHandler(*b, "OnShowProgress", form, "Brevix1ShowProgress");
     const std::string text = vcl::FormToText(form);
     EXPECT_EQ(text,
@@ -52,6 +53,7 @@ TEST(BrevixProperties, StoredAndReadBack) {
               "    Key = -5\n"
               "    CheckSpaceBeforeExpand = False\n"
               "    AllowRootedNames = True\n"
+              "    CompressionLevel = clNormal\n"
               "  end\n"
               "end\n");
 
@@ -63,6 +65,7 @@ TEST(BrevixProperties, StoredAndReadBack) {
     EXPECT_EQ(r->TargetPath(), "/tmp/out/");
     EXPECT_EQ(r->Key(), -5);
     EXPECT_TRUE(r->MakeDirectories() && r->AllowRootedNames());
+    EXPECT_EQ(r->CompressionLevel(), clNormal);
     int32_t percent = 0;
     r->OnShowProgress(percent);
     EXPECT_EQ(percent, 7);

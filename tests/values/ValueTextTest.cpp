@@ -91,3 +91,22 @@ TEST(ValueText, MessagesListTheNamesTheMethodTableGives) {
         EXPECT_EQ(method, typed ? info.Method : coCustom);
     }
 }
+
+TEST(ValueText, LevelNamesInAnyCase) {
+    EXPECT_EQ(values::TypedLevelNames(), "reference, fastest, fast, normal or max");
+    for (const TLevelInfo& info : kLevels) {
+        SCOPED_TRACE(info.TypedName);
+        TCompressionLevel level = clMax;
+        ASSERT_TRUE(values::LevelByName(info.TypedName, level));
+        EXPECT_EQ(level, info.Level);
+    }
+    TCompressionLevel level = clFast;
+    EXPECT_TRUE(values::LevelByName("NORMAL", level));
+    EXPECT_EQ(level, clNormal);
+    for (const char* name : {"", "6", "clNormal", "best", " max"}) {
+        SCOPED_TRACE(std::string("\"") + name + "\"");
+        level = clFast;
+        EXPECT_FALSE(values::LevelByName(name, level));
+        EXPECT_EQ(level, clFast);
+    }
+}
