@@ -15,6 +15,11 @@ TEST(Usage, MistakesExitWithStatusTwo) {
         {{"squash", "a"}, "unknown command"},
         {{"compress", "-m", "zip", "in", "-o", "out"}, "unknown method 'zip'"},
         {{"add", "-m", "CUS", "a.bvx", "in"}, "unknown method"},
+        {{"compress", "--level", "quick", "in", "-o", "out"},
+         "unknown level 'quick' (use reference, fastest, fast, normal or max)"},
+        {{"add", "--level=", "a.bvx", "in"}, "unknown level ''"},
+        {{"extract", "--level", "fast", "a.bvx"}, "does not apply"},
+        {{"compress", "in", "-o", "out", "--level"}, "needs a value"},
         {{"expand", "in"}, "cannot tell the output name of 'in'"},
         {{"extract", "-f", "--keep", "a.bvx"}, "not both"},
         {{"add", "-f", "a.bvx", "in"}, "does not apply"},
@@ -63,9 +68,9 @@ TEST(Usage, HelpCoversEveryCommandAndVersionAnswers) {
 
     // Each command's own help: its synopsis and its options, not the whole text.
     const std::pair<const char*, std::vector<const char*>> commands[] = {
-        {"compress", {"Usage: brevix compress", "INPUT.bvx", "-f, --force"}},
+        {"compress", {"Usage: brevix compress", "INPUT.bvx", "-f, --force", "--level LEVEL", "fastest"}},
         {"expand", {"Usage: brevix expand", "-f, --force"}},
-        {"add", {"Usage: brevix add", "--exclude MASK", "-u, --update", "-k, --ask-key"}},
+        {"add", {"Usage: brevix add", "--exclude MASK", "-u, --update", "-k, --ask-key", "--level LEVEL"}},
         {"x", {"Usage: brevix extract", "--keep", "-p, --parents"}},
         {"list", {"Usage: brevix list", "--json"}},
         {"delete", {"Usage: brevix delete", "MASK"}},

@@ -230,6 +230,7 @@ int RunAdd(const Options& options, int32_t key) {
     const std::string& archive = options.Operands[0];
     TBrevix component;
     component.SetKey(key);
+    component.SetCompressionLevel(options.Level);
     if (!options.Directory.empty()) component.SetTargetPath(WithoutDotSlash(options.Directory));
 
     // An existing file must be an archive before anything is written next to it.

@@ -25,6 +25,7 @@ enum Option : unsigned {
     kUpdate = 1u << 9,  // -u and --exclude
     kMaxSize = 1u << 10,
     kQuick = 1u << 11,
+    kLevel = 1u << 12,
 };
 
 // --max-size: bytes, or with K, M or G (binary multiples); at most what a header can record.
@@ -67,19 +68,28 @@ constexpr size_t kMany = static_cast<size_t>(-1);
     "  --max-size SIZE       the largest plain value held (default 1G; K, M, G); a value\n" \
     "                        that declares more is refused before it is expanded\n"
 
+// What each level costs and gains, one line each.
+#define LEVEL_NOTE                                                                        \
+    "  --level LEVEL         how hard LZH and LH5 search (any level expands anywhere):\n" \
+    "                        reference  the reference encoders' exact bytes (default)\n"  \
+    "                        fastest    ~0.15x the CPU of gzip -6, up to 25% larger\n"    \
+    "                        fast       ~0.3x the CPU of gzip -6, up to 5% larger\n"      \
+    "                        normal     ~0.5x the CPU of gzip -6, within 1% in size\n"    \
+    "                        max        optimal parse: 3% smaller or more; slowest\n"
+
 #define ROW_NOTE                                                                            \
     "ROW names the row. In an SQLite table it is the rowid (the INTEGER PRIMARY KEY when\n" \
     "there is one), even where a column is called rowid; in a WITHOUT ROWID table and on\n" \
     "PostgreSQL it is the primary key, which must be one column.\n"
 
 const CommandInfo kCommands[] = {
-    {"compress", nullptr, Command::Compress, kMethod | kOutput | kKey | kForce, 1, 1,
-     "brevix compress [-m METHOD] [-f] INPUT [-o OUTPUT]",
+    {"compress", nullptr, Command::Compress, kMethod | kLevel | kOutput | kKey | kForce, 1, 1,
+     "brevix compress [-m METHOD] [--level LEVEL] [-f] INPUT [-o OUTPUT]",
      "Compresses INPUT into one single stream (a 21-byte header, then the coded data).\n"
      "Without -o the output is INPUT.bvx; \"-\" is standard input or output. An existing\n"
      "output is replaced only with -f (on a terminal the tool asks). Compressed data is\n"
      "never written to a terminal.\n"
-     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n"
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" LEVEL_NOTE
      "  -o, --output FILE     where the stream goes\n"
      "  -f, --force           replace an existing output\n"},
     {"expand", nullptr, Command::Expand, kOutput | kKey | kForce, 1, 1, "brevix expand [-f] INPUT [-o OUTPUT]",
@@ -88,14 +98,14 @@ const CommandInfo kCommands[] = {
      "output is replaced only with -f (on a terminal the tool asks).\n"
      "  -o, --output FILE     where the data goes\n"
      "  -f, --force           replace an existing output\n"},
-    {"add", "a", Command::Add, kMethod | kRecursive | kDirectory | kKey | kUpdate, 2, kMany,
-     "brevix add [-m METHOD] [-r] [-u] [-C DIR] [--exclude MASK]... ARCHIVE PATH|MASK...",
+    {"add", "a", Command::Add, kMethod | kLevel | kRecursive | kDirectory | kKey | kUpdate, 2, kMany,
+     "brevix add [-m METHOD] [--level LEVEL] [-r] [-u] [-C DIR] [--exclude MASK]... ARCHIVE PATH|MASK...",
      "Adds files to ARCHIVE, creating it or replacing entries of the same name. PATH is a\n"
      "file or a directory (everything in it, dot-files too); MASK has * and ? in its last\n"
      "part ('src/*.cpp', quoted). Leading '/' and '../' are taken off the stored names.\n"
      "Whatever a walk leaves out (links to directories, dangling links, special files) is\n"
      "named and counted.\n"
-     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n"
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" LEVEL_NOTE
      "  -r, --recursive       walk into sub-directories\n"
      "  -u, --update          only files newer than their entry (and new files)\n"
      "  --exclude MASK        leave out files whose name or path matches MASK\n"
@@ -294,6 +304,9 @@ private:
         } else if (name == "--max-size") {
             Require(kMaxSize, "--max-size");
             FOptions.MaxSize = ParseSize(valueOf());
+        } else if (name == "--level") {
+            Require(kLevel, "--level");
+            FOptions.Level = ParseLevel(valueOf());
         } else if (name == "--quick") {
             noValue();
             Require(kQuick, "--quick");
@@ -315,6 +328,12 @@ TCodingMethod ParseMethod(const std::string& name) {
     TCodingMethod method;
     if (values::MethodByName(name, method)) return method;
     Usage("unknown method '" + name + "' (use " + values::TypedMethodNames() + ")");
+}
+
+TCompressionLevel ParseLevel(const std::string& name) {
+    TCompressionLevel level;
+    if (values::LevelByName(name, level)) return level;
+    Usage("unknown level '" + name + "' (use " + values::TypedLevelNames() + ")");
 }
 
 namespace {

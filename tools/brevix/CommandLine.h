@@ -32,21 +32,22 @@ struct Options {
     std::vector<std::string> Operands;
     std::string Output;  // -o
     TCodingMethod Method = coLZH5;
-    bool Recursive = false;              // -r
-    std::string Directory;               // -C
-    bool MakeDirectories = false;        // -p
-    bool Quiet = false;                  // -q
-    bool AskKey = false;                 // -k
-    std::string KeyFile;                 // --key-file
-    bool Json = false;                   // --json
-    bool Force = false;                  // -f: replace existing files
-    bool Keep = false;                   // --keep: leave existing files alone
-    bool Update = false;                 // -u: only files newer than their entry
-    std::vector<std::string> Excludes;   // --exclude MASK
-    bool CommandHelp = false;            // COMMAND --help
-    bool OutputGiven = false;            // -o was given
-    int64_t MaxSize = int64_t{1} << 30;  // --max-size: the largest plain value db commands hold
-    bool Quick = false;                  // --quick: db list trusts the headers
+    TCompressionLevel Level = clReference;  // --level
+    bool Recursive = false;                 // -r
+    std::string Directory;                  // -C
+    bool MakeDirectories = false;           // -p
+    bool Quiet = false;                     // -q
+    bool AskKey = false;                    // -k
+    std::string KeyFile;                    // --key-file
+    bool Json = false;                      // --json
+    bool Force = false;                     // -f: replace existing files
+    bool Keep = false;                      // --keep: leave existing files alone
+    bool Update = false;                    // -u: only files newer than their entry
+    std::vector<std::string> Excludes;      // --exclude MASK
+    bool CommandHelp = false;               // COMMAND --help
+    bool OutputGiven = false;               // -o was given
+    int64_t MaxSize = int64_t{1} << 30;     // --max-size: the largest plain value db commands hold
+    bool Quick = false;                     // --quick: db list trusts the headers
 };
 
 // Parses argv; raises UsageError for anything the command does not take.
@@ -58,6 +59,8 @@ std::string CommandSynopsis(Command command);
 
 // none, rle, lzh, lh5 (any case) and the stored identifiers NON, RLE, LZH, LH5.
 TCodingMethod ParseMethod(const std::string& name);
+// reference, fastest, fast, normal or max (any case).
+TCompressionLevel ParseLevel(const std::string& name);
 
 // Whether the command reads or locks data, so that a key matters to it.
 bool UsesKey(Command command);

@@ -8,14 +8,15 @@ void PrintHelp() {
     std::fputs(R"(Usage: brevix COMMAND [OPTIONS] OPERANDS...
 
 Single streams (a 21-byte header, then the coded data):
-  brevix compress [-m METHOD] [-f] INPUT [-o OUTPUT]
+  brevix compress [-m METHOD] [--level LEVEL] [-f] INPUT [-o OUTPUT]
   brevix expand [-f] INPUT [-o OUTPUT]
       Without -o, compress writes INPUT.bvx and expand writes INPUT.bvx back to
       INPUT. INPUT or OUTPUT "-" is standard input or output. Compressed data is
       never written to a terminal. Data without a header expands to itself.
 
 Archives:
-  brevix a|add [-m METHOD] [-r] [-u] [-C DIR] [--exclude MASK]... ARCHIVE PATH|MASK...
+  brevix a|add [-m METHOD] [--level LEVEL] [-r] [-u] [-C DIR] [--exclude MASK]...
+               ARCHIVE PATH|MASK...
       Adds files to ARCHIVE, creating it or replacing entries of the same name.
       PATH is a file or a directory (everything in it, dot-files too); MASK has
       * and ? in its last part ('src/*.cpp', quoted so the shell leaves it
@@ -59,6 +60,10 @@ string; 'brevix db COMMAND --help'):
 Options:
   -m, --method METHOD   none, rle, lzh or lh5 (any case; NON, RLE, LZH, LH5 too);
                         default lh5. A method that cannot shrink the data stores it.
+  --level LEVEL         compress, add: how hard LZH and LH5 search for matches;
+                        reference (default: the reference encoders' exact bytes),
+                        fastest, fast, normal or max ('COMMAND --help' says what
+                        each costs and gains). Every level expands everywhere.
   -o, --output FILE     output of compress, expand and db get
   -f, --force           compress, expand, extract, db get: replace existing files
   --keep                extract: leave existing files as they are

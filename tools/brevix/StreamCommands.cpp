@@ -76,6 +76,7 @@ int Run(const Options& options, bool compressing, int32_t key, Coding coding) {
         std::unique_ptr<vcl::TStream> input = OpenInput(inputName, compressing ? INT32_MAX : INT64_MAX);
         TBrevix component;
         component.SetKey(key);
+        component.SetCompressionLevel(options.Level);
         ProgressBar bar(!dataOnTerminal);
         bar.SetLabel(Shown(inputName, "(standard input)"));
         bar.Attach(component);
