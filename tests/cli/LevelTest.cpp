@@ -38,7 +38,8 @@ TEST(Level, CompressAndAddCodeAtTheLevelAsked) {
 
             // The one entry's coded data ends the archive; it is what the stream carries after its header.
             fs::remove(dir / "a.bvx");
-            const RunResult add = RunTool({"add", "-m", method, "--level=" + std::string(level.TypedName), "a.bvx", "in.txt"}, in);
+            const RunResult add =
+                RunTool({"add", "-m", method, "--level=" + std::string(level.TypedName), "a.bvx", "in.txt"}, in);
             ASSERT_EQ(add.Status, 0) << add.Err;
             const std::string archive = ReadFile(dir / "a.bvx");
             const std::string body = expected.substr(kStreamHeader);
