@@ -33,6 +33,13 @@ private:
     int64_t FLimit;
 };
 
+void Load(vcl::TMemoryStream& stream, const std::string& bytes) {
+    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+}
+
+}  // namespace
+
 // Without the application's handler the component would hand back nothing and call it a
 // success; a rewrite would then lose the value.
 void RefuseApplicationMethod(const std::string& stored) {
@@ -40,13 +47,6 @@ void RefuseApplicationMethod(const std::string& stored) {
         throw vcl::Exception("the value is coded with an application's own method (" + form.Method +
                              "), which only that application can expand");
 }
-
-void Load(vcl::TMemoryStream& stream, const std::string& bytes) {
-    if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    stream.SetPosition(0);
-}
-
-}  // namespace
 
 bool LooksCoded(const std::string& plain) {
     return plain.size() >= static_cast<size_t>(kHeaderSize) && std::memcmp(plain.data(), kSignature, 5) == 0;

@@ -35,6 +35,10 @@ std::string CompressValue(TBrevix& component, const std::string& plain, TCodingM
 // is held however large it is.
 void ExpandValueInto(TBrevix& component, const std::string& stored, vcl::TStream& dest);
 
+// Raises for a value coded with an application's own method: without that application's
+// handler the component would hand back nothing. Only the header (its first bytes) is read.
+void RefuseApplicationMethod(const std::string& stored);
+
 // A plain value that Expand would take for coded data: stored without a header it would
 // not read back as itself.
 bool LooksCoded(const std::string& plain);
