@@ -31,7 +31,10 @@ COMPRESSION_ONLY = [
 class CMakeBuild(build_ext):
     def build_extension(self, ext):
         build_dir = os.environ.get("BREVIX_CMAKE_BUILD_DIR")
-        options = ["-DBREVIX_WITH_PYTHON=ON", f"-DPython_EXECUTABLE={sys.executable}"]
+        # The interpreter a virtual environment was made from: its path stays valid for later
+        # configurations of a reused build directory after the environment is gone.
+        python = getattr(sys, "_base_executable", None) or sys.executable
+        options = ["-DBREVIX_WITH_PYTHON=ON", f"-DPython_EXECUTABLE={python}"]
         if build_dir:
             # pip runs this from a directory of its own: a relative name is taken from the
             # top of the clone.

@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core     # graphics and controls (vclui), a font for the tests
   imagemagick                        # independent peer for the bitmap format
   pandoc libreoffice-writer-nogui    # independent readers and writers of rich text
+  python3-dev python3-venv pybind11-dev python3-setuptools python3-wheel python3-pytest  # the Python package
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,8 @@
 #   scripts/test.sh                          Release build in build/
 #   SANITIZE=1 scripts/test.sh               Debug build with AddressSanitizer and UBSan in build-asan/
 #   SHAPE=compression scripts/test.sh        the compression half alone, as on a machine without
-#                                            Qt, SQLite and PostgreSQL (build-compression/)
+#                                            Qt, SQLite and PostgreSQL (build-compression/), and
+#                                            the Python package over it (scripts/python-test.sh)
 # The full shape asks for the database and graphics sides explicitly, so a missing package
 # fails the build instead of leaving their tests out. Where ccache is installed it caches
 # the objects by paths relative to the repository, so builds in other folders (and the
@@ -35,4 +36,8 @@ fi
 cmake --build "$dir" -j "$(nproc)"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-cd "$dir" && ctest --output-on-failure -j "$(nproc)"
+(cd "$dir" && ctest --output-on-failure -j "$(nproc)")
+# The Python package over this build: only its module is compiled in addition.
+if [ "$shape" = compression ] && [ "${SANITIZE:-0}" != 1 ]; then
+  bash scripts/python-test.sh "$dir"
+fi

@@ -133,7 +133,8 @@ class Archive:
             names = [self._require(m.name if isinstance(m, ArchiveEntry) else m) for m in members]
             if not names:
                 return
-        dest = os.fsdecode(os.fspath(dest))
+        # Absolute, so the library never meets a target directory too short to be made.
+        dest = os.path.abspath(os.fsdecode(os.fspath(dest)))
         os.makedirs(dest, exist_ok=True)
         _brevix.archive_extract(self.path, dest, names, self.key, self.progress)
 

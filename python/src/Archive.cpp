@@ -208,8 +208,10 @@ void Extract(const std::string& path, const std::string& dest, const std::vector
                     TargetForEntry(walk.Name(), component.TargetPath(), component.AllowRootedNames());
                 try {
                     if (target.Unsafe)
-                        throw vcl::EFOpenError("unsafe name (it would lead outside the target directory); not extracted");
-                    std::unique_ptr<vcl::THandleStream> out = OpenTargetFile(component, target, walk.Header().OriginalSize);
+                        throw vcl::EFOpenError(
+                            "unsafe name (it would lead outside the target directory); not extracted");
+                    std::unique_ptr<vcl::THandleStream> out =
+                        OpenTargetFile(component, target, walk.Header().OriginalSize);
                     ExpandEntryInto(component, *archive.File, walk.Header(), archive.ID, target, std::move(out));
                 } catch (const vcl::Exception& e) {
                     if (failures++ == 0) {
@@ -238,7 +240,7 @@ void Extract(const std::string& path, const std::string& dest, const std::vector
 
 // Expands every entry to nowhere and checks it; returns the entries that fail, with why.
 std::vector<std::pair<std::string, std::string>> Test(const std::string& path, const py::object& keyValue,
-                                                       const py::object& callback) {
+                                                      const py::object& callback) {
     const int32_t key = KeyArgument(keyValue);
     Progress progress{callback};
     std::vector<std::pair<std::string, std::string>> problems;

@@ -10,7 +10,8 @@ namespace {
 
 std::string TextArgument(const py::object& value, const char* what) {
     if (!py::isinstance<py::str>(value))
-        throw py::type_error(std::string(what) + " must be a str, not " + std::string(py::str(value.get_type().attr("__name__"))));
+        throw py::type_error(std::string(what) + " must be a str, not " +
+                             std::string(py::str(value.get_type().attr("__name__"))));
     return value.cast<std::string>();
 }
 
@@ -42,7 +43,8 @@ int32_t KeyArgument(const py::object& key) {
     } else if (py::isinstance<py::str>(key)) {
         if (values::ParseKey(key.cast<std::string>(), parsed)) return parsed;
     } else {
-        throw py::type_error("key must be an int or a str, not " + std::string(py::str(key.get_type().attr("__name__"))));
+        throw py::type_error("key must be an int or a str, not " +
+                             std::string(py::str(key.get_type().attr("__name__"))));
     }
     throw py::value_error(std::string("key is ") + values::kKeyForm);
 }

@@ -1,5 +1,6 @@
 #include "Coding.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -19,12 +20,24 @@ namespace brevix::python {
 
 namespace {
 
+// Large outputs are written once from start to end: in pages of 2 MB they take a few
+// hundred page faults instead of tens of thousands (a tenth of a 100 MB expansion).
+void AskForLargePages(char* memory, int64_t size) {
+    constexpr uintptr_t kLarge = 2 << 20;
+    if (size < static_cast<int64_t>(4 * kLarge)) return;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(memory) + kLarge - 1) & ~(kLarge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(memory) + static_cast<uintptr_t>(size)) & ~(kLarge - 1);
+    // Only a hint: where the system does not take it, nothing changes.
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // A bytes object of `size` bytes to be filled without the GIL, then cut to what was written.
 class OutputBytes {
 public:
     explicit OutputBytes(int64_t size) {
         FObject = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(size));
         if (FObject == nullptr) throw py::error_already_set();
+        AskForLargePages(Data(), size);
     }
     ~OutputBytes() { Py_XDECREF(FObject); }
     OutputBytes(const OutputBytes&) = delete;
@@ -43,7 +56,8 @@ private:
 
 // The header at the start of the data, when there is one.
 values::StoredForm FormOf(const BufferView& data) {
-    return values::DescribeStored(std::string(data.Data(), static_cast<size_t>(std::min<int64_t>(data.Size(), kHeaderSize))));
+    return values::DescribeStored(
+        std::string(data.Data(), static_cast<size_t>(std::min<int64_t>(data.Size(), kHeaderSize))));
 }
 
 py::bytes Compress(const py::object& data, const py::object& methodName, const py::object& levelName,

@@ -53,8 +53,10 @@ PyObject* ClassOf(const vcl::Exception& e) {
         bool (*Is)(const vcl::Exception&);
         PyObject* ErrorClasses::*Class;
     };
-#define BREVIX_MATCH(type, member) \
-    Match { [](const vcl::Exception& x) { return dynamic_cast<const type*>(&x) != nullptr; }, &ErrorClasses::member }
+#define BREVIX_MATCH(type, member)                                                                              \
+    Match {                                                                                                     \
+        [](const vcl::Exception& x) { return dynamic_cast<const type*>(&x) != nullptr; }, &ErrorClasses::member \
+    }
     static const Match matches[] = {
         BREVIX_MATCH(EBadChecksum, BadChecksum),
         BREVIX_MATCH(EInvalidKey, InvalidKey),
@@ -95,12 +97,15 @@ void RaiseSizeLimit(const std::string& message) {
 void BindErrors(py::module_& m) {
     classes.Base = Define(m, "Error", "Base class of every error the library reports.", PyExc_Exception);
     PyObject* base = classes.Base;
-    classes.BadChecksum = Define(m, "BadChecksum", "The data does not expand to what was compressed: it is damaged.", base);
+    classes.BadChecksum =
+        Define(m, "BadChecksum", "The data does not expand to what was compressed: it is damaged.", base);
     classes.InvalidKey = Define(m, "InvalidKey", "The data is locked and no key, or the wrong key, was given.", base);
-    classes.DamagedArchive = Define(m, "DamagedArchive", "The entries of an archive do not line up with its header.", base);
+    classes.DamagedArchive =
+        Define(m, "DamagedArchive", "The entries of an archive do not line up with its header.", base);
     classes.BadDecodeTable = Define(m, "BadDecodeTable", "An LZH or LH5 stream holds an impossible code table.", base);
     classes.UnknownMethod = Define(m, "UnknownMethod", "The header names a method this library does not know.", base);
-    classes.InvalidHeader = Define(m, "InvalidHeader", "The data does not begin with a header where one is needed.", base);
+    classes.InvalidHeader =
+        Define(m, "InvalidHeader", "The data does not begin with a header where one is needed.", base);
     classes.WrongHeaderType =
         Define(m, "WrongHeaderType", "A single stream where an archive was expected, or the other way round.", base);
     classes.InsufficientDiskSpace =
@@ -110,7 +115,8 @@ void BindErrors(py::module_& m) {
     classes.SourceTooLarge = Define(m, "SourceTooLarge", "Data of 2 GB or more cannot be compressed.", base);
     classes.EntryNameTooLong = Define(m, "EntryNameTooLong", "An entry name of 32768 bytes or more.", base);
     classes.ReadError = Define(m, "ReadError", "The data or file ended before what it declares was read.", base);
-    classes.WriteError = Define(m, "WriteError", "A file could not be written (the disk may be full).", base, PyExc_OSError);
+    classes.WriteError =
+        Define(m, "WriteError", "A file could not be written (the disk may be full).", base, PyExc_OSError);
     classes.OpenError = Define(m, "OpenError", "A file could not be opened or created.", base, PyExc_OSError);
     classes.FileError = Define(m, "FileError", "A file or directory operation failed.", base, PyExc_OSError);
     classes.SizeLimitExceeded =

@@ -27,7 +27,8 @@ py::bytes ExpandValue(const py::bytes& stored, int32_t key, int64_t limit) {
     return py::bytes(plain);
 }
 
-py::bytes CompressValue(const py::bytes& plain, const py::object& methodName, int32_t key, const py::object& levelName) {
+py::bytes CompressValue(const py::bytes& plain, const py::object& methodName, int32_t key,
+                        const py::object& levelName) {
     const TCodingMethod method = MethodArgument(methodName);
     const TCompressionLevel level = LevelArgument(levelName);
     std::string bytes = plain;

@@ -90,6 +90,25 @@ def test_add_replaces_delete_removes_and_progress_reports(tmp_path, tree):
         reader.add(root / "a.txt")
 
 
+def test_a_failing_progress_callback_leaves_the_archive_as_it_was(tmp_path, tree):
+    root, _ = tree
+    archive = tmp_path / "p.bvx"
+    with brevix.Archive(archive, "w") as a:
+        a.add(root / "a.txt", arcname="a.txt")
+    before = archive.read_bytes()
+
+    def stop(name, done, total):
+        raise RuntimeError("stop")
+
+    a = brevix.Archive(archive, "a", progress=stop)
+    with pytest.raises(RuntimeError):
+        a.add(root, arcname="more", recursive=True)
+    with pytest.raises(RuntimeError):
+        a.extractall(tmp_path / "out")
+    assert archive.read_bytes() == before
+    assert sorted(os.listdir(tmp_path)) == ["out", "p.bvx", "tree"]
+
+
 def _archive_with_name(tmp_path, stored_name):
     """An archive whose one entry has exactly this stored name (written over a placeholder
     of the same length, as a hostile archive would carry it)."""

@@ -1,0 +1,3 @@
+import sqlite3
+
+def register(connection: sqlite3.Connection) -> None: ...
