@@ -39,22 +39,24 @@ class BrevixFile(io.BufferedIOBase):
     """A binary file object over one compressed stream; made by :func:`brevix.open`.
 
     Reading ("rb") expands on a worker thread that writes into a pipe, so memory stays
-    bounded whatever the size of the data. Writing ("wb") spools what is written to a
+    bounded whatever the size of the data (a file object given instead of a path is first
+    copied to a temporary file, which the worker reads without the interpreter). Writing ("wb") spools what is written to a
     temporary file and compresses it at :meth:`close`: the stream's header needs the size
     first, and data that does not compress is stored instead.
     """
 
     def __init__(self, target, mode="rb", *, method="lh5", level="reference", key=None):
         super().__init__()
-        if mode not in ("r", "rb", "w", "wb"):
-            raise ValueError(f"mode must be 'rb' or 'wb', not {mode!r}")
-        self.mode = "rb" if mode.startswith("r") else "wb"
+        # Set first: close() runs for an object whose construction failed, too.
+        self.mode = "rb" if str(mode).startswith("r") else "wb"
         self._method, self._level, self._key = method, level, key
         self._fileobj = None
         self._fd = None
         self._reader = None
         self._spool = None
         self.name = ""
+        if mode not in ("r", "rb", "w", "wb"):
+            raise ValueError(f"mode must be 'rb' or 'wb', not {mode!r}")
         if isinstance(target, (str, bytes, os.PathLike)):
             self.name = os.fsdecode(target)
         elif not (hasattr(target, "read") or hasattr(target, "write")):
@@ -141,7 +143,7 @@ class BrevixFile(io.BufferedIOBase):
         if self.closed:
             return
         try:
-            if self.mode == "wb":
+            if self.mode == "wb" and self._spool is not None:
                 self._finish_writing()
         finally:
             if self._reader is not None:
