@@ -11,12 +11,21 @@ REPO = pathlib.Path(__file__).resolve().parents[2]
 SEEDS = REPO / "fuzz" / "corpus"
 
 
+def plain_builds():
+    """The build directories of the clone, leaving out sanitized ones: their libraries
+    cannot be loaded into an interpreter built without the sanitizers."""
+    for build in sorted(REPO.glob("build*/CMakeCache.txt")):
+        if "BREVIX_SANITIZE:BOOL=ON" not in build.read_text(errors="replace"):
+            yield build.parent
+
+
 def _find_tool():
     named = os.environ.get("BREVIX_TOOL")
     if named:
         return named
-    for build in sorted(REPO.glob("build*/bin/brevix")):
-        return str(build)
+    for build in plain_builds():
+        if (build / "bin" / "brevix").exists():
+            return str(build / "bin" / "brevix")
     return shutil.which("brevix")
 
 

@@ -9,7 +9,7 @@ import pytest
 
 import brevix
 import brevix.sqlite
-from conftest import REPO, sample, seeds
+from conftest import plain_builds, sample, seeds
 
 
 @pytest.fixture
@@ -93,7 +93,8 @@ def test_hostile_values_fail_the_statement_never_crash(db, seed):
 
 def _extension():
     named = os.environ.get("BREVIX_SQLITE_EXTENSION")
-    found = [named] if named else [str(p) for p in sorted(REPO.glob("build*/lib/libbrevix_sqlite.so"))]
+    found = [named] if named else [str(b / "lib" / "libbrevix_sqlite.so") for b in plain_builds()
+                                   if (b / "lib" / "libbrevix_sqlite.so").exists()]
     return found[0] if found and os.path.exists(found[0]) else None
 
 
