@@ -32,22 +32,26 @@ struct Options {
     std::vector<std::string> Operands;
     std::string Output;  // -o
     TCodingMethod Method = coLZH5;
-    TCompressionLevel Level = clReference;  // --level
-    bool Recursive = false;                 // -r
-    std::string Directory;                  // -C
-    bool MakeDirectories = false;           // -p
-    bool Quiet = false;                     // -q
-    bool AskKey = false;                    // -k
-    std::string KeyFile;                    // --key-file
-    bool Json = false;                      // --json
-    bool Force = false;                     // -f: replace existing files
-    bool Keep = false;                      // --keep: leave existing files alone
-    bool Update = false;                    // -u: only files newer than their entry
-    std::vector<std::string> Excludes;      // --exclude MASK
-    bool CommandHelp = false;               // COMMAND --help
-    bool OutputGiven = false;               // -o was given
-    int64_t MaxSize = int64_t{1} << 30;     // --max-size: the largest plain value db commands hold
-    bool Quick = false;                     // --quick: db list trusts the headers
+    bool Recursive = false;              // -r
+    std::string Directory;               // -C
+    bool MakeDirectories = false;        // -p
+    bool Quiet = false;                  // -q
+    bool AskKey = false;                 // -k
+    std::string KeyFile;                 // --key-file
+    bool Json = false;                   // --json
+    bool Force = false;                  // -f: replace existing files
+    bool Keep = false;                   // --keep: leave existing files alone
+    bool Update = false;                 // -u: only files newer than their entry
+    std::vector<std::string> Excludes;   // --exclude MASK
+    bool CommandHelp = false;            // COMMAND --help
+    bool OutputGiven = false;            // -o was given
+    int64_t MaxSize = int64_t{1} << 30;  // --max-size: the largest plain value db commands hold
+    bool Quick = false;                  // --quick: db list trusts the headers
+
+    // --level: how hard LZH and LH5 search. --recompress: db compress also recodes the
+    // values already in the method asked for.
+    TCompressionLevel Level = clReference;
+    bool Recompress = false;
 };
 
 // Parses argv; raises UsageError for anything the command does not take.
