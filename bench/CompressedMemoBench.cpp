@@ -3,6 +3,8 @@
 // 5,000 values of 1 KB to 64 KB (about 160 MB). Each kind reports the bytes stored
 // (stored_MB) beside the plain bytes (plain_MB). ExpandOnly is the LH5 expansion of the
 // stored values alone, held in memory: the floor under reading through the field.
+// WriteAtLevel writes through the compressed memo field at the reference, fast and normal
+// levels, for the cost of each beside the plain column's write.
 // BREVIX_BENCH_DIR names the folder for the database files (default /tmp).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -94,9 +96,12 @@ void Create(Kind kind) {
     sqlite3_close(db);
 }
 
-void WriteAll(Kind kind) {
+// The compressed memo field codes at `level`, through its CompressSource.
+void WriteAll(Kind kind, brevix::TCompressionLevel level = brevix::clReference) {
     const Corpus& c = TheCorpus();
-    Table(kind).Write(kValues, [&](int i) { return kind == kZlib ? ZlibPack(c.Value(i)) : c.Value(i); });
+    Table table(kind);
+    table.Brevix.SetCompressionLevel(level);
+    table.Write(kValues, [&](int i) { return kind == kZlib ? ZlibPack(c.Value(i)) : c.Value(i); });
 }
 
 double StoredMB(Kind kind) {
@@ -135,6 +140,19 @@ void BM_Write(benchmark::State& state) {
         WriteAll(kind);
     }
     Report(state, kind);
+}
+
+// The compressed memo's write at each level, to set beside BM_Write of the plain column.
+void BM_WriteAtLevel(benchmark::State& state) {
+    const auto level = static_cast<brevix::TCompressionLevel>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Create(kCompressed);
+        state.ResumeTiming();
+        WriteAll(kCompressed, level);
+    }
+    Report(state, kCompressed);
+    state.SetLabel(brevix::kLevels[level].TypedName);
 }
 
 void BM_Read(benchmark::State& state) {
@@ -186,6 +204,13 @@ void BM_ExpandOnly(benchmark::State& state) {
 BENCHMARK(BM_Write)
     ->DenseRange(kCompressed, kZlib)
     ->ArgName("lh5_plain_zlib")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WriteAtLevel)
+    ->Arg(brevix::clReference)
+    ->Arg(brevix::clFast)
+    ->Arg(brevix::clNormal)
+    ->ArgName("level")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_Read)

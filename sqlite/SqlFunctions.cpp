@@ -5,6 +5,7 @@
 
 #include <sqlite3ext.h>
 
+#include <cctype>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -56,6 +57,34 @@ bool KeyArgument(sqlite3_context* context, const char* function, sqlite3_value* 
     }
     Fail(context, function, values::kKeyForm);
     return false;
+}
+
+// Whether an argument is text naming a level: reference, fastest, fast, normal or max.
+bool NamesLevel(sqlite3_value* argument, TCompressionLevel& level) {
+    if (sqlite3_value_type(argument) != SQLITE_TEXT) return false;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argument));
+    return text != nullptr && values::LevelByName(text, level);
+}
+
+void FailLevel(sqlite3_context* context, const char* function) {
+    Fail(context, function, "unknown level (use " + values::TypedLevelNames() + ")");
+}
+
+// The third argument of brevix_compress: a level by name, with the connection's key, or a key
+// as it was before there were levels, so that older statements keep their meaning. Text that
+// begins with a letter is taken for a misspelt level; anything else for a key. Neither
+// is ever put into a message, as it may be a key.
+bool LevelOrKeyArgument(sqlite3_context* context, const char* function, sqlite3_value* argument,
+                        TCompressionLevel& level, int32_t& key) {
+    if (NamesLevel(argument, level)) return true;
+    if (sqlite3_value_type(argument) == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argument));
+        if (text != nullptr && std::isalpha(static_cast<unsigned char>(text[0]))) {
+            FailLevel(context, function);
+            return false;
+        }
+    }
+    return KeyArgument(context, function, argument, key);
 }
 
 // The bytes of a text or blob argument; numbers are refused (they hold no stored value).
@@ -124,10 +153,18 @@ void Compress(sqlite3_context* context, int argc, sqlite3_value** argv) {
         return;
     }
     int32_t key = State(context).Key;
-    if (argc > 2 && !KeyArgument(context, kName, argv[2], key)) return;
+    TCompressionLevel level = clReference;
+    if (argc == 3 && !LevelOrKeyArgument(context, kName, argv[2], level, key)) return;
+    if (argc == 4) {
+        if (!KeyArgument(context, kName, argv[2], key)) return;
+        if (!NamesLevel(argv[3], level)) {
+            FailLevel(context, kName);
+            return;
+        }
+    }
     std::string plain;
     if (!BytesArgument(context, kName, argv[0], plain)) return;
-    Guarded(context, kName, [&]() { ResultBytes(context, values::CompressValue(plain, method, key)); });
+    Guarded(context, kName, [&]() { ResultBytes(context, values::CompressValue(plain, method, key, level)); });
 }
 
 void Key(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -151,11 +188,16 @@ int RegisterFunctions(sqlite3* db) {
         void (*Call)(sqlite3_context*, int, sqlite3_value**);
     };
     // With the key as an argument the result depends on the arguments alone; without it, on
-    // the connection's key too. brevix_key changes the connection and so is never run from
-    // a trigger or view a database file brings along.
+    // the connection's key too. brevix_compress's third argument may be a level, which takes
+    // the connection's key, so only the four-argument form (value, method, key, level) is
+    // deterministic. brevix_key changes the connection and so is never run from a trigger
+    // or view a database file brings along.
     const Function functions[] = {
-        {"brevix_expand", 1, 0, Expand},           {"brevix_expand", 2, SQLITE_DETERMINISTIC, Expand},
-        {"brevix_compress", 2, 0, Compress},       {"brevix_compress", 3, SQLITE_DETERMINISTIC, Compress},
+        {"brevix_expand", 1, 0, Expand},
+        {"brevix_expand", 2, SQLITE_DETERMINISTIC, Expand},
+        {"brevix_compress", 2, 0, Compress},
+        {"brevix_compress", 3, 0, Compress},
+        {"brevix_compress", 4, SQLITE_DETERMINISTIC, Compress},
         {"brevix_key", 1, SQLITE_DIRECTONLY, Key},
     };
     for (const Function& f : functions) {

@@ -118,6 +118,28 @@ protected:
     std::string Path(const char* name) const { return dir.Path() + name; }
 };
 
+// A valid LH5 value that no level of ours writes: `count` copies of one byte as one block
+// of literals, whose codes all have no bits, so the block is its head alone. It stands for
+// a value another encoder wrote.
+std::string LiteralsOnlyLh5(char byte, uint16_t count) {
+    std::string coded;
+    uint32_t pending = 0;
+    int bits = 0;
+    const auto put = [&](uint32_t value, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            pending = pending << 1 | ((value >> i) & 1);
+            if (++bits == 8) coded += static_cast<char>(pending), pending = 0, bits = 0;
+        }
+    };
+    put(count, 16);                                       // tokens in the block
+    put(0, 5), put(0, 5);                                 // the length-code lengths: one symbol
+    put(0, 9), put(static_cast<unsigned char>(byte), 9);  // the char code: `byte` alone
+    put(0, 4), put(0, 4);                                 // the position code: one symbol
+    if (bits > 0) coded += static_cast<char>(pending << (8 - bits));
+    // The header records the plain size and checksum, as for any LH5 value of that plain value.
+    return Compressed(std::string(count, byte), coLZH5).substr(0, 21) + coded;
+}
+
 }  // namespace
 
 TEST_F(ColumnTools, FieldValuesReadAtTheShellAndInSql) {
@@ -219,6 +241,103 @@ TEST_F(ColumnTools, FieldsReadWhatTheShellAndSqlWrote) {
     ASSERT_EQ(sql.Run("UPDATE t SET b = brevix_compress(?1, 'lh5') WHERE id = 1", {SqlArg::Text(plain)}).Rc, SQLITE_OK);
     EXPECT_EQ(Stored("b", 1), Compressed(plain, coLZH5));
     EXPECT_EQ(Read(b, 1), plain);
+}
+
+TEST_F(ColumnTools, LevelsOfPutAndCompressAndWhatCompressLeavesAlone) {
+    const std::string plain = Text(30000, 11);
+    WriteFile(Path("in.txt"), plain);
+    ASSERT_EQ(RunTool("db put -m lzh --level max " + Quoted(File()) + " t m 1 " + Quoted(Path("in.txt")), 7), 0);
+    EXPECT_EQ(Stored("m", 1), Compressed(plain, coLZH, 7, clMax));
+    EXPECT_EQ(Read(m, 1, 7), plain);
+
+    const std::string runs(3000, 'a');
+    const std::string foreign = LiteralsOnlyLh5('a', 3000);
+    StoreRaw("b", foreign, 1);
+    ASSERT_EQ(Read(b, 1), runs);  // any reader takes it
+    ASSERT_NE(foreign, Compressed(runs, coLZH5));
+    Write(b, 2, Text(9000, 12), coLZH);
+    Write(b, 3, Text(8000, 13), coLZH5);
+    std::string damaged = Stored("b", 3);
+    damaged[13] = static_cast<char>(damaged[13] ^ 1);
+    StoreRaw("b", damaged, 3);
+    const std::string lh5Row3 = Compressed(Text(8000, 13), coLZH5);
+
+    // A damaged value ends the run whether or not the values in LH5 are recoded.
+    for (const char* extra : {"", " --recompress"}) {
+        SCOPED_TRACE(extra);
+        const ToolRun run = RunToolErr("db compress --level fast" + std::string(extra) + " " + Quoted(File()) + " t b");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find("t.b row 3: Bad checksum"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("nothing was changed"), std::string::npos) << run.Err;
+        EXPECT_EQ(Stored("b", 1), foreign);
+        EXPECT_EQ(Stored("b", 2), Compressed(Text(9000, 12), coLZH));
+        EXPECT_EQ(Stored("b", 3), damaged);
+    }
+    StoreRaw("b", lh5Row3, 3);
+
+    // Values already in LH5 stay as they are, whatever wrote them; the LZH one is recoded.
+    const ToolRun kept = RunToolErr("db compress --level fast " + Quoted(File()) + " t b");
+    ASSERT_EQ(kept.Status, 0) << kept.Err;
+    EXPECT_NE(kept.Err.find("1 value(s) compressed, 2 already so"), std::string::npos) << kept.Err;
+    EXPECT_EQ(Stored("b", 1), foreign);
+    EXPECT_EQ(Stored("b", 2), Compressed(Text(9000, 12), coLZH5, 0, clFast));
+    EXPECT_EQ(Stored("b", 3), lh5Row3);
+
+    // --recompress recodes them at the level asked for.
+    ASSERT_EQ(RunTool("db compress -q --level fast --recompress " + Quoted(File()) + " t b"), 0);
+    EXPECT_EQ(Stored("b", 1), Compressed(runs, coLZH5, 0, clFast));
+    EXPECT_EQ(Stored("b", 3), Compressed(Text(8000, 13), coLZH5, 0, clFast));
+    EXPECT_EQ(Read(b, 1), runs);
+    EXPECT_EQ(Read(b, 3), Text(8000, 13));
+
+    // A value in LH5 but not locked as the key asks is not in the form asked for.
+    ASSERT_EQ(RunTool("db compress -q " + Quoted(File()) + " t b", 5), 0);
+    EXPECT_EQ(Stored("b", 2), Compressed(Text(9000, 12), coLZH5, 5));
+    EXPECT_EQ(Read(b, 2, 5), Text(9000, 12));
+}
+
+TEST_F(ColumnTools, SqlCompressTakesALevel) {
+    const std::string plain = Text(20000, 14);
+    SqlConnection sql(File());
+    const auto compress = [&](const std::string& call, std::vector<SqlArg> args) {
+        args.insert(args.begin(), SqlArg::Blob(plain));
+        const SqlResult r = sql.Run("SELECT " + call, args);
+        EXPECT_EQ(r.Rc, SQLITE_OK) << r.Error;
+        return r.Value;
+    };
+    EXPECT_EQ(compress("brevix_compress(?1, 'lh5', 'fast')", {}), Compressed(plain, coLZH5, 0, clFast));
+    EXPECT_EQ(compress("brevix_compress(?1, 'lzh', ?2, ?3)", {SqlArg::Integer(77), SqlArg::Text("MAX")}),
+              Compressed(plain, coLZH, 77, clMax));
+    EXPECT_EQ(compress("brevix_compress(?1, 'lh5', NULL, 'fastest')", {}), Compressed(plain, coLZH5, 0, clFastest));
+    // The three-argument form takes a level with the connection's key, and a key as before.
+    ASSERT_EQ(sql.Run("SELECT brevix_key(55)").Rc, SQLITE_OK);
+    EXPECT_EQ(compress("brevix_compress(?1, 'lh5', 'normal')", {}), Compressed(plain, coLZH5, 55, clNormal));
+    EXPECT_EQ(compress("brevix_compress(?1, 'lh5', ?2)", {SqlArg::Text("0x1267")}), Compressed(plain, coLZH5, 4711));
+    EXPECT_EQ(compress("brevix_compress(?1, 'lh5', 'reference')", {}), Compressed(plain, coLZH5, 55));
+
+    const std::string levels = "brevix_compress: unknown level (use reference, fastest, fast, normal or max)";
+    const std::pair<const char*, std::vector<SqlArg>> refused[] = {
+        {"brevix_compress(?1, 'lh5', ?2)", {SqlArg::Text("quick")}},
+        {"brevix_compress(?1, 'lh5', NULL, ?2)", {SqlArg::Text("quick")}},
+        {"brevix_compress(?1, 'lh5', NULL, NULL)", {}},
+        {"brevix_compress(?1, 'lh5', NULL, ?2)", {SqlArg::Integer(2)}},
+    };
+    for (const auto& [call, args] : refused) {
+        SCOPED_TRACE(call);
+        std::vector<SqlArg> all = args;
+        all.insert(all.begin(), SqlArg::Blob(plain));
+        const SqlResult r = sql.Run(std::string("SELECT ") + call, all);
+        EXPECT_EQ(r.Rc, SQLITE_ERROR);
+        EXPECT_EQ(r.Error, levels);
+    }
+    // Text that could be a mistyped key is refused as a key, and never shown.
+    const SqlResult badKey =
+        sql.Run("SELECT brevix_compress(?1, 'lh5', ?2)", {SqlArg::Blob(plain), SqlArg::Text("12ab")});
+    EXPECT_EQ(badKey.Error, "brevix_compress: not a valid key (a nonzero 32-bit integer, decimal or 0x-hex)");
+    // What depends on the connection's key cannot be kept in an index, where a later key
+    // would no longer find it; the form that names key and level can.
+    EXPECT_EQ(sql.Run("CREATE INDEX i3 ON t (brevix_compress(p, 'lh5', 'fast'))").Rc, SQLITE_ERROR);
+    EXPECT_EQ(sql.Run("CREATE INDEX i4 ON t (brevix_compress(p, 'lh5', NULL, 'fast'))").Rc, SQLITE_OK);
 }
 
 TEST_F(ColumnTools, DamagedValueIsReportedByFieldsShellAndSql) {

@@ -31,10 +31,12 @@ using vcldb_test::Db;
 using vcldb_test::RawExec;
 using vcldb_test::RawValue;
 
-// What TBrevix::Compress writes for plain with that method and key.
-inline std::string Compressed(const std::string& plain, brevix::TCodingMethod method, int32_t key = 0) {
+// What TBrevix::Compress writes for plain with that method, key and level.
+inline std::string Compressed(const std::string& plain, brevix::TCodingMethod method, int32_t key = 0,
+                              brevix::TCompressionLevel level = brevix::clReference) {
     brevix::TBrevix brevix(nullptr);
     brevix.SetKey(key);
+    brevix.SetCompressionLevel(level);
     vcl::TMemoryStream source, dest;
     brevix::test::Fill(source, plain);
     brevix.Compress(dest, source, method);

@@ -96,6 +96,23 @@ TEST_P(CompressedTable, ValuesCompressedByTheToolReadBack) {
     }
 }
 
+TEST_P(CompressedTable, FieldsCompressAtTheLevelOfTheirSource) {
+    const std::string text = Text(20000, 3), memo = Text(6000, 4);
+    m->SetCompressionMethod(coLZH);
+    for (const TLevelInfo& level : kLevels) {
+        SCOPED_TRACE(level.TypedName);
+        Brevix.SetCompressionLevel(level.Level);
+        Table().Edit();
+        b->SetAsString(text);
+        m->SetAsString(memo);
+        Table().Post();
+        EXPECT_EQ(Stored("b"), Compressed(text, coLZH5, 0, level.Level));
+        EXPECT_EQ(Stored("m"), Compressed(memo, coLZH, 0, level.Level));
+        EXPECT_EQ(b->AsString(), text);
+        EXPECT_EQ(m->AsString(), memo);
+    }
+}
+
 TEST_P(CompressedTable, PlainValuesFromElsewhereReadBackUnchanged) {
     // Written before the column was compressed, or by a plain field: no signature.
     const std::string old = "written by a plain field, long enough to have a header";

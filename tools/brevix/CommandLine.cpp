@@ -26,6 +26,7 @@ enum Option : unsigned {
     kMaxSize = 1u << 10,
     kQuick = 1u << 11,
     kLevel = 1u << 12,
+    kRecompress = 1u << 13,
 };
 
 // --max-size: bytes, or with K, M or G (binary multiples); at most what a header can record.
@@ -141,17 +142,19 @@ const CommandInfo kCommands[] = {
      "Writes the expanded value of COLUMN in row ROW to standard output or OUTPUT.\n"
      "  -o, --output FILE     where the value goes\n"
      "  -f, --force           replace an existing output\n" ROW_NOTE DB_NOTE},
-    {"db put", nullptr, Command::DbPut, kMethod | kKey, 5, 5,
-     "brevix db put [-m METHOD] DATABASE TABLE COLUMN ROW INPUT",
+    {"db put", nullptr, Command::DbPut, kMethod | kLevel | kKey, 5, 5,
+     "brevix db put [-m METHOD] [--level LEVEL] DATABASE TABLE COLUMN ROW INPUT",
      "Stores INPUT (\"-\" for standard input) compressed into COLUMN of row ROW, exactly\n"
      "as 'brevix compress' writes it. The row must exist.\n"
-     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" ROW_NOTE DB_NOTE},
-    {"db compress", nullptr, Command::DbCompress, kMethod | kKey | kMaxSize, 3, 3,
-     "brevix db compress [-m METHOD] DATABASE TABLE COLUMN",
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" LEVEL_NOTE ROW_NOTE DB_NOTE},
+    {"db compress", nullptr, Command::DbCompress, kMethod | kLevel | kRecompress | kKey | kMaxSize, 3, 3,
+     "brevix db compress [-m METHOD] [--level LEVEL [--recompress]] DATABASE TABLE COLUMN",
      "Rewrites every value of COLUMN compressed with METHOD (and the key, if given), in\n"
-     "one transaction: values already in that form are left as they are, and a value\n"
-     "that cannot be read ends the run with the column as it was.\n"
-     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" MAX_SIZE_NOTE DB_NOTE},
+     "one transaction: values already in that form are left as they are (whatever level\n"
+     "wrote them, unless --recompress), and a value that cannot be read ends the run\n"
+     "with the column as it was.\n"
+     "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" LEVEL_NOTE
+     "  --recompress          also rewrite the values already in METHOD, at LEVEL\n" MAX_SIZE_NOTE DB_NOTE},
     {"db expand", nullptr, Command::DbExpand, kKey | kMaxSize, 3, 3, "brevix db expand DATABASE TABLE COLUMN",
      "Rewrites every value of COLUMN as its plain value, in one transaction; a value that\n"
      "cannot be read, or whose plain form would be taken for compressed data, ends the\n"
@@ -307,6 +310,10 @@ private:
         } else if (name == "--level") {
             Require(kLevel, "--level");
             FOptions.Level = ParseLevel(valueOf());
+        } else if (name == "--recompress") {
+            noValue();
+            Require(kRecompress, "--recompress");
+            FOptions.Recompress = true;
         } else if (name == "--quick") {
             noValue();
             Require(kQuick, "--quick");

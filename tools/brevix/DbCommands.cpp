@@ -93,6 +93,15 @@ void CheckDeclaredSize(const std::string& stored, int64_t limit) {
                              std::to_string(limit));
 }
 
+// Whether a stored value is coded with the method and locked as the key asks. Any level of a
+// method writes a valid stream of it, so such a value is not recoded unless asked to.
+// Plain values have one form and are always compared by their bytes.
+bool InMethodAsked(const std::string& stored, TCodingMethod method, int32_t key) {
+    if (method == coNone) return false;
+    const values::StoredForm form = values::DescribeStored(stored);
+    return form.Coded && form.Method == MethodIDs[method] && form.Locked == (key != 0);
+}
+
 // How a rewrite left the values it went through.
 struct RewriteCounts {
     int64_t Changed = 0;    // rewritten into the form asked for
@@ -247,6 +256,7 @@ int RunDbPut(const Options& options, int32_t key) {
         FindColumn(*store, table, column);
         TBrevix component;
         component.SetKey(key);
+        component.SetCompressionLevel(options.Level);
         ProgressBar bar(true);
         bar.SetLabel(IsStandardStream(input) ? "(standard input)" : input);
         bar.Attach(component);
@@ -269,8 +279,11 @@ int RunDbCompress(const Options& options, int32_t key) {
     return Rewrite(
         options, key, "compressed",
         [&](TBrevix& component, const std::string& stored, const std::string&) {
-            return values::CompressValue(component, values::ExpandValue(component, stored, options.MaxSize),
-                                         options.Method);
+            // Expanded even when it stays, so that a damaged value ends the run as before.
+            const std::string plain = values::ExpandValue(component, stored, options.MaxSize);
+            if (!options.Recompress && InMethodAsked(stored, options.Method, key)) return stored;
+            component.SetCompressionLevel(options.Level);
+            return values::CompressValue(component, plain, options.Method);
         },
         [&](RewriteCounts& counts, const std::string& before, const std::string& after) {
             // A method that cannot shrink a value stores it plain: that is neither compressed

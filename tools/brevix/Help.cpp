@@ -45,14 +45,15 @@ string; 'brevix db COMMAND --help'):
                                        stored and plain bytes, methods, locked and
                                        unreadable values
   brevix db get DATABASE TABLE COLUMN ROW [-o OUTPUT]   the expanded value
-  brevix db put [-m METHOD] DATABASE TABLE COLUMN ROW INPUT
+  brevix db put [-m METHOD] [--level LEVEL] DATABASE TABLE COLUMN ROW INPUT
       Stores INPUT compressed, exactly as 'brevix compress' writes it. ROW is
       the rowid (even where a column is called rowid); in a WITHOUT ROWID table
       or on PostgreSQL, the primary key, which must be one column.
-  brevix db compress [-m METHOD] DATABASE TABLE COLUMN
+  brevix db compress [-m METHOD] [--level LEVEL [--recompress]] DATABASE TABLE COLUMN
   brevix db expand DATABASE TABLE COLUMN
       Rewrite every value of COLUMN in one transaction; values already in that
-      form are left alone; a value that cannot be read leaves the column as it was.
+      form are left alone (--recompress rewrites those in METHOD at LEVEL too);
+      a value that cannot be read leaves the column as it was.
   brevix db copy SOURCE DEST TABLE
       Copies TABLE with every value unchanged into DEST (another database),
       creating it there when it is missing; one transaction of DEST.
@@ -60,10 +61,12 @@ string; 'brevix db COMMAND --help'):
 Options:
   -m, --method METHOD   none, rle, lzh or lh5 (any case; NON, RLE, LZH, LH5 too);
                         default lh5. A method that cannot shrink the data stores it.
-  --level LEVEL         compress, add: how hard LZH and LH5 search for matches;
-                        reference (default: the reference encoders' exact bytes),
-                        fastest, fast, normal or max ('COMMAND --help' says what
-                        each costs and gains). Every level expands everywhere.
+  --level LEVEL         compress, add, db put, db compress: how hard LZH and LH5
+                        search for matches: reference (default: the reference
+                        encoders' exact bytes), fastest, fast, normal or max
+                        ('COMMAND --help' says what each costs and gains).
+                        Every level's output expands everywhere.
+  --recompress          db compress: rewrite values already in METHOD at LEVEL
   -o, --output FILE     output of compress, expand and db get
   -f, --force           compress, expand, extract, db get: replace existing files
   --keep                extract: leave existing files as they are
