@@ -6,7 +6,8 @@
 //
 // Option byte: bits 0-1 key (KeyFromBits), bit 2 key given as text, bit 3 key set on the
 // connection instead of passed, bit 4 a small length limit, bits 5-7 method for the
-// compress round trip (0-3 none, rle, lzh, lh5; else skipped).
+// compress round trip (0-3 none, rle, lzh, lh5 at the default level; 4-6 lh5 at fastest,
+// fast and normal, 7 lzh at max, through the form that takes key and level).
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -86,12 +87,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (form.Coded)
                 Check(plain.size() <= static_cast<size_t>(std::max(form.PlainSize, 0)),
                       "a value beyond the size its header declares");
-            if (method < 4 && plain.size() < 65536) {
-                static const char* const names[] = {"none", "rle", "lzh", "lh5"};
-                Statement compress(db, "SELECT brevix_expand(brevix_compress(?1, ?2, ?3), ?3)");
+            if (plain.size() < 65536) {
+                static const char* const names[] = {"none", "rle", "lzh", "lh5", "lh5", "lh5", "lh5", "lzh"};
+                static const char* const levels[] = {"fastest", "fast", "normal", "max"};
+                Statement compress(db, method < 4 ? "SELECT brevix_expand(brevix_compress(?1, ?2, ?3), ?3)"
+                                                  : "SELECT brevix_expand(brevix_compress(?1, ?2, ?3, ?4), ?3)");
                 sqlite3_bind_blob(compress.Handle, 1, plain.data(), static_cast<int>(plain.size()), SQLITE_STATIC);
                 sqlite3_bind_text(compress.Handle, 2, names[method], -1, SQLITE_STATIC);
                 BindKey(compress.Handle, 3, key, keyAsText);
+                if (method >= 4) sqlite3_bind_text(compress.Handle, 4, levels[method - 4], -1, SQLITE_STATIC);
                 std::string back;
                 // Stored plain, a value that begins like a stream header is read as one.
                 const bool lookalike = key == 0 && plain.size() >= 21 && plain.compare(0, 5, "ZAVO\x1A", 5) == 0;
