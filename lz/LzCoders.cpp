@@ -6,7 +6,9 @@ namespace brevix {
 
 void RegisterLzCoders() {
     // Neither coder has settings to follow yet.
-    RegisterCoder(coLZH, {[](TCodingEngine& engine, const TCompressSettings&) { CompressLZH(engine); }, ExpandLZH});
+    RegisterCoder(
+        coLZH, {[](TCodingEngine& engine, const TCompressSettings& settings) { CompressLZH(engine, settings.Level); },
+                ExpandLZH});
     RegisterCoder(coLZH5, {[](TCodingEngine& engine, const TCompressSettings&) { CompressLZH5(engine); }, ExpandLZH5});
 }
 

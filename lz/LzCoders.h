@@ -4,11 +4,15 @@
 
 #include <cstdint>
 
+#include "core/Types.h"
+
 namespace brevix {
 
 class TCodingEngine;
 
 void CompressLZH(TCodingEngine& engine);
+// At clReference the same as CompressLZH; the other levels search faster or harder.
+void CompressLZH(TCodingEngine& engine, TCompressionLevel level);
 void ExpandLZH(TCodingEngine& engine, int32_t expectedSize);
 void CompressLZH5(TCodingEngine& engine);
 void ExpandLZH5(TCodingEngine& engine, int32_t expectedSize);

@@ -5,19 +5,19 @@
 namespace brevix::lzh {
 
 // Codes grow past 16 bits on skewed data; they are written whole.
-void LzhEncoder::EncodeChar(int symbol) {
+void LzhSymbolWriter::EncodeChar(int symbol) {
     int length;
     const uint32_t code = HuffTree<false>(code_).CodeAndUpdate(symbol, length);
     writer_.PutBits(length, code >> (32 - length));
 }
 
-void LzhEncoder::EncodePosition(unsigned position) {
+void LzhSymbolWriter::EncodePosition(unsigned position) {
     // The code of the upper six bits, then the lower six as they are.
     const unsigned upper = position >> 6;
     const int length = POS_CODE_LEN[upper];
     writer_.PutBits(length + 6, (static_cast<unsigned>(POS_CODE[upper]) >> (8 - length)) << 6 | (position & 0x3F));
 }
 
-void LzhEncoder::EncodeEnd() { writer_.Finish(); }
+void LzhSymbolWriter::EncodeEnd() { writer_.Finish(); }
 
 }  // namespace brevix::lzh

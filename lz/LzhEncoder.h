@@ -1,5 +1,6 @@
 // The LZH compressor's working state: the window, the match trees over it, the adaptive
-// code and the bits written. One LzhEncoder lives for one CompressLZH call.
+// code and the bits written. One LzhEncoder lives for one CompressLZH call; the
+// compressors of the other levels share its symbol side (LzhSymbolWriter).
 #pragma once
 
 #include <cstdint>
@@ -11,10 +12,24 @@
 
 namespace brevix::lzh {
 
-struct LzhEncoder {
-    explicit LzhEncoder(TCodingEngine& engine) : engine_(engine), writer_(engine) {}
-    LzhEncoder(const LzhEncoder&) = delete;
-    LzhEncoder& operator=(const LzhEncoder&) = delete;
+// Tokens on their way out: literals and match lengths through the adaptive code,
+// positions through the fixed one, into the engine's output.
+struct LzhSymbolWriter {
+    explicit LzhSymbolWriter(TCodingEngine& engine) : writer_(engine) {}
+    LzhSymbolWriter(const LzhSymbolWriter&) = delete;
+    LzhSymbolWriter& operator=(const LzhSymbolWriter&) = delete;
+
+    LzhHuffman code_;
+    TBitWriter writer_;
+
+    // (LzhEncodeSymbols.cpp)
+    void EncodeChar(int symbol);
+    void EncodePosition(unsigned position);
+    void EncodeEnd();
+};
+
+struct LzhEncoder : LzhSymbolWriter {
+    explicit LzhEncoder(TCodingEngine& engine) : LzhSymbolWriter(engine), engine_(engine) {}
 
     TCodingEngine& engine_;
 
@@ -22,8 +37,6 @@ struct LzhEncoder {
     std::unique_ptr<uint16_t[]> links_;
     // For each position, the index in links_ of the link that points at it.
     std::unique_ptr<uint16_t[]> slots_;
-    LzhHuffman code_;
-    TBitWriter writer_;
     // The engine's current block: its input bytes not yet read, from `in_pos_`.
     const uint8_t* in_pos_ = nullptr;
     const uint8_t* in_end_ = nullptr;
@@ -32,11 +45,6 @@ struct LzhEncoder {
     void InitTree();
     // Takes the engine's next block and its first byte; false at the end of the input.
     bool NextInputBlock(uint8_t& c);
-
-    // ---- symbols (LzhEncodeSymbols.cpp) ----
-    void EncodeChar(int symbol);
-    void EncodePosition(unsigned position);
-    void EncodeEnd();
 
     // The parse: the whole input coded.
     void Compress();
