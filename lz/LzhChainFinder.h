@@ -45,8 +45,8 @@ public:
           buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize + kSlack)),
           head_(std::make_unique<uint32_t[]>(size_t{1} << kHashBits)),
           prev_(std::make_unique<uint16_t[]>(kMaxDistance)) {
+        // Bytes past the data are read only once the input has ended, when they are zeroed.
         std::memset(buffer_.get(), kWindowFill, kDataStart - base_);
-        std::memset(buffer_.get() + (kDataStart - base_), 0, kBufferSize + kSlack - (kDataStart - base_));
     }
 
     // Makes the bytes from `at` on readable, at least `ahead` of them unless the input
