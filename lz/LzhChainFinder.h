@@ -149,7 +149,8 @@ private:
     }
 
     // Takes the engine's next block into the buffer, first moving out what lies more than
-    // a window before `keep` when room runs short.
+    // a window before `keep` when room runs short. The parses ask for far less than the
+    // buffer beyond that window, so there is always room for some of the block.
     void Refill(uint32_t keep) {
         unsigned used = end_ - base_;
         const uint32_t from = keep - kMaxDistance - 1;

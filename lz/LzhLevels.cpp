@@ -24,7 +24,7 @@ struct ChainLevel {
     // With lazy matching: a match already this long is taken without looking further.
     unsigned takeAtOnce;
     // Greedy: the positions inside a longer match stay out of the chains, all but the
-    // first. Long matches come in runs, where the newest positions matter little.
+    // first; where matches are long, the insertions cost more than they find.
     unsigned insertAll;
 };
 
@@ -66,7 +66,7 @@ public:
         out_.code_.StartHuff();
     }
 
-    // The parse of the greedy and lazy levels; false when there is no input at all.
+    // The whole input coded, by the greedy or lazy parse or by the parse of fewest bits.
     void RunChains(const ChainLevel& level);
     void RunOptimal();
 
@@ -212,19 +212,11 @@ void CompressLZH(TCodingEngine& engine, TCompressionLevel level) {
     }
     LevelCompressor compressor(engine);
     switch (level) {
-        case clFastest:
-            compressor.RunChains(kFastest);
-            break;
-        case clFast:
-            compressor.RunChains(kFast);
-            break;
-        case clMax:
-            compressor.RunOptimal();
-            break;
+        case clFastest: compressor.RunChains(kFastest); break;
+        case clFast: compressor.RunChains(kFast); break;
+        case clMax: compressor.RunOptimal(); break;
         case clNormal:
-        default:
-            compressor.RunChains(kNormal);
-            break;
+        default: compressor.RunChains(kNormal); break;
     }
 }
 
