@@ -10,6 +10,9 @@
 #include "vclui/Controls.h"
 #include "vclui/Export.h"
 
+class QObject;
+class QScrollBar;
+
 namespace vcl {
 
 class TControlGrid;
@@ -41,7 +44,8 @@ public:
 
     TControlGridPanel* Panel() const { return FPanel; }
 
-    // Rows shown at once, and the height of one row's panel.
+    // Whole rows shown at once (they follow the grid's height), and the height of one
+    // row's panel. A row cut off at the bottom shows the next record's copy.
     int RowCount() const { return FRowCount; }
     void SetRowCount(int Value);
     int PanelHeight() const { return FPanelHeight; }
@@ -55,6 +59,14 @@ public:
     void SetCurrentRecord(int Record);
     // The record shown in a row, or -1 for a row below the last record.
     int RecordOfRow(int Row) const;
+    // The vertical scroll bar (exists with the window): one step per record, a page per
+    // rows in view. Moving it, or the mouse wheel, scrolls the rows and keeps the
+    // current record among them.
+    QScrollBar* ScrollBar() const { return FScrollBar; }
+    // Width of the rows: the client area beside the scroll bar.
+    int RowWidth() const;
+    // Makes Record the first row shown, as far as the records allow.
+    void ScrollTo(int Record);
 
     // Called before a copy is painted, with the record to move the data to, and after
     // the copies with the current record again.
@@ -66,15 +78,22 @@ public:
 protected:
     void CreateParams(TCreateParams& Params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
     void Paint() override;
+    void CMEnter(TMessage& Message) override;
+    void CMExit(TMessage& Message) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void KeyDown(TKeyCode& Key, TShiftState Shift) override;
     void WMSize(TMessage& Message) override;
 
 private:
     void PlacePanel();
+    void UpdateScrollBar();
     void PaintCopy(int Row);
     void RequestRecord(int Record);
+    // Rows painted: the whole rows and one cut off at the bottom.
+    int PaintedRows() const;
+    void RowsFollowHeight();
 
     TControlGridPanel* FPanel;
     int FRowCount = 3;
@@ -82,6 +101,8 @@ private:
     int FRecordCount = 0;
     int FTopRecord = 0;
     int FCurrentRecord = 0;
+    QScrollBar* FScrollBar = nullptr;  // a child of the window
+    QObject* FWheel = nullptr;         // hands the wheel to the scroll bar
 };
 
 }  // namespace vcl

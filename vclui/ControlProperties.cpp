@@ -32,6 +32,8 @@ const TClassInfo& TControl::StaticClassInfo() {
             IntegerProperty<TControl>("Width", &TControl::Width, &TControl::SetWidth).NoDefault(),
             IntegerProperty<TControl>("Height", &TControl::Height, &TControl::SetHeight).NoDefault(),
             EnumProperty<TControl>("Align", &TControl::Align, &TControl::SetAlign, kAlignNames, alNone),
+            SetProperty<TControl>("Anchors", &TControl::Anchors, &TControl::SetAnchors,
+                                  {"akLeft", "akTop", "akRight", "akBottom"}, kDefaultAnchors),
             BooleanProperty<TControl>("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
             // Colour, font look and hints are stored only where they do not come from the parent.
             IntegerProperty<TControl>("Color", &TControl::Color, &TControl::SetColor)

@@ -37,6 +37,7 @@ void TControl::SetParent(TWinControl* AParent) {
         AParent->InsertControl(this);
         ParentChanged();
     }
+    KeepAnchorBase();
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -45,7 +46,49 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FTop = ATop;
     FWidth = std::max(0, AWidth);
     FHeight = std::max(0, AHeight);
+    // Bounds the parent's layout gives do not move the anchors' reference.
+    if (!FAnchoring && (FParent == nullptr || !FParent->FAligning)) KeepAnchorBase();
     if (FParent != nullptr && FAlign != alNone) FParent->Realign();
+}
+
+void TControl::SetAnchors(TAnchors Value) {
+    Value &= akLeft | akTop | akRight | akBottom;
+    if (Value == FAnchors) return;
+    FAnchors = Value;
+    KeepAnchorBase();
+}
+
+void TControl::KeepAnchorBase() {
+    FAnchorBounds = BoundsRect();
+    if (FParent != nullptr) {
+        const TRect client = FParent->ClientRect();
+        FAnchorParentSize = TSize{client.Width(), client.Height()};
+    }
+}
+
+void TControl::ApplyAnchors() {
+    if (FParent == nullptr || FAlign != alNone || FAnchors == kDefaultAnchors) return;
+    const TRect client = FParent->ClientRect();
+    // Along one direction: where the control starts and how long it is, for a parent
+    // grown (or shrunk) by delta.
+    auto place = [](int start, int length, int delta, bool nearSide, bool farSide) {
+        if (nearSide && farSide) return std::pair{start, std::max(0, length + delta)};
+        if (farSide) return std::pair{start + delta, length};
+        if (!nearSide) return std::pair{start + delta / 2, length};
+        return std::pair{start, length};
+    };
+    const auto [left, width] = place(FAnchorBounds.Left, FAnchorBounds.Width(),
+                                     client.Width() - FAnchorParentSize.cx, (FAnchors & akLeft) != 0,
+                                     (FAnchors & akRight) != 0);
+    const auto [top, height] = place(FAnchorBounds.Top, FAnchorBounds.Height(),
+                                     client.Height() - FAnchorParentSize.cy, (FAnchors & akTop) != 0,
+                                     (FAnchors & akBottom) != 0);
+    FAnchoring = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{FAnchoring};
+    SetBounds(left, top, width, height);
 }
 
 void TControl::SetAlign(TAlign Value) {

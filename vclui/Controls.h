@@ -53,6 +53,12 @@ public:
 };
 
 enum TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient };
+// The edges of its parent's client area that a control keeps its distance to when the
+// parent is resized. Anchored left and right (or top and bottom) it stretches; anchored
+// to neither side of a direction it keeps its place relative to the middle.
+enum TAnchorKind : uint8_t { akLeft = 0x01, akTop = 0x02, akRight = 0x04, akBottom = 0x08 };
+using TAnchors = uint8_t;
+constexpr TAnchors kDefaultAnchors = akLeft | akTop;
 enum TDragMode : uint8_t { dmManual, dmAutomatic };
 enum TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
@@ -151,6 +157,8 @@ public:
 
     TAlign Align() const { return FAlign; }
     void SetAlign(TAlign Value);
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors Value);
     bool Visible() const { return FVisible; }
     void SetVisible(bool Value);
     void Show() { SetVisible(true); }
@@ -262,8 +270,16 @@ protected:
 
 private:
     void MouseMessage(TMessage& Message, TMouseButton Button, bool Down, bool Double);
+    // Remembers the bounds given and the parent's client size they were given for.
+    void KeepAnchorBase();
+    // Places the control for its parent's present client size by its anchors.
+    void ApplyAnchors();
 
     TAlign FAlign = alNone;
+    TAnchors FAnchors = kDefaultAnchors;
+    TRect FAnchorBounds{};
+    TSize FAnchorParentSize{};
+    bool FAnchoring = false;
     bool FVisible = true;
     bool FEnabled = true;
     TColor FColor = clWindow;

@@ -303,6 +303,7 @@ void TWinControl::Realign() {
         }
     };
     for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) place(a);
+    for (TControl* c : std::vector<TControl*>(FControls)) c->ApplyAnchors();
     FAligning = false;
 }
 
