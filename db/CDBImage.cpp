@@ -1,5 +1,8 @@
 #include "db/CDBImage.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "core/Brevix.h"
 #include "db/CBlobField.h"
 #include "vcldb/DataSource.h"
@@ -68,6 +71,12 @@ void TCDBImage::SetCenter(bool Value) {
 void TCDBImage::SetStretch(bool Value) {
     if (Value == FStretch) return;
     FStretch = Value;
+    Invalidate();
+}
+
+void TCDBImage::SetProportional(bool Value) {
+    if (Value == FProportional) return;
+    FProportional = Value;
     Invalidate();
 }
 
@@ -267,25 +276,42 @@ void TCDBImage::PaintPicture(TCanvas& canvas) {
         graphic = &flat;
     }
     const bool underfill = graphic != nullptr && bitmap == nullptr && !graphic->Empty();
-    if (FStretch) {
+    if (FStretch && !FProportional) {
         if (graphic == nullptr || graphic->Empty() || underfill) canvas.FillRect(client);
         if (graphic != nullptr && !graphic->Empty()) canvas.StretchDraw(client, graphic);
         return;
     }
-    TRect r = Rect(0, 0, picture.Width(), picture.Height());
-    if (FCenter) {
-        // Division toward zero: a picture larger than the control gets negative offsets
-        // and is clipped evenly on both sides.
-        const int dx = (client.Width() - picture.Width()) / 2;
-        const int dy = (client.Height() - picture.Height()) / 2;
-        r = Rect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
-    }
+    const TRect r = PictureRect(picture.Width(), picture.Height());
     if (underfill) canvas.FillRect(r);
     canvas.StretchDraw(r, graphic);
     // Fill only around the picture.
     canvas.ExcludeClipRect(r.Left, r.Top, r.Right, r.Bottom);
     canvas.FillRect(client);
     canvas.SelectClipRgn(nullptr);
+}
+
+TRect TCDBImage::PictureRect(int PictureWidth, int PictureHeight) const {
+    const TRect client = ClientRect();
+    int width = PictureWidth, height = PictureHeight;
+    const bool larger = width > client.Width() || height > client.Height();
+    if (FProportional && width > 0 && height > 0 && (larger || FStretch)) {
+        // The side that fills the client area first decides the scale.
+        if (int64_t{client.Width()} * height <= int64_t{client.Height()} * width) {
+            height = static_cast<int>(int64_t{height} * client.Width() / width);
+            width = client.Width();
+        } else {
+            width = static_cast<int>(int64_t{width} * client.Height() / height);
+            height = client.Height();
+        }
+        width = std::max(1, width);
+        height = std::max(1, height);
+    }
+    if (!FCenter) return Rect(0, 0, width, height);
+    // Division toward zero: a picture larger than the control gets negative offsets and
+    // is clipped evenly on both sides.
+    const int dx = (client.Width() - width) / 2;
+    const int dy = (client.Height() - height) / 2;
+    return Rect(dx, dy, dx + width, dy + height);
 }
 
 void TCDBImage::PaintPlaceholder(TCanvas& canvas, const std::string& Text) {

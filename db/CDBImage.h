@@ -44,6 +44,10 @@ public:
     // Scale the picture to the client area.
     bool Stretch() const { return FStretch; }
     void SetStretch(bool Value);
+    // Keep the picture's proportions: one larger than the client area is shrunk to fit
+    // it, and with Stretch one smaller is enlarged to fit it.
+    bool Proportional() const { return FProportional; }
+    void SetProportional(bool Value);
     // Copies painted for other records skip palette handling.
     bool QuickDraw() const { return FQuickDraw; }
     void SetQuickDraw(bool Value) { FQuickDraw = Value; }
@@ -108,6 +112,8 @@ private:
     // The compressed field when there is one, else the data link's field.
     vcl::TField* TheField() const;
     void PaintPicture(vcl::TCanvas& Canvas);
+    // Where a picture of the given size goes in the client area.
+    vcl::TRect PictureRect(int PictureWidth, int PictureHeight) const;
     // Text in parentheses, centred: the column's label, or why its value cannot be read.
     void PaintPlaceholder(vcl::TCanvas& Canvas, const std::string& Text);
 
@@ -117,6 +123,7 @@ private:
     vcl::TBorderStyle FBorderStyle = vcl::bsSingle;
     bool FAutoDisplay = true;
     bool FStretch = false;
+    bool FProportional = false;
     bool FCenter = true;
     bool FPictureLoaded = false;
     bool FQuickDraw = true;

@@ -26,6 +26,7 @@ const vcl::TClassInfo& TCDBImage::StaticClassInfo() {
                                               &TCDBImage::SetCompressSource),
             vcl::StringProperty<TCDBImage>("DataField", &TCDBImage::DataField, &TCDBImage::SetDataField),
             vcl::ComponentProperty<TCDBImage>("DataSource", &TCDBImage::DataSource, &TCDBImage::SetDataSource),
+            vcl::BooleanProperty<TCDBImage>("Proportional", &TCDBImage::Proportional, &TCDBImage::SetProportional),
             vcl::BooleanProperty<TCDBImage>("QuickDraw", &TCDBImage::QuickDraw, &TCDBImage::SetQuickDraw, true),
             vcl::BooleanProperty<TCDBImage>("ReadOnly", &TCDBImage::ReadOnly, &TCDBImage::SetReadOnly),
             vcl::BooleanProperty<TCDBImage>("Stretch", &TCDBImage::Stretch, &TCDBImage::SetStretch),

@@ -1,11 +1,13 @@
 #include "vclui/StdCtrls.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "vcl/ClassRegistry.h"
 #include "vcl/Properties.h"
 #include "vclui/Canvas.h"
+#include "vclui/Forms.h"
 
 namespace vcl {
 
@@ -42,6 +44,56 @@ void TButton::KeyPress(TKeyChar& Key) {
         Key = 0;
         Click();
     }
+}
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
+    SetTabStop(true);
+    SetBounds(0, 0, 121, 25);
+}
+
+void TEdit::CreateParams(TCreateParams& Params) {
+    TWinControl::CreateParams(Params);
+    Params.WinClassName = "EDIT";
+}
+
+QWidget* TEdit::CreateWindowHandle(const TCreateParams& Params) {
+    auto* edit = new QLineEdit(Params.WndParent);
+    // The control keeps the text: typing updates it, and it tells of the change.
+    QObject::connect(edit, &QLineEdit::textEdited, [this](const QString& text) {
+        FText = text.toStdString();
+        try {
+            Perform(CM_TEXTCHANGED, 0, 0);
+        } catch (...) {
+            HandleCurrentException(this);
+        }
+    });
+    return edit;
+}
+
+void TEdit::InitializeWindow() {
+    TWinControl::InitializeWindow();
+    auto* edit = static_cast<QLineEdit*>(Handle());
+    edit->setText(QString::fromStdString(FText));
+    edit->setPlaceholderText(QString::fromStdString(FPlaceholder));
+}
+
+void TEdit::SetPlaceholderText(const std::string& Value) {
+    FPlaceholder = Value;
+    if (HandleAllocated()) static_cast<QLineEdit*>(Handle())->setPlaceholderText(QString::fromStdString(Value));
+}
+
+void TEdit::CMTextChanged(TMessage& Message) {
+    TWinControl::CMTextChanged(Message);
+    if (HandleAllocated()) {
+        auto* edit = static_cast<QLineEdit*>(Handle());
+        const QString text = QString::fromStdString(FText);
+        if (edit->text() != text) edit->setText(text);
+    }
+    Change();
+}
+
+void TEdit::Change() {
+    if (OnChange) OnChange(this);
 }
 
 TLabel::TLabel(TComponent* AOwner) : TWinControl(AOwner) {
@@ -152,6 +204,18 @@ const TClassInfo& TButton::StaticClassInfo() {
     return info;
 }
 
+const TClassInfo& TEdit::StaticClassInfo() {
+    static const TClassInfo info(
+        "TEdit", &TWinControl::StaticClassInfo(),
+        {
+            StringProperty<TEdit>("Text", &TEdit::Text, &TEdit::SetText),
+            StringProperty<TEdit>("PlaceholderText", &TEdit::PlaceholderText, &TEdit::SetPlaceholderText),
+            EventProperty<TEdit>("OnChange", &TEdit::OnChange),
+        },
+        ComponentFactory<TEdit>);
+    return info;
+}
+
 const TClassInfo& TLabel::StaticClassInfo() {
     static const TClassInfo info("TLabel", &TWinControl::StaticClassInfo(),
                                  {
@@ -177,8 +241,8 @@ const TClassInfo& TPanel::StaticClassInfo() {
 
 namespace {
 
-const TClassRegistration registration{&TButton::StaticClassInfo(), &TLabel::StaticClassInfo(),
-                                      &TPanel::StaticClassInfo()};
+const TClassRegistration registration{&TButton::StaticClassInfo(), &TEdit::StaticClassInfo(),
+                                      &TLabel::StaticClassInfo(), &TPanel::StaticClassInfo()};
 
 }  // namespace
 

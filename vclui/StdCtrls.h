@@ -28,6 +28,30 @@ protected:
     void KeyPress(TKeyChar& Key) override;
 };
 
+// A one-line text box; its window is a Qt line edit. OnChange follows every change of
+// its text, typed or set.
+class VCLUI_API TEdit : public TWinControl {
+public:
+    VCL_CLASS_INFO
+    explicit TEdit(TComponent* AOwner);
+
+    // Grey text shown while the box is empty.
+    const std::string& PlaceholderText() const { return FPlaceholder; }
+    void SetPlaceholderText(const std::string& Value);
+
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& Params) override;
+    QWidget* CreateWindowHandle(const TCreateParams& Params) override;
+    void InitializeWindow() override;
+    void CMTextChanged(TMessage& Message) override;
+    virtual void Change();
+
+private:
+    std::string FPlaceholder;
+};
+
 // One line of text on its parent's background.
 class VCLUI_API TLabel : public TWinControl {
 public:

@@ -20,6 +20,7 @@
 #include <exception>
 #include <string>
 
+#include "NotesPrompts.h"
 #include "NotesWindow.h"
 #include "values/ValueText.h"
 #include "vclui/Dialogs.h"
@@ -78,13 +79,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     vcl::Application->Initialize();
     if (!screenshot.empty()) {
-        // Nobody is there to close a message box: its text goes to standard error.
-        vcl::SetMessageBoxHook([](vcl::TMessageKind, const std::string& text) {
-            std::fprintf(stderr, "brevix-notes: %s\n", text.c_str());
-        });
+        // Nobody is there to close a message box or answer a question: the window reports
+        // on standard error alone, and a locked database is drawn without its key.
+        vcl::SetMessageBoxHook([](vcl::TMessageKind, const std::string&) {});
+        notes::Prompts().AskKey = [](QWidget*, const std::string&, int32_t&) { return false; };
     }
     try {
         notes::TNotesWindow window(database, key);
+        // What a control raised while the user worked reaches the user and standard error.
+        vcl::Application->OnException = [&window](vcl::TObject*, const vcl::Exception& e) {
+            window.ReportError(e.Message());
+        };
         vcl::TForm& form = window.Form();
         if (!screenshot.empty()) {
             form.ShowForm();
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
         vcl::Application->SetMainForm(&form);
         form.ShowForm();
         vcl::Application->Run();
+        vcl::Application->OnException = nullptr;
         return 0;
     } catch (const vcl::Exception& e) {
         std::fprintf(stderr, "brevix-notes: %s: %s\n", database.c_str(), e.Message().c_str());
