@@ -127,11 +127,12 @@ void TControlGrid::SetCurrentRecord(int Record) {
 void TControlGrid::ScrollTo(int Record) {
     const int top = std::max(0, std::min(Record, FRecordCount - FRowCount));
     if (top == FTopRecord) return;
-    FTopRecord = top;
     // The live row must stay in view: the nearest record in view becomes current.
-    if (FCurrentRecord < FTopRecord) RequestRecord(FTopRecord);
-    else if (FCurrentRecord >= FTopRecord + FRowCount) RequestRecord(FTopRecord + FRowCount - 1);
-    // Also when the move was refused: the rows go back to where the current record is.
+    const int wanted = std::clamp(FCurrentRecord, top, top + FRowCount - 1);
+    if (wanted != FCurrentRecord) RequestRecord(wanted);
+    // The rows start there once the current record is among them; a refused move puts
+    // them back around the current record.
+    if (FCurrentRecord >= top && FCurrentRecord < top + FRowCount) FTopRecord = top;
     SetCurrentRecord(FCurrentRecord);
 }
 
@@ -229,8 +230,14 @@ void TControlGrid::RequestRecord(int Record) {
 }
 
 void TControlGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (Button == mbLeft && CanFocus()) SetFocus();
-    if (Button == mbLeft) RequestRecord(RecordOfRow(Y / FPanelHeight));
+    const int record = RecordOfRow(Y / FPanelHeight);
+    // A press on the live row that its controls did not take (Qt hands it on to the
+    // parents) leaves the focus where that control put it.
+    const bool onLiveRow = record == FCurrentRecord && X >= kMarkerWidth;
+    if (Button == mbLeft && !onLiveRow) {
+        if (CanFocus()) SetFocus();
+        RequestRecord(record);
+    }
     TCustomControl::MouseDown(Button, Shift, X, Y);
 }
 

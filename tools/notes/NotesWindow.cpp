@@ -445,7 +445,9 @@ void TNotesWindow::FitPanes(int ClientWidth) { FNotesPane->SetWidth(static_cast<
 
 void TNotesWindow::TrackFocus(QWidget* Now) {
     vcl::TWinControl* control = vcl::FindControl(Now);
-    const bool framed = control == FNote || control == FDocument || control == FPicture;
+    // The grid tints its live row and the search box draws its own focus; the others
+    // look alike with and without it.
+    const bool framed = control != nullptr && control != FGrid && control != FSearch && vcl::GetParentForm(control) == FForm.get();
     if (!framed) {
         delete FFocusFrame.data();
         return;
