@@ -76,9 +76,11 @@ TKeyDialog::TKeyDialog(QWidget* Parent, const std::string& Message)
     setModal(true);
     FMessage->setText(QString::fromStdString(Message));
     FMessage->setWordWrap(true);
+    FMessage->setMinimumWidth(380);
     FEdit->setEchoMode(QLineEdit::Password);
     FEdit->setPlaceholderText("a number such as 4711 or 0x1267");
-    FEdit->setMinimumWidth(300);
+    // A new try takes the complaint about the last one away.
+    connect(FEdit, &QLineEdit::textEdited, FProblem, &QLabel::hide);
     QPalette warning = FProblem->palette();
     warning.setColor(QPalette::WindowText, QColor(0xB0, 0x20, 0x20));
     FProblem->setPalette(warning);
@@ -87,6 +89,9 @@ TKeyDialog::TKeyDialog(QWidget* Parent, const std::string& Message)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
+    // The dialog takes the size its parts need, also once the complaint shows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->setSpacing(10);
     layout->addWidget(FMessage);
     layout->addWidget(FEdit);
     layout->addWidget(FProblem);
