@@ -7,7 +7,7 @@
 //                                               PNG file and exits
 //
 // A new database gets sample notes. BREVIX_KEY, when set, is the key that locks new values
-// and opens locked ones.
+// and opens locked ones; a locked database it does not open asks for the key.
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -32,7 +32,8 @@ const char* const kUsage =
     "  DATABASE           the SQLite file of the notes (default: $XDG_DATA_HOME/brevix/notes.db,\n"
     "                     else ~/.local/share/brevix/notes.db); a new file gets sample notes\n"
     "  --screenshot FILE  draw the window without a display into the PNG file FILE and exit\n"
-    "  BREVIX_KEY         environment: the key (a nonzero 32-bit number) that locks the values\n";
+    "  BREVIX_KEY         environment: the key (a nonzero 32-bit number) that locks the values;\n"
+    "                     a locked database whose key is not given asks for it\n";
 
 std::string DefaultDatabase() {
     const char* data = std::getenv("XDG_DATA_HOME");
