@@ -77,12 +77,10 @@ void TControl::ApplyAnchors() {
         if (!nearSide) return std::pair{start + delta / 2, length};
         return std::pair{start, length};
     };
-    const auto [left, width] = place(FAnchorBounds.Left, FAnchorBounds.Width(),
-                                     client.Width() - FAnchorParentSize.cx, (FAnchors & akLeft) != 0,
-                                     (FAnchors & akRight) != 0);
-    const auto [top, height] = place(FAnchorBounds.Top, FAnchorBounds.Height(),
-                                     client.Height() - FAnchorParentSize.cy, (FAnchors & akTop) != 0,
-                                     (FAnchors & akBottom) != 0);
+    const auto [left, width] = place(FAnchorBounds.Left, FAnchorBounds.Width(), client.Width() - FAnchorParentSize.cx,
+                                     (FAnchors & akLeft) != 0, (FAnchors & akRight) != 0);
+    const auto [top, height] = place(FAnchorBounds.Top, FAnchorBounds.Height(), client.Height() - FAnchorParentSize.cy,
+                                     (FAnchors & akTop) != 0, (FAnchors & akBottom) != 0);
     FAnchoring = true;
     struct Reset {
         bool& flag;

@@ -40,7 +40,6 @@
 #include "vclui/RtfReader_p.h"
 #include "vclui/StdCtrls.h"
 
-
 namespace notestest {
 
 using brevix::test::ReadFile;
@@ -155,9 +154,10 @@ protected:
             const int have = sqlite3_column_int(stmt, 0);
             sqlite3_finalize(stmt);
             if (have >= count) break;
-            const std::string sql = "INSERT INTO notes (title, note, picture, document) SELECT title, note, picture, "
-                                    "document FROM notes ORDER BY id LIMIT " +
-                                    std::to_string(count - have);
+            const std::string sql =
+                "INSERT INTO notes (title, note, picture, document) SELECT title, note, picture, "
+                "document FROM notes ORDER BY id LIMIT " +
+                std::to_string(count - have);
             ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         }
         sqlite3_close(db);

@@ -82,12 +82,12 @@ TEST_F(NotesWindow, TheGridOfTwoThousandNotesMovesByKeysWheelScrollBarAndClicks)
         Qt::KeyboardModifiers modifiers;
         int recNo;
     };
-    for (const Step& step : {Step{Qt::Key_PageDown, Qt::NoModifier, 2 + rows},
-                             Step{Qt::Key_PageDown, Qt::NoModifier, 2 + 2 * rows},
-                             Step{Qt::Key_PageUp, Qt::NoModifier, 2 + rows}, Step{Qt::Key_Down, Qt::NoModifier, 3 + rows},
-                             Step{Qt::Key_End, Qt::NoModifier, 2000}, Step{Qt::Key_Home, Qt::NoModifier, 1},
-                             Step{Qt::Key_End, Qt::ControlModifier, 2000}, Step{Qt::Key_Up, Qt::NoModifier, 1999},
-                             Step{Qt::Key_Home, Qt::ControlModifier, 1}}) {
+    for (const Step& step :
+         {Step{Qt::Key_PageDown, Qt::NoModifier, 2 + rows}, Step{Qt::Key_PageDown, Qt::NoModifier, 2 + 2 * rows},
+          Step{Qt::Key_PageUp, Qt::NoModifier, 2 + rows}, Step{Qt::Key_Down, Qt::NoModifier, 3 + rows},
+          Step{Qt::Key_End, Qt::NoModifier, 2000}, Step{Qt::Key_Home, Qt::NoModifier, 1},
+          Step{Qt::Key_End, Qt::ControlModifier, 2000}, Step{Qt::Key_Up, Qt::NoModifier, 1999},
+          Step{Qt::Key_Home, Qt::ControlModifier, 1}}) {
         SCOPED_TRACE(step.recNo);
         Key(step.key, step.modifiers);
         EXPECT_EQ(table.RecNo(), step.recNo);
@@ -159,7 +159,8 @@ TEST_F(NotesWindow, FocusShowsOnEveryControlAndAClickOnThePictureTakesIt) {
     // The focused picture's edge is drawn in the highlight colour.
     const QImage shot = Shot("notes-picture-focused");
     const QRect picture = Placed(Window->Picture(), Form().Handle());
-    EXPECT_EQ(shot.pixelColor(picture.left() + 1, picture.center().y()), QApplication::palette().color(QPalette::Highlight));
+    EXPECT_EQ(shot.pixelColor(picture.left() + 1, picture.center().y()),
+              QApplication::palette().color(QPalette::Highlight));
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
@@ -167,7 +168,8 @@ TEST_F(NotesWindow, FocusShowsOnEveryControlAndAClickOnThePictureTakesIt) {
 std::string PictureFile(const std::string& path, const char* format, int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.setPixelColor(x, y, x < width / 2 ? QColor(220, 30, 30) : QColor(30, 30, 220));
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, x < width / 2 ? QColor(220, 30, 30) : QColor(30, 30, 220));
     EXPECT_TRUE(image.save(QString::fromStdString(path), format));
     return path;
 }
@@ -209,8 +211,9 @@ TEST_F(NotesWindow, PicturesComeFromFilesFittedWithTheirProportionsAndLeaveAsPng
     ASSERT_TRUE(out.load(QString::fromStdString(answer)));
     EXPECT_EQ(out.size(), QSize(300, 100));
     EXPECT_EQ(out.convertToFormat(QImage::Format_RGB32),
-              static_cast<const vcl::TBitmap*>(Window->Picture().Picture()->Graphic())->ToImage().convertToFormat(
-                  QImage::Format_RGB32));
+              static_cast<const vcl::TBitmap*>(Window->Picture().Picture()->Graphic())
+                  ->ToImage()
+                  .convertToFormat(QImage::Format_RGB32));
     // A file that is no picture changes nothing and says so.
     answer = dir / "wide.txt";
     brevix::test::WriteFile(answer, "not a picture");

@@ -160,7 +160,8 @@ TEST_F(NotesWindow, TheSearchBoxListsTheNotesWhoseTitleOrTextHoldIt) {
         std::string words;
         size_t least;
     };
-    for (const Case& c : {Case{"rye", 1}, Case{"the", 3}, Case{QString::fromStdString(title).toUpper().toStdString(), 1}}) {
+    for (const Case& c :
+         {Case{"rye", 1}, Case{"the", 3}, Case{QString::fromStdString(title).toUpper().toStdString(), 1}}) {
         SCOPED_TRACE(c.words);
         search(c.words);
         const std::vector<int> expected = Holding(c.words);
@@ -227,7 +228,7 @@ TEST_F(NotesWindow, NewAndOpenFilesAndANotesTextExported) {
 
 TEST_F(NotesWindow, TheStatusLineFollowsTheEditedNoteOnceTypingPauses) {
     Open();
-    const std::string plain = "note " ;
+    const std::string plain = "note ";
     const std::string before = " of " + std::to_string(Sample(0).Text.size()) + ",";
     ASSERT_NE(Window->StatusText().find(before), std::string::npos) << Window->StatusText();
     Click(Window->Note(), 40, 30);

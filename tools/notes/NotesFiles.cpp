@@ -38,8 +38,8 @@ std::string Suggested(vcl::TSQLiteTable& table, const std::string& extension) {
 
 void TNotesWindow::ChooseDatabase(bool New) {
     if (!MayLeaveEdit()) return;
-    const std::string path = Prompts().AskFile(Form().Handle(), New ? TFileQuestion::NewDatabase : TFileQuestion::OpenDatabase,
-                                               New ? "notes.db" : FPath);
+    const std::string path = Prompts().AskFile(
+        Form().Handle(), New ? TFileQuestion::NewDatabase : TFileQuestion::OpenDatabase, New ? "notes.db" : FPath);
     if (path.empty()) return;
     if (New) {
         // A new file starts empty; an existing one is never overwritten.
@@ -70,7 +70,8 @@ void TNotesWindow::ImportPicture() {
 void TNotesWindow::ExportPicture() {
     const vcl::TGraphic* graphic = FPicture->Picture()->Graphic();
     if (graphic == nullptr || graphic->Empty()) throw vcl::Exception("The note has no picture");
-    const std::string path = Prompts().AskFile(Form().Handle(), TFileQuestion::ExportPicture, Suggested(*FTable, ".png"));
+    const std::string path =
+        Prompts().AskFile(Form().Handle(), TFileQuestion::ExportPicture, Suggested(*FTable, ".png"));
     if (path.empty()) return;
     QImage image;
     if (const auto* bitmap = dynamic_cast<const vcl::TBitmap*>(graphic)) {

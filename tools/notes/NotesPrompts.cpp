@@ -53,7 +53,8 @@ std::string DialogFile(QWidget* Parent, TFileQuestion Question, const std::strin
             chosen = QFileDialog::getSaveFileName(Parent, "Export picture", suggested, "PNG pictures (*.png)");
             break;
         case TFileQuestion::ExportText:
-            chosen = QFileDialog::getSaveFileName(Parent, "Export text", suggested, "Text files (*.txt);;All files (*)");
+            chosen =
+                QFileDialog::getSaveFileName(Parent, "Export text", suggested, "Text files (*.txt);;All files (*)");
             break;
     }
     return chosen.toStdString();

@@ -70,10 +70,9 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-const char* const kButtons[] = {"OpenButton",   "NewFileButton", "FirstButton",  "PriorButton",
-                                "NextButton",   "LastButton",    "NewButton",    "DeleteButton",
-                                "EditButton",   "PostButton",    "CancelButton", "ImportButton",
-                                "ExportPictureButton", "ExportTextButton"};
+const char* const kButtons[] = {"OpenButton",   "NewFileButton", "FirstButton",         "PriorButton",     "NextButton",
+                                "LastButton",   "NewButton",     "DeleteButton",        "EditButton",      "PostButton",
+                                "CancelButton", "ImportButton",  "ExportPictureButton", "ExportTextButton"};
 const char* const kValueColumns[] = {"note", "picture", "document"};
 
 // The share of the window's width the notes take; the document has the rest.
@@ -180,7 +179,8 @@ TNotesWindow::TNotesWindow(const std::string& DatabasePath, int32_t Key)
     FSearchTimer->setSingleShot(true);
     FSearchTimer->setInterval(kSearchDelayMs);
     QObject::connect(FSearchTimer, &QTimer::timeout, [this] { Act("The search failed", [this] { ApplyFilter(); }); });
-    QObject::connect(qApp, &QApplication::focusChanged, watcher.get(), [this](QWidget*, QWidget* now) { TrackFocus(now); });
+    QObject::connect(qApp, &QApplication::focusChanged, watcher.get(),
+                     [this](QWidget*, QWidget* now) { TrackFocus(now); });
     FWatcher = std::move(watcher);
     FNote->OnChange = [this](vcl::TObject*) { FStatusTimer->start(); };
     FDocument->OnChange = [this](vcl::TObject*) { FStatusTimer->start(); };
@@ -243,8 +243,7 @@ void TNotesWindow::Act(const std::string& What, const std::function<void()>& Act
 void TNotesWindow::RegisterHandlers() {
     vcl::TForm& form = *FForm;
     auto click = [this, &form](const char* name, std::string what, std::function<void()> action) {
-        form.RegisterHandler<vcl::TNotifyEvent>(
-            name, [this, what, action](vcl::TObject*) { Act(what, action); });
+        form.RegisterHandler<vcl::TNotifyEvent>(name, [this, what, action](vcl::TObject*) { Act(what, action); });
     };
     auto noteName = [this] { return "Note " + std::to_string(FTable->RecNo()); };
     click("OpenClick", "Cannot open the file", [this] { ChooseDatabase(false); });
@@ -447,7 +446,8 @@ void TNotesWindow::TrackFocus(QWidget* Now) {
     vcl::TWinControl* control = vcl::FindControl(Now);
     // The grid tints its live row and the search box draws its own focus; the others
     // look alike with and without it.
-    const bool framed = control != nullptr && control != FGrid && control != FSearch && vcl::GetParentForm(control) == FForm.get();
+    const bool framed =
+        control != nullptr && control != FGrid && control != FSearch && vcl::GetParentForm(control) == FForm.get();
     if (!framed) {
         delete FFocusFrame.data();
         return;
@@ -482,8 +482,9 @@ void TNotesWindow::UpdateButtons() {
     Button("PostButton").SetEnabled(editing);
     Button("CancelButton").SetEnabled(editing);
     Button("ImportButton").SetEnabled(editing || shown);
-    Button("ExportPictureButton").SetEnabled((editing || shown) && FPicture->Picture()->Graphic() != nullptr &&
-                                             !FPicture->Picture()->Graphic()->Empty());
+    Button("ExportPictureButton")
+        .SetEnabled((editing || shown) && FPicture->Picture()->Graphic() != nullptr &&
+                    !FPicture->Picture()->Graphic()->Empty());
     Button("ExportTextButton").SetEnabled(editing || shown);
 }
 
