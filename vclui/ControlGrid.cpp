@@ -215,9 +215,9 @@ void TControlGrid::Paint() {
         canvas->Brush()->SetColor(clHighlight);
         canvas->FillRect(Rect(0, top, kMarkerWidth - 1, top + FPanelHeight - 1));
     }
-    // Lines between the rows.
+    // Lines below the rows that show a record.
     canvas->Pen()->SetColor(clGray);
-    for (int row = 1; row < rows; ++row) {
+    for (int row = 1; row < rows && RecordOfRow(row - 1) >= 0; ++row) {
         canvas->MoveTo(0, row * FPanelHeight - 1);
         canvas->LineTo(kMarkerWidth + RowWidth(), row * FPanelHeight - 1);
     }

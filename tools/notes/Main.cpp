@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
         vcl::Application->OnException = [&window](vcl::TObject*, const vcl::Exception& e) {
             window.ReportError(e.Message());
         };
+        struct Unhook {
+            ~Unhook() { vcl::Application->OnException = nullptr; }
+        } unhook;
         vcl::TForm& form = window.Form();
         if (!screenshot.empty()) {
             form.ShowForm();
@@ -106,7 +109,6 @@ int main(int argc, char** argv) {
         vcl::Application->SetMainForm(&form);
         form.ShowForm();
         vcl::Application->Run();
-        vcl::Application->OnException = nullptr;
         return 0;
     } catch (const vcl::Exception& e) {
         std::fprintf(stderr, "brevix-notes: %s: %s\n", database.c_str(), e.Message().c_str());
