@@ -218,6 +218,16 @@ TEST_F(NotesWindow, NotesThatCannotBeReadAreShownReachedAndDeleted) {
     EXPECT_EQ(Window->Table().RecordCount(), 5);
     EXPECT_EQ(Stored(Path, "note", 1), "<error>");
     EXPECT_EQ(Window->Note().Text(), Sample(1).Text);
+    // Each window said once of each value it could not read which note and column it is
+    // (the second window: the first note, then the one that took its place).
+    std::vector<std::string> reported;
+    for (const auto& [kind, text] : Record.Boxes) {
+        EXPECT_EQ(kind, vcl::mkError);
+        reported.push_back(text.substr(0, text.find(": cannot be read: ")));
+    }
+    EXPECT_EQ(reported,
+              (std::vector<std::string>{"Note 1, column note", "Note 2, column picture", "Note 3, column document",
+                                        "Note 1, column note", "Note 1, column picture"}));
     EXPECT_TRUE(Record.Exceptions.empty());
 }
 
