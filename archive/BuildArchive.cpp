@@ -5,10 +5,13 @@
 #include <vector>
 #include <memory>
 
+#include "archive/BuildArchive.h"
+
 #include "archive/ArchiveReplacement.h"
 #include "archive/EntryWalk.h"
-#include "archive/FileLists.h"
 #include "archive/Archiver.h"
+#include "archive/FileLists.h"
+#include "archive/ListedFiles.h"
 #include "vcl/FileAttributes.h"
 #include "vcl/FileRoutines.h"
 
@@ -127,58 +130,22 @@ void TArchiver::CompressFilesToStream(TBrevix& component, vcl::TStream& Dest, vc
     Dest.WriteBuffer(&header, kHeaderSize);
     int64_t total = 0;
 
-    for (int index = 0; index < List.Count();) {
-        const std::string path = List[index];
-        std::string name = path;
-        const std::string& target = component.TargetPath();
-        if (!target.empty() && vcl::CompareText(name.substr(0, target.size()), target) == 0)
-            name.erase(0, target.size());
-        bool renamed = false;
-        if (component.OnCheckFile) {
-            const std::string offered = name;
-            component.OnCheckFile(name, cmCompress);
-            renamed = name != offered;
-            if (name.empty()) {
-                List.Delete(index);
-                continue;
-            }
-            if (name == "*") {
-                List.Delete(index);
-                break;
-            }
-        }
-        // A colon in a Linux path is part of a file name: only a name the application
-        // gave in place of the path may carry a drive to take off.
-        name = EntryNameFromPath(name);
-        if (renamed) name = StripDrive(name);
-
-        std::unique_ptr<vcl::TFileStream> file;
-        try {
-            file = std::make_unique<vcl::TFileStream>(path, vcl::fmOpenRead | vcl::fmShareDenyNone);
-        } catch (const vcl::EFOpenError&) {
-            if (component.ExceptionOnFileError()) throw;
-            List.Delete(index);
-            continue;
-        }
-        List.SetString(index, name);
-        TArchiveEntryHeader entry{};
-        entry.FileDate = static_cast<uint32_t>(std::max(vcl::FileGetDate(file->Handle()), 0));
-        entry.Attributes = static_cast<uint16_t>(std::max(vcl::FileGetAttr(path), 0));
-        const int64_t size = file->Size();
+    TListedFiles files(component, List);
+    while (files.Next()) {
+        const int64_t size = files.File().Size();
         // The archive's total is a signed 32-bit field; a wrapped total would end every
         // later expansion before its first entry.
         if (total + size > INT32_MAX) throw ESourceTooLarge();
 
         const int64_t entryStart = Dest.Position();
-        CompressStreamToArchiveStream(component, Dest, *file, name, entry, id, Method);
+        CompressStreamToArchiveStream(component, Dest, files.File(), files.Name(), files.Header(), id, Method);
         if (Dest.Position() == entryStart) {
             // The coding was cancelled: the file is left out and nothing further is coded.
-            List.Delete(index);
+            files.Abandon();
             break;
         }
         total += LastEntrySize(component);
         if (total > INT32_MAX) throw ESourceTooLarge();
-        ++index;
     }
 
     for (size_t i = 0; i < 3; ++i) header.CompressID[i] = i < id.size() ? id[i] : ' ';
@@ -187,8 +154,8 @@ void TArchiver::CompressFilesToStream(TBrevix& component, vcl::TStream& Dest, vc
     Dest.WriteBuffer(&header, kHeaderSize);
 }
 
-void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList& List,
-                              TCodingMethod Method) const {
+void BuildArchiveFile(const std::string& ArchiveName, vcl::TStringList& List,
+                      const std::function<void(vcl::TStream& Dest)>& writeEntries) {
     // New and updated archives alike are built in a temporary file and renamed at the end,
     // so an interrupted or failed call leaves no archive or the old one.
     TArchiveReplacement replacement(ArchiveName);
@@ -197,7 +164,7 @@ void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName
         if (const int self = List.IndexOf(own); self >= 0) List.Delete(self);
 
     try {
-        CompressFilesToStream(component, replacement.Temp(), List, Method);
+        writeEntries(replacement.Temp());
     } catch (const vcl::EWriteError&) {
         throw EInsufficientDiskSpace(kDiskProtectedOrFull);
     }
@@ -210,6 +177,12 @@ void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName
         }
     }
     replacement.Commit();
+}
+
+void TArchiver::CompressFiles(TBrevix& component, const std::string& ArchiveName, vcl::TStringList& List,
+                              TCodingMethod Method) const {
+    BuildArchiveFile(ArchiveName, List,
+                     [&](vcl::TStream& Dest) { CompressFilesToStream(component, Dest, List, Method); });
 }
 
 void TArchiver::CompressStreamToArchive(TBrevix& component, const std::string& ArchiveName, vcl::TStream& Source,

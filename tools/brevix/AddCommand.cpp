@@ -14,9 +14,12 @@
 
 #include "ArchiveFiles.h"
 #include "Commands.h"
+#include "InOrderWork.h"
 #include "Messages.h"
+#include "ParallelEntries.h"
 #include "ProgressBar.h"
 #include "Text.h"
+#include "archive/BuildArchive.h"
 #include "archive/FileLists.h"
 #include "vcl/FileAttributes.h"
 #include "vcl/FileRoutines.h"
@@ -222,7 +225,44 @@ struct Offer {
     std::string Answer;  // the name handed back; empty when the file was left out here
     bool Renamed = false;
     std::optional<FileState> Before;  // size and time just before it is read
+    std::string Label;                // what the progress bar shows for it
+    int64_t Size = 0;
 };
+
+// The progress bar over the files offered, in order. On one thread each offered file
+// begins its item when it is offered; on several, files are offered ahead of their
+// coding, so an entry's item (and those of files offered before it and left out) begins
+// when its turn comes.
+class AddProgress {
+public:
+    AddProgress(ProgressBar& bar, const std::vector<Offer>& offers) : FBar(bar), FOffers(offers) {}
+
+    void Offered(bool ahead) {
+        if (!ahead) Begin(FOffers.size() - 1);
+    }
+    void Taken() { FEntryOffers.push_back(FOffers.size() - 1); }
+    void EntryProgress(size_t entry, int32_t percent) {
+        const size_t offer = FEntryOffers[entry];
+        while (FBegun < offer + 1) Begin(FBegun);
+        FBar.Update(percent);
+    }
+
+private:
+    void Begin(size_t offer) {
+        FBar.BeginItem(FOffers[offer].Label, FOffers[offer].Size);
+        FBegun = offer + 1;
+    }
+    ProgressBar& FBar;
+    const std::vector<Offer>& FOffers;
+    std::vector<size_t> FEntryOffers;  // the offer each entry came from
+    size_t FBegun = 0;                 // offers whose item has begun
+};
+
+// The directory an archive is written in, for the entries that wait on disk.
+std::string DirectoryOf(const std::string& archive) {
+    const std::string dir = vcl::ExtractFilePath(archive);
+    return dir.empty() ? std::string(".") : dir;
+}
 
 }  // namespace
 
@@ -259,12 +299,15 @@ int RunAdd(const Options& options, int32_t key) {
     std::vector<Offer> offers;
     std::set<std::string> removedPrefixes;
     int upToDate = 0;
+    const int jobs =
+        std::min<int>(options.Jobs > 0 ? options.Jobs : DefaultJobs(), static_cast<int>(candidates.size()));
     ProgressBar bar(true);
     bar.SetTotal(total);
     bar.Attach(component);
+    AddProgress progress(bar, offers);
     component.OnCheckFile = [&](std::string& name, TCProcessMode) {
         const size_t index = offers.size();
-        Offer offer{index < candidates.size() ? candidates[index].Path : name, name, false, std::nullopt};
+        Offer offer{index < candidates.size() ? candidates[index].Path : name, name, false, std::nullopt, {}, 0};
         std::string removed;
         const std::string storable = StorableName(name, removed);
         if (!removed.empty() && removedPrefixes.insert(removed).second)
@@ -291,14 +334,26 @@ int RunAdd(const Options& options, int32_t key) {
         if (!offer.Answer.empty() && storable.find('\\') != std::string::npos)
             Notice("warning: " + Printable(storable) +
                    ": the '\\' in this name becomes a directory separator when it is extracted");
-        bar.BeginItem(offer.Answer.empty() ? name : offer.Answer,
-                      index < candidates.size() ? candidates[index].Size : 0);
+        offer.Label = offer.Answer.empty() ? name : offer.Answer;
+        offer.Size = index < candidates.size() ? candidates[index].Size : 0;
         if (!offer.Answer.empty()) offer.Before = StateOf(offer.Path);
         name = offer.Answer;
         offers.push_back(offer);
+        progress.Offered(jobs > 1);
     };
     try {
-        component.CompressFiles(archive, files, options.Method);
+        if (jobs > 1) {
+            ParallelEntries how;
+            how.Jobs = jobs;
+            how.SpillDirectory = DirectoryOf(archive);
+            how.Taken = [&] { progress.Taken(); };
+            how.Progress = [&](size_t entry, int32_t percent) { progress.EntryProgress(entry, percent); };
+            BuildArchiveFile(archive, files, [&](vcl::TStream& dest) {
+                CompressFilesInParallel(component, dest, files, options.Method, how);
+            });
+        } else {
+            component.CompressFiles(archive, files, options.Method);
+        }
     } catch (const EInsufficientDiskSpace& e) {
         throw FileError(archive,
                         "cannot be written, the disk may be full; the archive is left as it was (" + e.Message() + ")");

@@ -27,7 +27,24 @@ enum Option : unsigned {
     kQuick = 1u << 11,
     kLevel = 1u << 12,
     kRecompress = 1u << 13,
+    kJobs = 1u << 14,
 };
+
+// -j: how many threads code at once.
+constexpr int kMaxJobs = 256;
+int ParseJobs(const std::string& text) {
+    int value = 0;
+    bool digits = !text.empty();
+    for (char c : text) {
+        if (c < '0' || c > '9' || value > kMaxJobs) digits = false;
+        if (!digits) break;
+        value = value * 10 + (c - '0');
+    }
+    if (!digits || value < 1 || value > kMaxJobs)
+        throw UsageError("-j takes a number of threads from 1 to " + std::to_string(kMaxJobs) +
+                         ", as -j 4\nTry 'brevix --help' for more information.");
+    return value;
+}
 
 // --max-size: bytes, or with K, M or G (binary multiples); at most what a header can record.
 int64_t ParseSize(const std::string& text) {
@@ -78,6 +95,10 @@ constexpr size_t kMany = static_cast<size_t>(-1);
     "                        normal     ~0.5x the CPU of gzip -6, within 1% in size\n"    \
     "                        max        optimal parse: 3% smaller or more; slowest\n"
 
+#define JOBS_NOTE                                                                           \
+    "  -j, --jobs N          code N values at once on N threads (default: one per core);\n" \
+    "                        the result is the same for every N\n"
+
 #define ROW_NOTE                                                                            \
     "ROW names the row. In an SQLite table it is the rowid (the INTEGER PRIMARY KEY when\n" \
     "there is one), even where a column is called rowid; in a WITHOUT ROWID table and on\n" \
@@ -99,8 +120,8 @@ const CommandInfo kCommands[] = {
      "output is replaced only with -f (on a terminal the tool asks).\n"
      "  -o, --output FILE     where the data goes\n"
      "  -f, --force           replace an existing output\n"},
-    {"add", "a", Command::Add, kMethod | kLevel | kRecursive | kDirectory | kKey | kUpdate, 2, kMany,
-     "brevix add [-m METHOD] [--level LEVEL] [-r] [-u] [-C DIR] [--exclude MASK]... ARCHIVE PATH|MASK...",
+    {"add", "a", Command::Add, kMethod | kLevel | kRecursive | kDirectory | kKey | kUpdate | kJobs, 2, kMany,
+     "brevix add [-m METHOD] [--level LEVEL] [-r] [-u] [-j N] [-C DIR] [--exclude MASK]... ARCHIVE PATH|MASK...",
      "Adds files to ARCHIVE, creating it or replacing entries of the same name. PATH is a\n"
      "file or a directory (everything in it, dot-files too); MASK has * and ? in its last\n"
      "part ('src/*.cpp', quoted). Leading '/' and '../' are taken off the stored names.\n"
@@ -110,7 +131,11 @@ const CommandInfo kCommands[] = {
      "  -r, --recursive       walk into sub-directories\n"
      "  -u, --update          only files newer than their entry (and new files)\n"
      "  --exclude MASK        leave out files whose name or path matches MASK\n"
-     "  -C, --directory DIR   take relative operands inside DIR, names relative to DIR\n"},
+     "  -C, --directory DIR   take relative operands inside DIR, names relative to DIR\n"
+     "  -j, --jobs N          code N files at once on N threads (default: one per core);\n"
+     "                        the archive is the same for every N. A file's coded data\n"
+     "                        waits for its turn in memory up to 1 MiB, past that in a\n"
+     "                        temporary file beside the archive that no name leads to\n"},
     {"extract", "x", Command::Extract, kDirectory | kParents | kKey | kForce | kKeep, 1, kMany,
      "brevix extract [-C DIR] [-p] [-f|--keep] ARCHIVE [NAME|MASK...]",
      "Writes every entry, or those NAMEs and MASKs ('doc/*.txt') select, below DIR. Nothing\n"
@@ -147,14 +172,14 @@ const CommandInfo kCommands[] = {
      "Stores INPUT (\"-\" for standard input) compressed into COLUMN of row ROW, exactly\n"
      "as 'brevix compress' writes it. The row must exist.\n"
      "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" LEVEL_NOTE ROW_NOTE DB_NOTE},
-    {"db compress", nullptr, Command::DbCompress, kMethod | kLevel | kRecompress | kKey | kMaxSize, 3, 3,
-     "brevix db compress [-m METHOD] [--level LEVEL [--recompress]] DATABASE TABLE COLUMN",
+    {"db compress", nullptr, Command::DbCompress, kMethod | kLevel | kRecompress | kKey | kMaxSize | kJobs, 3, 3,
+     "brevix db compress [-m METHOD] [--level LEVEL [--recompress]] [-j N] DATABASE TABLE COLUMN",
      "Rewrites every value of COLUMN compressed with METHOD (and the key, if given), in\n"
      "one transaction: values already in that form are left as they are (whatever level\n"
      "wrote them, unless --recompress), and a value that cannot be read ends the run\n"
      "with the column as it was.\n"
      "  -m, --method METHOD   none, rle, lzh or lh5 (default lh5)\n" LEVEL_NOTE
-     "  --recompress          also rewrite the values already in METHOD, at LEVEL\n" MAX_SIZE_NOTE DB_NOTE},
+     "  --recompress          also rewrite the values already in METHOD, at LEVEL\n" JOBS_NOTE MAX_SIZE_NOTE DB_NOTE},
     {"db expand", nullptr, Command::DbExpand, kKey | kMaxSize, 3, 3, "brevix db expand DATABASE TABLE COLUMN",
      "Rewrites every value of COLUMN as its plain value, in one transaction; a value that\n"
      "cannot be read, or whose plain form would be taken for compressed data, ends the\n"
@@ -198,7 +223,7 @@ public:
         // Short options may be bundled (-rq); one that takes a value ends the bundle (-mlzh, -m lzh).
         for (size_t k = 1; k < arg.size(); ++k) {
             const char letter = arg[k];
-            if (letter == 'm' || letter == 'o' || letter == 'C') {
+            if (letter == 'm' || letter == 'o' || letter == 'C' || letter == 'j') {
                 std::string value = arg.substr(k + 1);
                 if (value.empty()) value = NextValue(std::string("-") + letter, argc, argv, index);
                 SetValue(letter, value);
@@ -223,6 +248,10 @@ private:
             case 'm':
                 Require(kMethod, "-m");
                 FOptions.Method = ParseMethod(value);
+                break;
+            case 'j':
+                Require(kJobs, "-j");
+                FOptions.Jobs = ParseJobs(value);
                 break;
             case 'o':
                 Require(kOutput, "-o");
@@ -281,6 +310,7 @@ private:
         if (name == "--method") SetValue('m', valueOf());
         else if (name == "--output") SetValue('o', valueOf());
         else if (name == "--directory") SetValue('C', valueOf());
+        else if (name == "--jobs") SetValue('j', valueOf());
         else if (name == "--key-file") {
             Require(kKey, "--key-file");
             FOptions.KeyFile = valueOf();

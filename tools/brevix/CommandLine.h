@@ -52,6 +52,9 @@ struct Options {
     // values already in the method asked for.
     TCompressionLevel Level = clReference;
     bool Recompress = false;
+
+    // -j: threads that code at once; 0 for one per core.
+    int Jobs = 0;
 };
 
 // Parses argv; raises UsageError for anything the command does not take.

@@ -1,14 +1,18 @@
 // The db commands: compressed columns of a database read, written and rewritten at the shell.
+#include <atomic>
 #include <cctype>
 #include <cinttypes>
 #include <cstdio>
+#include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <sys/stat.h>
 
 #include "Commands.h"
 #include "DbStore.h"
 #include "Files.h"
+#include "InOrderWork.h"
 #include "KeyInput.h"
 #include "Messages.h"
 #include "Overwrite.h"
@@ -109,11 +113,80 @@ struct RewriteCounts {
     int64_t KeptPlain = 0;  // plain, because the method asked for does not shrink them
 };
 
+// The rewrite's loop on several threads: rows are read (and locked) in order here, their
+// values recoded on up to `jobs` threads, and each written, counted and reported when
+// the rows before it are, so the database ends as it would on one thread. A failure is
+// raised at the row it belongs to, after the rows before it.
+template <typename Recode, typename Count>
+void RecodeRowsInParallel(DbStore& store, const Options& options, const TBrevix& component, ProgressBar& bar,
+                          const std::vector<std::string>& rows, int jobs, Recode& recode, Count& count,
+                          RewriteCounts& counts) {
+    const std::string& table = options.Operands[1];
+    const std::string& column = options.Operands[2];
+    struct RowWork {
+        const std::string* Row = nullptr;
+        bool Coded = false;  // false: NULL, a number or no longer there; nothing to do
+        std::string Stored;
+        std::string Recoded;
+        std::atomic<int32_t> Percent{-1};
+    };
+    InOrderWork work(jobs, component);
+    std::deque<std::shared_ptr<RowWork>> pending;
+    const auto finishOldest = [&] {
+        const std::shared_ptr<RowWork> job = pending.front();
+        pending.pop_front();
+        const std::string& row = *job->Row;
+        bar.BeginItem(Printable(table) + "." + Printable(column) + " " + Printable(row), 1);
+        if (!job->Coded) return;
+        try {
+            work.FinishOldest([&] {
+                if (job->Percent >= 0) bar.Update(job->Percent);
+            });
+            if (job->Percent >= 0) bar.Update(job->Percent);
+            count(counts, job->Stored, job->Recoded);
+            if (job->Recoded != job->Stored) store.WriteBlob(table, column, row, job->Recoded);
+        } catch (const vcl::Exception& e) {
+            throw vcl::Exception(Place(table, column, row) + ": " + e.Message() + "; nothing was changed");
+        }
+    };
+    for (const std::string& row : rows) {
+        while (work.Full()) finishOldest();
+        auto job = std::make_shared<RowWork>();
+        job->Row = &row;
+        DbValue value;
+        try {
+            job->Coded = store.ReadValue(table, column, row, value, true) && StoredBytes(value);
+        } catch (...) {
+            // A row that cannot be read ends the run after the rows before it.
+            while (!pending.empty()) finishOldest();
+            throw;
+        }
+        pending.push_back(job);
+        if (!job->Coded) continue;
+        job->Stored = std::move(value.Bytes);
+        work.Start([job, &recode, &options, &work](TBrevix& coder) {
+            coder.OnShowProgress = [&](int32_t& percent) {
+                job->Percent = percent;
+                if (work.Stopping()) percent = -1;
+            };
+            try {
+                CheckDeclaredSize(job->Stored, options.MaxSize);
+                job->Recoded = recode(coder, job->Stored, *job->Row);
+            } catch (...) {
+                coder.OnShowProgress = nullptr;
+                throw;
+            }
+            coder.OnShowProgress = nullptr;
+        });
+    }
+    while (!pending.empty()) finishOldest();
+}
+
 // Rewrites every value of a column into the form `recode` gives for its plain value, in one
 // transaction. A value that cannot be read, or any other failure, rolls everything back.
 // Each row is locked as it is read, so nothing written to it meanwhile is overwritten.
 template <typename Recode, typename Count>
-int Rewrite(const Options& options, int32_t key, const char* verb, Recode recode, Count count) {
+int Rewrite(const Options& options, int32_t key, const char* verb, int jobs, Recode recode, Count count) {
     const std::string& database = options.Operands[0];
     const std::string& table = options.Operands[1];
     const std::string& column = options.Operands[2];
@@ -129,18 +202,22 @@ int Rewrite(const Options& options, int32_t key, const char* verb, Recode recode
         try {
             const std::vector<std::string> rows = store->RowKeys(table);
             bar.SetTotal(static_cast<int64_t>(rows.size()));
-            for (const std::string& row : rows) {
-                bar.BeginItem(Printable(table) + "." + Printable(column) + " " + Printable(row), 1);
-                DbValue value;
-                if (!store->ReadValue(table, column, row, value, true) || !StoredBytes(value)) continue;
-                std::string recoded;
-                try {
-                    CheckDeclaredSize(value.Bytes, options.MaxSize);
-                    recoded = recode(component, value.Bytes, row);
-                    count(counts, value.Bytes, recoded);
-                    if (recoded != value.Bytes) store->WriteBlob(table, column, row, recoded);
-                } catch (const vcl::Exception& e) {
-                    throw vcl::Exception(Place(table, column, row) + ": " + e.Message() + "; nothing was changed");
+            if (jobs > 1) {
+                RecodeRowsInParallel(*store, options, component, bar, rows, jobs, recode, count, counts);
+            } else {
+                for (const std::string& row : rows) {
+                    bar.BeginItem(Printable(table) + "." + Printable(column) + " " + Printable(row), 1);
+                    DbValue value;
+                    if (!store->ReadValue(table, column, row, value, true) || !StoredBytes(value)) continue;
+                    std::string recoded;
+                    try {
+                        CheckDeclaredSize(value.Bytes, options.MaxSize);
+                        recoded = recode(component, value.Bytes, row);
+                        count(counts, value.Bytes, recoded);
+                        if (recoded != value.Bytes) store->WriteBlob(table, column, row, recoded);
+                    } catch (const vcl::Exception& e) {
+                        throw vcl::Exception(Place(table, column, row) + ": " + e.Message() + "; nothing was changed");
+                    }
                 }
             }
             store->Commit();
@@ -277,7 +354,7 @@ int RunDbPut(const Options& options, int32_t key) {
 
 int RunDbCompress(const Options& options, int32_t key) {
     return Rewrite(
-        options, key, "compressed",
+        options, key, "compressed", options.Jobs > 0 ? options.Jobs : DefaultJobs(),
         [&](TBrevix& component, const std::string& stored, const std::string&) {
             // Expanded even when it stays, so that a damaged value ends the run as before.
             const std::string plain = values::ExpandValue(component, stored, options.MaxSize);
@@ -297,7 +374,7 @@ int RunDbCompress(const Options& options, int32_t key) {
 
 int RunDbExpand(const Options& options, int32_t key) {
     return Rewrite(
-        options, key, "expanded",
+        options, key, "expanded", 1,
         [&](TBrevix& component, const std::string& stored, const std::string&) {
             std::string plain = values::ExpandValue(component, stored, options.MaxSize);
             // Stored without a header, such a value would be read back as compressed data.

@@ -27,6 +27,8 @@ public:
     void SetTotal(int64_t bytes) { FTotal = bytes; }
     // The next file of such an operation, of this many bytes; the ones before count as done.
     void BeginItem(const std::string& label, int64_t bytes);
+    // The progress of the run in hand, as the component reports it.
+    void Update(int32_t percent);
     // Number of runs begun so far.
     int RunsStarted() const { return FRuns; }
     // Removes the bar from the screen (before a message is printed).
@@ -35,7 +37,6 @@ public:
     static void ClearActive();
 
 private:
-    void Update(int32_t percent);
     void Draw();
 
     bool FShown;
