@@ -33,6 +33,10 @@ TEST(Usage, MistakesExitWithStatusTwo) {
         {{"compress", "--key=1234", "in", "-o", "out"}, "never taken from the command line"},
         {{"compress", "-k", "--key-file", "k", "in", "-o", "out"}, "not both"},
         {{"compress", "in", "-o"}, "needs a value"},
+        {{"add", "-j", "0", "a.bvx", "in"}, "-j takes a number of threads from 1 to 256"},
+        {{"add", "--jobs=4x", "a.bvx", "in"}, "-j takes a number of threads from 1 to 256"},
+        {{"add", "-j257", "a.bvx", "in"}, "-j takes a number of threads from 1 to 256"},
+        {{"list", "-j", "2", "a.bvx"}, "does not apply"},
     };
     TempDir dir;
     WriteFile(dir / "in", "some data that is long enough to be compressed");
@@ -73,7 +77,9 @@ TEST(Usage, HelpCoversEveryCommandAndVersionAnswers) {
     const std::pair<const char*, std::vector<const char*>> commands[] = {
         {"compress", {"Usage: brevix compress", "INPUT.bvx", "-f, --force", "--level LEVEL", "fastest"}},
         {"expand", {"Usage: brevix expand", "-f, --force"}},
-        {"add", {"Usage: brevix add", "--exclude MASK", "-u, --update", "-k, --ask-key", "--level LEVEL"}},
+        {"add",
+         {"Usage: brevix add", "--exclude MASK", "-u, --update", "-k, --ask-key", "--level LEVEL", "-j, --jobs N",
+          "1 MiB"}},
         {"x", {"Usage: brevix extract", "--keep", "-p, --parents"}},
         {"list", {"Usage: brevix list", "--json"}},
         {"delete", {"Usage: brevix delete", "MASK"}},

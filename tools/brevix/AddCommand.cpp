@@ -241,9 +241,13 @@ public:
         if (!ahead) Begin(FOffers.size() - 1);
     }
     void Taken() { FEntryOffers.push_back(FOffers.size() - 1); }
+    // Only the latest report of an entry may be seen; each run still begins at 0.
     void EntryProgress(size_t entry, int32_t percent) {
         const size_t offer = FEntryOffers[entry];
-        while (FBegun < offer + 1) Begin(FBegun);
+        if (FBegun < offer + 1) {
+            while (FBegun < offer + 1) Begin(FBegun);
+            FBar.Update(0);
+        }
         FBar.Update(percent);
     }
 

@@ -138,6 +138,8 @@ void RecodeRowsInParallel(DbStore& store, const Options& options, const TBrevix&
         const std::string& row = *job->Row;
         bar.BeginItem(Printable(table) + "." + Printable(column) + " " + Printable(row), 1);
         if (!job->Coded) return;
+        // Only the latest report of a value may be seen; each run still begins at 0.
+        bar.Update(0);
         try {
             work.FinishOldest([&] {
                 if (job->Percent >= 0) bar.Update(job->Percent);

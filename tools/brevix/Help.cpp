@@ -15,7 +15,7 @@ Single streams (a 21-byte header, then the coded data):
       never written to a terminal. Data without a header expands to itself.
 
 Archives:
-  brevix a|add [-m METHOD] [--level LEVEL] [-r] [-u] [-C DIR] [--exclude MASK]...
+  brevix a|add [-m METHOD] [--level LEVEL] [-r] [-u] [-j N] [-C DIR] [--exclude MASK]...
                ARCHIVE PATH|MASK...
       Adds files to ARCHIVE, creating it or replacing entries of the same name.
       PATH is a file or a directory (everything in it, dot-files too); MASK has
@@ -49,7 +49,8 @@ string; 'brevix db COMMAND --help'):
       Stores INPUT compressed, exactly as 'brevix compress' writes it. ROW is
       the rowid (even where a column is called rowid); in a WITHOUT ROWID table
       or on PostgreSQL, the primary key, which must be one column.
-  brevix db compress [-m METHOD] [--level LEVEL [--recompress]] DATABASE TABLE COLUMN
+  brevix db compress [-m METHOD] [--level LEVEL [--recompress]] [-j N]
+                     DATABASE TABLE COLUMN
   brevix db expand DATABASE TABLE COLUMN
       Rewrite every value of COLUMN in one transaction; values already in that
       form are left alone (--recompress rewrites those in METHOD at LEVEL too);
@@ -73,6 +74,10 @@ Options:
   -u, --update          add: only files newer than their entry
   --exclude MASK        add: leave out files that match MASK
   -r, --recursive       add: walk into sub-directories
+  -j, --jobs N          add, db compress: code N files or values at once on N
+                        threads (default: one per core); the result is the same
+                        for every N. add keeps up to 1 MiB of each waiting entry in
+                        memory, the rest in an unnamed temporary file
   -C, --directory DIR   add: names relative to DIR; extract: write below DIR
   -p, --parents         extract: create missing directories
   -q, --quiet           no progress bar and no notices
