@@ -406,6 +406,73 @@ TEST_F(ColumnTools, ColumnRewriteIsAllOrNothing) {
     EXPECT_EQ(Read(b, 2), lookalike);
 }
 
+namespace {
+
+// Enough rows that several threads have values to recode at once.
+class ColumnToolsManyRows : public ColumnTools {
+protected:
+    static constexpr int kRows = 14;
+    std::string Rows() const override {
+        std::string rows = "INSERT INTO t (id) VALUES (1)";
+        for (int id = 2; id <= kRows; ++id) rows += ", (" + std::to_string(id) + ")";
+        return rows + ";";
+    }
+    std::vector<std::string> Column() {
+        std::vector<std::string> values;
+        for (int id = 1; id <= kRows; ++id) values.push_back(Stored("b", id));
+        return values;
+    }
+    void Restore(const std::vector<std::string>& values) {
+        for (int id = 1; id <= kRows; ++id)
+            if (values[static_cast<size_t>(id - 1)] != "<null>") StoreRaw("b", values[static_cast<size_t>(id - 1)], id);
+    }
+};
+
+}  // namespace
+
+// db compress -j N writes what one thread writes, says what it says, and fails at the
+// same row with the column as it was.
+TEST_F(ColumnToolsManyRows, ColumnRewriteOnThreadsIsThatOfOneThread) {
+    std::string noise(5000, '\0');
+    uint32_t x = 99;
+    for (char& c : noise) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    for (int id = 1; id <= kRows; ++id) {
+        if (id == 4) continue;  // NULL
+        if (id == 5) StoreRaw("b", "", id);
+        else if (id == 7) StoreRaw("b", noise, id);              // no method shrinks it
+        else if (id == 10) Write(b, id, Text(6000, 10), coLZH);  // already in the method asked for
+        else StoreRaw("b", Text(static_cast<size_t>(id) * 3000, static_cast<uint32_t>(id)), id);
+    }
+    const std::vector<std::string> before = Column();
+    const auto rewrite = [&](const char* jobs) {
+        Restore(before);
+        const ToolRun run = RunToolErr(std::string("db compress -m lzh -j ") + jobs + " " + Quoted(File()) + " t b");
+        return std::make_tuple(run, Column());
+    };
+    const auto [one, oneColumn] = rewrite("1");
+    ASSERT_EQ(one.Status, 0) << one.Err;
+    EXPECT_NE(one.Err.find("10 value(s) compressed, 1 already so, 2 left plain"), std::string::npos) << one.Err;
+    EXPECT_FALSE(oneColumn == before);
+    const auto [four, fourColumn] = rewrite("4");
+    EXPECT_EQ(four.Status, 0);
+    EXPECT_EQ(four.Err, one.Err);
+    EXPECT_TRUE(fourColumn == oneColumn);
+
+    // A value that cannot be read, behind values still being coded.
+    std::vector<std::string> damaged = before;
+    damaged[8] = oneColumn[8];
+    damaged[8][13] = static_cast<char>(damaged[8][13] ^ 1);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        Restore(damaged);
+        const ToolRun run = RunToolErr(std::string("db compress -m lzh -j ") + jobs + " " + Quoted(File()) + " t b");
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find("t.b row 9: Bad checksum"), std::string::npos) << run.Err;
+        EXPECT_NE(run.Err.find("nothing was changed"), std::string::npos) << run.Err;
+        EXPECT_TRUE(Column() == damaged);
+    }
+}
+
 TEST(SqlFunctions, HostileValuesEndInAnErrorOrAValue) {
     TempDir dir;
     const std::string path = dir.Path() + "h.db";
