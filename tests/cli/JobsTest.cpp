@@ -61,12 +61,15 @@ TEST(Jobs, ArchiveMessagesAndStatusAreThoseOfOneThread) {
     for (const char* method : {"lh5", "none"}) {
         SCOPED_TRACE(method);
         // A new archive of the whole tree, then an update that replaces one directory's
-        // entries and keeps the others.
+        // entries, locked, and keeps the others.
         const auto add = [&](const std::string& jobs) {
             const std::string archive = std::string(method) + "-" + jobs + ".bvx";
             const RunResult built = RunTool({"add", "-r", "-m", method, "-j", jobs, archive, "src"}, in);
             fs::copy_file(dir / archive, dir / "update.bvx", fs::copy_options::overwrite_existing);
-            const RunResult updated = RunTool({"add", "-m", method, "-j", jobs, "update.bvx", "src/d1"}, in);
+            // Every thread codes with the command's key and level.
+            const RunResult updated =
+                RunTool({"add", "-m", method, "--level", "fast", "-j", jobs, "update.bvx", "src/d1"},
+                        RunOptions(in).WithKey("0x5EED"));
             const std::string result = ReadFile(dir / "update.bvx");
             fs::remove(dir / "update.bvx");
             return std::make_tuple(built, ReadFile(dir / archive), updated, result);
