@@ -1,18 +1,17 @@
 // Writing archive entries: one from a stream, a whole archive from a list of files,
 // and a new or updated archive file.
+#include "archive/BuildArchive.h"
+
 #include <algorithm>
 #include <climits>
 #include <vector>
 #include <memory>
-
-#include "archive/BuildArchive.h"
 
 #include "archive/ArchiveReplacement.h"
 #include "archive/EntryWalk.h"
 #include "archive/Archiver.h"
 #include "archive/FileLists.h"
 #include "archive/ListedFiles.h"
-#include "vcl/FileAttributes.h"
 #include "vcl/FileRoutines.h"
 
 namespace brevix {
