@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "core/ByteSum.h"
 #include "core/Errors.h"
@@ -19,6 +21,14 @@
 namespace brevix {
 
 constexpr int32_t kEngineBufferSize = 8192;
+
+// Large tables a coder keeps from one run of an engine to the next, so that many small
+// runs do not each allocate them again. The coder resets what a run reads at the start
+// of that run: output never depends on an earlier run.
+class TCoderState {
+public:
+    virtual ~TCoderState() = default;
+};
 
 // How one coding run reads, writes and reports.
 struct TCodingRun {
@@ -110,6 +120,20 @@ public:
     // The store coder (both directions): the rest of the input goes to the output as it is.
     void CopyWithCRC();
 
+    // ---- state kept between runs (the coders' side) ----
+    // Bytes the run may still read, as the caller gave them: a size hint for tables.
+    int32_t InputLeft() const { return FInputRemaining; }
+    // This engine's own T, made on first use and kept until the engine goes; never
+    // shared with another engine.
+    template <class T>
+    T& KeptState() {
+        static const char key = 0;  // one address per T
+        for (auto& [k, state] : FKeptStates)
+            if (k == &key) return static_cast<T&>(*state);
+        FKeptStates.emplace_back(&key, std::make_unique<T>());
+        return static_cast<T&>(*FKeptStates.back().second);
+    }
+
 private:
     // XOR with the next key byte; scrambles and unscrambles alike.
     inline uint8_t Encrypt(uint8_t b) {
@@ -155,6 +179,7 @@ private:
     TShowProgressEvent FProgress;
     // Coarse clock reading at the last yield of the time slice.
     int64_t FLastYield = 0;
+    std::vector<std::pair<const void*, std::unique_ptr<TCoderState>>> FKeptStates;
 };
 
 class TBrevix;

@@ -10,6 +10,7 @@
 
 #include "core/Engine.h"
 #include "lz/BitWriter.h"
+#include "lz/Lh5BlockCoder.h"
 #include "lz/Lh5Format.h"
 
 namespace brevix::lh5 {
@@ -59,19 +60,6 @@ private:
     // ---- tokens and blocks (Lh5Encode.cpp) ----
     void OutputCodes(unsigned s, unsigned p);  // inline below: the parse calls it for every token
     void send_block();
-    void count_t_freq();
-    void write_position_len(int n, int nbit, int special);
-    void write_charLen();
-    // Appends the top n bits of the left-aligned 16-bit code.
-    void putcode5(int n, unsigned code) { writer_.PutLeftAligned(n, code); }
-    void putbits(int n, unsigned value) { writer_.PutBits(n, value); }
-
-    // ---- code construction (Lh5EncodeTree.cpp) ----
-    int buildtree(int n, uint16_t* freq, uint8_t* len, uint16_t* code);
-    void sift_down(int i, const uint16_t* freq);
-    void count_depth(int i, int n);
-    void make_lengths(int root, int n, uint8_t* len, const uint16_t* sorted);
-    void assign_codes(int n, const uint8_t* len, uint16_t* code);
 
     TCodingEngine& engine_;
 
@@ -115,22 +103,8 @@ private:
     void RemoveChild(int i) { lh5_level_count_[static_cast<size_t>(i)] -= 0x100; }
     int lh5_avail = 0;
 
-    // Codes and counts. Count arrays have room for the tree's internal nodes.
-    std::array<uint8_t, LH5_NC + 1> char_len{};
-    std::array<uint16_t, LH5_NC + 1> char_code{};
-    std::array<uint16_t, 2 * LH5_NC> char_freq{};
-    std::array<uint8_t, 129> position_len{};
-    std::array<uint16_t, 129> position_code{};
-    std::array<uint16_t, 2 * LH5_NP> position_freq{};
-    std::array<uint16_t, 2 * LH5_NT> t_freq{};
-    std::array<uint16_t, 2 * LH5_NC> tree_left{};
-    std::array<uint16_t, 2 * LH5_NC> tree_right{};
-
-    // Heap of buildtree and the leaf-depth counts of make_lengths.
-    std::array<uint16_t, LH5_NC + 1> heap_{};
-    int heap_size_ = 0;
-    std::array<uint16_t, kMaxCodeLength + 1> length_count{};
-    int tree_depth = 0;
+    // Counts and codes of the block.
+    Lh5BlockCoder block_;
 
     // Token buffer: groups of up to eight tokens after a flag byte (1 bit = match).
     std::array<uint8_t, kCodeBufferSize + 1> code_buf{};
@@ -157,12 +131,12 @@ inline void Lh5Encoder::OutputCodes(unsigned s, unsigned p) {
         code_buf[at++] = 0;
     }
     code_buf[at++] = static_cast<uint8_t>(s);
-    ++char_freq[s];
+    ++block_.char_freq[s];
     if (s >= 256) {
         code_buf[flag_pos] = static_cast<uint8_t>(code_buf[flag_pos] | flag_mask);
         code_buf[at++] = static_cast<uint8_t>(p >> 8);
         code_buf[at++] = static_cast<uint8_t>(p);
-        ++position_freq[PositionSymbol(p)];
+        ++block_.position_freq[PositionSymbol(p)];
     }
     code_pos = at;
 }

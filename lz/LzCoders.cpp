@@ -5,11 +5,10 @@
 namespace brevix {
 
 void RegisterLzCoders() {
-    // Neither coder has settings to follow yet.
     RegisterCoder(
         coLZH, {[](TCodingEngine& engine, const TCompressSettings& settings) { CompressLZH(engine, settings.Level); },
                 ExpandLZH});
-    RegisterCoder(coLZH5, {[](TCodingEngine& engine, const TCompressSettings&) { CompressLZH5(engine); }, ExpandLZH5});
+    RegisterCoder(coLZH5, {CompressLZH5, ExpandLZH5});
 }
 
 }  // namespace brevix

@@ -14,7 +14,7 @@ void CompressLZH(TCodingEngine& engine);
 // At clReference the same as CompressLZH; the other levels search faster or harder.
 void CompressLZH(TCodingEngine& engine, TCompressionLevel level);
 void ExpandLZH(TCodingEngine& engine, int32_t expectedSize);
-void CompressLZH5(TCodingEngine& engine);
+void CompressLZH5(TCodingEngine& engine, const TCompressSettings& settings);
 void ExpandLZH5(TCodingEngine& engine, int32_t expectedSize);
 
 // Puts both coders in the method table.

@@ -1,0 +1,162 @@
+// The quick -lh5- parses: hash tables of recent positions find matches, and how hard
+// they look is all that tells the levels apart.
+//   fastest  one position per hash of four bytes, taken greedily
+//   fast     chains of positions per hash of three bytes, a few tried, taken greedily
+//   normal   longer chains, and a match waits one byte for a longer one (lazy)
+#include <algorithm>
+
+#include "lz/Lh5HashTables.h"
+#include "lz/Lh5Levels.h"
+
+namespace brevix::lh5 {
+
+namespace {
+
+struct TSearch {
+    int MaxChain;        // positions tried per search
+    int GoodLength;      // a match this long already tries a quarter of them
+    unsigned Nice;       // a match this long ends the search
+    unsigned MaxLazy;    // a match this long is taken without looking one byte on
+    unsigned FarLength3; // a three-byte match further back costs more than its literals
+    unsigned MaxInsert;  // positions inside longer matches are left out of the chains
+    bool Lazy;
+    unsigned BlockTokens;
+};
+
+constexpr TSearch kFast{6, 8, 32, 0, 4096, 16, false, kMaxBlockTokens};
+constexpr TSearch kNormal{32, 16, 128, 64, 4096, LH5_MAXMATCH, true, kMaxBlockTokens};
+
+struct TFound {
+    unsigned Length = 0;
+    unsigned Distance = 0;
+};
+
+// Longest match at p (absolute position `at`) longer than `best`, trying the chain
+// from `candidate` on; a Length of 0 when none is.
+inline TFound Search(const Lh5HashTables& tables, const TSearch& s, const uint8_t* p, uint32_t at, uint32_t candidate,
+                     unsigned limit, unsigned best) {
+    TFound found;
+    int tries = best >= static_cast<unsigned>(s.GoodLength) ? s.MaxChain / 4 : s.MaxChain;
+    while (tries-- > 0) {
+        const uint32_t distance = at - candidate;
+        if (distance > kMaxDistance) break;  // also the end of the chain: empty entries are far away
+        const uint8_t* q = p - distance;
+        if (q[best] == p[best] && q[0] == p[0]) {
+            const unsigned n = MatchLength(q, p, limit);
+            if (n > best && (n > 3 || distance <= s.FarLength3)) {
+                best = n;
+                found = {n, distance};
+                if (n >= s.Nice || n == limit) break;
+            }
+        }
+        candidate = tables.Previous(candidate);
+    }
+    return found;
+}
+
+// Fast and normal.
+void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
+    Lh5HashTables tables(state, HashBits(engine.InputLeft()));
+    Lh5Text text(engine, state.text.get());
+    Lh5TokenBlock out(engine, {state.tokens.get(), kMaxBlockTokens}, s.BlockTokens);
+    const uint8_t* d = text.Data();
+    int i = 0;
+    // Enters the positions of [from, to) that can start a match.
+    auto insertRange = [&](int from, int to) {
+        to = std::min(to, text.End() - 2);
+        for (int k = from; k < to; ++k) tables.Insert(d + k, text.Absolute(k));
+    };
+    if (!s.Lazy) {
+        for (;;) {
+            text.Ensure(i);
+            const int left = text.End() - i;
+            if (left <= 0) break;
+            TFound m;
+            if (left >= LH5_THRESHOLD) {
+                const uint32_t at = text.Absolute(i);
+                const uint32_t candidate = tables.Insert(d + i, at);
+                m = Search(tables, s, d + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH), 2);
+            }
+            if (m.Length == 0) {
+                out.Literal(d[i++]);
+                continue;
+            }
+            out.Match(m.Length, m.Distance);
+            if (m.Length <= s.MaxInsert) insertRange(i + 1, i + static_cast<int>(m.Length));
+            i += static_cast<int>(m.Length);
+        }
+        out.Finish();
+        return;
+    }
+
+    // The match found at the byte before i, waiting to see whether i offers a longer one.
+    TFound waiting;
+    bool literalWaits = false;  // the byte before i has no token yet
+    for (;;) {
+        text.Ensure(i);
+        const int left = text.End() - i;
+        if (left <= 0) break;
+        TFound m;
+        if (left >= LH5_THRESHOLD) {
+            const uint32_t at = text.Absolute(i);
+            const uint32_t candidate = tables.Insert(d + i, at);
+            if (waiting.Length < s.MaxLazy) {
+                m = Search(tables, s, d + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH),
+                           std::max(waiting.Length, 2u));
+            }
+        }
+        if (waiting.Length != 0 && m.Length == 0) {
+            out.Match(waiting.Length, waiting.Distance);
+            const int next = i - 1 + static_cast<int>(waiting.Length);
+            insertRange(i + 1, next);
+            i = next;
+            waiting = {};
+            literalWaits = false;
+            continue;
+        }
+        if (literalWaits) out.Literal(d[i - 1]);
+        waiting = m;
+        literalWaits = true;
+        ++i;
+    }
+    if (literalWaits) out.Literal(d[i - 1]);
+    out.Finish();
+}
+
+}  // namespace
+
+void CompressFastest(TCodingEngine& engine, Lh5HashState& state) {
+    const int bits = HashBits(engine.InputLeft());
+    uint32_t* head = state.head.get();
+    std::fill_n(head, size_t{1} << bits, 0u);
+    Lh5Text text(engine, state.text.get());
+    Lh5TokenBlock out(engine, {state.tokens.get(), kMaxBlockTokens}, kMaxBlockTokens);
+    const uint8_t* d = text.Data();
+    int i = 0;
+    for (;;) {
+        text.Ensure(i);
+        const int left = text.End() - i;
+        if (left <= 0) break;
+        if (left >= 4) {
+            const uint32_t at = text.Absolute(i);
+            uint32_t& slot = head[Hash4(d + i, bits)];
+            const uint32_t distance = at - slot;
+            slot = at;
+            if (distance <= kMaxDistance) {
+                const unsigned n = MatchLength(d + i - distance, d + i, std::min<unsigned>(left, LH5_MAXMATCH));
+                if (n >= LH5_THRESHOLD) {
+                    out.Match(n, distance);
+                    i += static_cast<int>(n);
+                    continue;
+                }
+            }
+        }
+        out.Literal(d[i++]);
+    }
+    out.Finish();
+}
+
+void CompressFast(TCodingEngine& engine, Lh5HashState& state) { ChainParse(engine, state, kFast); }
+void CompressNormal(TCodingEngine& engine, Lh5HashState& state) { ChainParse(engine, state, kNormal); }
+
+}  // namespace brevix::lh5

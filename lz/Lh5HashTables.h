@@ -1,0 +1,42 @@
+// Hash chains of recent positions for the -lh5- parses: a head per hash of three bytes
+// and, per window position, the position before it with the same hash.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "lz/Lh5Levels.h"
+
+namespace brevix::lh5 {
+
+constexpr unsigned kChainMask = LH5_DICSIZ - 1;
+
+inline uint32_t Hash3(const uint8_t* p, int bits) { return ((Read32(p) << 8) * 0x9E3779B1u) >> (32 - bits); }
+inline uint32_t Hash4(const uint8_t* p, int bits) { return (Read32(p) * 0x9E3779B1u) >> (32 - bits); }
+
+class __attribute__((visibility("hidden"))) Lh5HashTables {
+public:
+    // Clears the heads this run uses. The links need no clearing: a chain is followed
+    // only from positions this run entered, and every link of such a position is set.
+    Lh5HashTables(Lh5HashState& state, int bits) : head_(state.head.get()), chain_(state.chain.get()), bits_(bits) {
+        std::fill_n(head_, size_t{1} << bits, 0u);
+    }
+    // Enters the position and returns the most recent one with the same hash.
+    uint32_t Insert(const uint8_t* p, uint32_t absolute) {
+        uint32_t& slot = head_[Hash3(p, bits_)];
+        const uint32_t last = slot;
+        chain_[absolute & kChainMask] = last;
+        slot = absolute;
+        return last;
+    }
+    // The position entered before this one with the same hash. Valid while `absolute`
+    // is within the window: a link is overwritten only a whole window later.
+    uint32_t Previous(uint32_t absolute) const { return chain_[absolute & kChainMask]; }
+
+private:
+    uint32_t* head_;
+    uint32_t* chain_;
+    int bits_;
+};
+
+}  // namespace brevix::lh5
