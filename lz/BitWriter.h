@@ -27,6 +27,16 @@ public:
         engine_->PutWordBytes(buffer_ << (64 - fill_), fill_ >> 3);
         fill_ &= 7;
     }
+    // Hands the pending bits (fewer than 32, the last one lowest) to a loop that writes
+    // whole bytes itself; Resume takes back what it has not written.
+    void Suspend(uint64_t& bits, int& count) const {
+        bits = buffer_;
+        count = fill_;
+    }
+    void Resume(uint64_t bits, int count) {
+        buffer_ = bits;
+        fill_ = count;
+    }
     // Ends the coded data: an unfinished last byte goes out with zero bits after the data.
     void Finish() {
         if ((fill_ & 7) != 0) PutBits(8 - (fill_ & 7), 0);

@@ -19,20 +19,11 @@ struct ReferenceState : TCoderState {
 
 void CompressLZH5(TCodingEngine& engine, const TCompressSettings& settings) {
     switch (settings.Level) {
-    case clFastest:
-        lh5::CompressFastest(engine, engine.KeptState<lh5::Lh5HashState>());
-        return;
-    case clFast:
-        lh5::CompressFast(engine, engine.KeptState<lh5::Lh5HashState>());
-        return;
-    case clNormal:
-        lh5::CompressNormal(engine, engine.KeptState<lh5::Lh5HashState>());
-        return;
-    case clMax:
-        lh5::CompressMax(engine, engine.KeptState<lh5::Lh5OptimalState>());
-        return;
-    case clReference:
-        break;
+        case clFastest: lh5::CompressFastest(engine, engine.KeptState<lh5::Lh5HashState>()); return;
+        case clFast: lh5::CompressFast(engine, engine.KeptState<lh5::Lh5HashState>()); return;
+        case clNormal: lh5::CompressNormal(engine, engine.KeptState<lh5::Lh5HashState>()); return;
+        case clMax: lh5::CompressMax(engine, engine.KeptState<lh5::Lh5OptimalState>()); return;
+        case clReference: break;
     }
     std::optional<lh5::Lh5Encoder>& encoder = engine.KeptState<ReferenceState>().encoder;
     encoder.emplace(engine);

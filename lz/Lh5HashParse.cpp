@@ -1,7 +1,7 @@
 // The quick -lh5- parses: hash tables of recent positions find matches, and how hard
 // they look is all that tells the levels apart.
-//   fastest  one position per hash of four bytes, taken greedily
-//   fast     chains of positions per hash of three bytes, a few tried, taken greedily
+//   fastest  one position per hash of five bytes, taken greedily
+//   fast     chains of positions per hash of four bytes, a few tried, taken greedily
 //   normal   longer chains, and a match waits one byte for a longer one (lazy)
 #include <algorithm>
 
@@ -13,18 +13,17 @@ namespace brevix::lh5 {
 namespace {
 
 struct TSearch {
-    int MaxChain;        // positions tried per search
-    int GoodLength;      // a match this long already tries a quarter of them
-    unsigned Nice;       // a match this long ends the search
-    unsigned MaxLazy;    // a match this long is taken without looking one byte on
-    unsigned FarLength3; // a three-byte match further back costs more than its literals
-    unsigned MaxInsert;  // positions inside longer matches are left out of the chains
+    int MaxChain;         // positions tried per search
+    int GoodLength;       // a match this long already tries a quarter of them
+    unsigned Nice;        // a match this long ends the search
+    unsigned MaxLazy;     // a match this long is taken without looking one byte on
+    unsigned FarLength3;  // a three-byte match further back costs more than its literals
+    unsigned MaxInsert;   // positions inside longer matches are left out of the chains
     bool Lazy;
-    unsigned BlockTokens;
 };
 
-constexpr TSearch kFast{6, 8, 32, 0, 4096, 16, false, kMaxBlockTokens};
-constexpr TSearch kNormal{32, 16, 128, 64, 4096, LH5_MAXMATCH, true, kMaxBlockTokens};
+constexpr TSearch kFast{8, 8, 64, 0, 2048, 32, false};
+constexpr TSearch kNormal{24, 16, 128, 64, 2048, LH5_MAXMATCH, true};
 
 struct TFound {
     unsigned Length = 0;
@@ -56,34 +55,46 @@ inline TFound Search(const Lh5HashTables& tables, const TSearch& s, const uint8_
 
 // Fast and normal.
 void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
-    Lh5HashTables tables(state, HashBits(engine.InputLeft()));
+    Lh5HashTables tables(state, HashBits(engine.InputLeft()), true);
     Lh5Text text(engine, state.text.get());
-    Lh5TokenBlock out(engine, {state.tokens.get(), kMaxBlockTokens}, s.BlockTokens);
-    const uint8_t* d = text.Data();
+    Lh5TokenBlock out(engine, state.Tokens());
+    Lh5Text::TView v = text.View();
     int i = 0;
     // Enters the positions of [from, to) that can start a match.
     auto insertRange = [&](int from, int to) {
-        to = std::min(to, text.End() - 2);
-        for (int k = from; k < to; ++k) tables.Insert(d + k, text.Absolute(k));
+        to = std::min(to, v.End - 2);
+        for (int k = from; k < to; ++k) tables.Insert(v.Data + k, v.Absolute(k));
+    };
+    // Brings in more text when i needs it; false at the end.
+    auto more = [&]() {
+        if (i < v.Safe) return true;
+        text.Ensure(i);
+        v = text.View();
+        return i < v.End;
     };
     if (!s.Lazy) {
-        for (;;) {
-            text.Ensure(i);
-            const int left = text.End() - i;
-            if (left <= 0) break;
+        while (more()) {
+            const int left = v.End - i;
             TFound m;
             if (left >= LH5_THRESHOLD) {
-                const uint32_t at = text.Absolute(i);
-                const uint32_t candidate = tables.Insert(d + i, at);
-                m = Search(tables, s, d + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH), 2);
+                const uint32_t at = v.Absolute(i);
+                const uint32_t candidate = tables.Insert(v.Data + i, at);
+                m = Search(tables, s, v.Data + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH), 2);
             }
             if (m.Length == 0) {
-                out.Literal(d[i++]);
+                out.Literal(v.Data[i++]);
                 continue;
             }
             out.Match(m.Length, m.Distance);
-            if (m.Length <= s.MaxInsert) insertRange(i + 1, i + static_cast<int>(m.Length));
-            i += static_cast<int>(m.Length);
+            const int len = static_cast<int>(m.Length);
+            if (len <= static_cast<int>(s.MaxInsert)) {
+                insertRange(i + 1, i + len);
+            } else {
+                const int h = static_cast<int>(s.MaxInsert) / 2;
+                insertRange(i + 1, i + h);
+                insertRange(i + len - h, i + len);
+            }
+            i += len;
         }
         out.Finish();
         return;
@@ -92,16 +103,14 @@ void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
     // The match found at the byte before i, waiting to see whether i offers a longer one.
     TFound waiting;
     bool literalWaits = false;  // the byte before i has no token yet
-    for (;;) {
-        text.Ensure(i);
-        const int left = text.End() - i;
-        if (left <= 0) break;
+    while (more()) {
+        const int left = v.End - i;
         TFound m;
         if (left >= LH5_THRESHOLD) {
-            const uint32_t at = text.Absolute(i);
-            const uint32_t candidate = tables.Insert(d + i, at);
+            const uint32_t at = v.Absolute(i);
+            const uint32_t candidate = tables.Insert(v.Data + i, at);
             if (waiting.Length < s.MaxLazy) {
-                m = Search(tables, s, d + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH),
+                m = Search(tables, s, v.Data + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH),
                            std::max(waiting.Length, 2u));
             }
         }
@@ -114,12 +123,12 @@ void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
             literalWaits = false;
             continue;
         }
-        if (literalWaits) out.Literal(d[i - 1]);
+        if (literalWaits) out.Literal(v.Data[i - 1]);
         waiting = m;
         literalWaits = true;
         ++i;
     }
-    if (literalWaits) out.Literal(d[i - 1]);
+    if (literalWaits) out.Literal(v.Data[i - 1]);
     out.Finish();
 }
 
@@ -130,28 +139,38 @@ void CompressFastest(TCodingEngine& engine, Lh5HashState& state) {
     uint32_t* head = state.head.get();
     std::fill_n(head, size_t{1} << bits, 0u);
     Lh5Text text(engine, state.text.get());
-    Lh5TokenBlock out(engine, {state.tokens.get(), kMaxBlockTokens}, kMaxBlockTokens);
-    const uint8_t* d = text.Data();
+    Lh5TokenBlock out(engine, state.Tokens());
+    Lh5Text::TView v = text.View();
     int i = 0;
     for (;;) {
-        text.Ensure(i);
-        const int left = text.End() - i;
-        if (left <= 0) break;
-        if (left >= 4) {
-            const uint32_t at = text.Absolute(i);
-            uint32_t& slot = head[Hash4(d + i, bits)];
+        if (i >= v.Safe) {
+            text.Ensure(i);
+            v = text.View();
+            if (i >= v.End) break;
+        }
+        const int left = v.End - i;
+        const uint8_t* p = v.Data + i;
+        if (left >= 5) {
+            const uint32_t at = v.Absolute(i);
+            uint32_t& slot = head[Hash5(p, bits)];
             const uint32_t distance = at - slot;
             slot = at;
             if (distance <= kMaxDistance) {
-                const unsigned n = MatchLength(d + i - distance, d + i, std::min<unsigned>(left, LH5_MAXMATCH));
+                const unsigned n = MatchLength(p - distance, p, std::min<unsigned>(left, LH5_MAXMATCH));
                 if (n >= LH5_THRESHOLD) {
                     out.Match(n, distance);
                     i += static_cast<int>(n);
+                    // The match's last positions join the table: the next repeat often starts there.
+                    if (n > 4) {
+                        head[Hash5(v.Data + i - 2, bits)] = v.Absolute(i - 2);
+                        head[Hash5(v.Data + i - 1, bits)] = v.Absolute(i - 1);
+                    }
                     continue;
                 }
             }
         }
-        out.Literal(d[i++]);
+        out.Literal(*p);
+        ++i;
     }
     out.Finish();
 }

@@ -1,9 +1,11 @@
-// Hash chains of recent positions for the -lh5- parses: a head per hash of three bytes
-// and, per window position, the position before it with the same hash.
+// Hash chains of recent positions for the -lh5- parses: a head per hash of the first
+// three or four bytes and, per window position, the position before it with the same
+// hash. Hashing four bytes leaves three-byte matches out but keeps the chains short.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "lz/Lh5Levels.h"
 
@@ -13,17 +15,23 @@ constexpr unsigned kChainMask = LH5_DICSIZ - 1;
 
 inline uint32_t Hash3(const uint8_t* p, int bits) { return ((Read32(p) << 8) * 0x9E3779B1u) >> (32 - bits); }
 inline uint32_t Hash4(const uint8_t* p, int bits) { return (Read32(p) * 0x9E3779B1u) >> (32 - bits); }
+inline uint32_t Hash5(const uint8_t* p, int bits) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return static_cast<uint32_t>(((v << 24) * 0xCF1BBCDCB7A56463ull) >> (64 - bits));
+}
 
 class __attribute__((visibility("hidden"))) Lh5HashTables {
 public:
     // Clears the heads this run uses. The links need no clearing: a chain is followed
     // only from positions this run entered, and every link of such a position is set.
-    Lh5HashTables(Lh5HashState& state, int bits) : head_(state.head.get()), chain_(state.chain.get()), bits_(bits) {
+    Lh5HashTables(Lh5HashState& state, int bits, bool fourBytes)
+        : head_(state.head.get()), chain_(state.chain.get()), bits_(bits), four_(fourBytes) {
         std::fill_n(head_, size_t{1} << bits, 0u);
     }
     // Enters the position and returns the most recent one with the same hash.
     uint32_t Insert(const uint8_t* p, uint32_t absolute) {
-        uint32_t& slot = head_[Hash3(p, bits_)];
+        uint32_t& slot = head_[four_ ? Hash4(p, bits_) : Hash3(p, bits_)];
         const uint32_t last = slot;
         chain_[absolute & kChainMask] = last;
         slot = absolute;
@@ -37,6 +45,7 @@ private:
     uint32_t* head_;
     uint32_t* chain_;
     int bits_;
+    bool four_;
 };
 
 }  // namespace brevix::lh5

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/Engine.h"
@@ -18,14 +19,18 @@ constexpr int kMinHashBits = 10;
 
 // Hash tables, chain links, text and tokens of the hash parses.
 struct __attribute__((visibility("hidden"))) Lh5HashState : TCoderState {
+    explicit Lh5HashState(unsigned blockTokens = kQuickBlockTokens) : blockTokens(blockTokens) {}
     std::unique_ptr<uint32_t[]> head{new uint32_t[size_t{1} << kMaxHashBits]};
     std::unique_ptr<uint32_t[]> chain{new uint32_t[LH5_DICSIZ]};  // previous position of the same hash
     std::unique_ptr<uint8_t[]> text{new uint8_t[kTextAllocation]()};
-    std::unique_ptr<uint32_t[]> tokens{new uint32_t[kMaxBlockTokens]};
+    unsigned blockTokens;
+    std::unique_ptr<uint32_t[]> tokens{new uint32_t[blockTokens]};
+    std::span<uint32_t> Tokens() { return {tokens.get(), blockTokens}; }
 };
 
 // What the optimal parse adds: the matches and prices of one block.
 struct __attribute__((visibility("hidden"))) Lh5OptimalState : Lh5HashState {
+    Lh5OptimalState() : Lh5HashState(kMaxBlockTokens) {}
     std::vector<uint8_t> bytes;        // the block's input
     std::vector<uint32_t> firstMatch;  // per position: index of its first match
     std::vector<uint32_t> matches;     // length << 16 | distance, by rising length

@@ -12,12 +12,11 @@ namespace brevix::lh5 {
 
 namespace {
 
-constexpr int kBlockBytes = 32768;  // input bytes per block (at most kMaxBlockTokens)
-static_assert(kBlockBytes <= static_cast<int>(kMaxBlockTokens));
-constexpr int kMaxChain = 256;        // positions tried per search
-constexpr unsigned kSkipLength = 64;  // positions inside a match this long are not searched
-constexpr int kPasses = 3;            // parses per block after the first greedy one
-constexpr uint32_t kUnseenPrice = 16; // bits assumed for a symbol the last parse did not use
+constexpr int kBlockBytes = static_cast<int>(kMaxBlockTokens);  // input bytes per block: never more tokens
+constexpr int kMaxChain = 1024;                                 // positions tried per search
+constexpr unsigned kSkipLength = LH5_MAXMATCH;                  // positions inside a match this long are not searched
+constexpr int kPasses = 3;                                      // parses per block after the first greedy one
+constexpr uint32_t kUnseenPrice = 16;                           // bits assumed for a symbol the last parse did not use
 
 inline uint32_t Match(unsigned length, unsigned distance) { return length << 16 | distance; }
 inline unsigned LengthOf(uint32_t match) { return match >> 16; }
@@ -51,9 +50,9 @@ class OptimalParse {
 public:
     OptimalParse(TCodingEngine& engine, Lh5OptimalState& state)
         : state_(state),
-          tables_(state, HashBits(engine.InputLeft())),
+          tables_(state, HashBits(engine.InputLeft()), false),
           text_(engine, state.text.get()),
-          out_(engine, {state.tokens.get(), kMaxBlockTokens}, kMaxBlockTokens) {}
+          out_(engine, state.Tokens()) {}
 
     void Run() {
         while (Gather() > 0) {
@@ -70,17 +69,21 @@ private:
         state_.bytes.clear();
         state_.firstMatch.clear();
         state_.matches.clear();
-        const uint8_t* d = text_.Data();
+        Lh5Text::TView v = text_.View();
+        const uint8_t* d = v.Data;
         unsigned skip = 0;
         int n = 0;
         for (; n < kBlockBytes; ++n, ++i_) {
-            text_.Ensure(i_);
-            const int left = text_.End() - i_;
+            if (i_ >= v.Safe) {
+                text_.Ensure(i_);
+                v = text_.View();
+            }
+            const int left = v.End - i_;
             if (left <= 0) break;
             state_.bytes.push_back(d[i_]);
             state_.firstMatch.push_back(static_cast<uint32_t>(state_.matches.size()));
             if (left < LH5_THRESHOLD) continue;
-            const uint32_t at = text_.Absolute(i_);
+            const uint32_t at = v.Absolute(i_);
             uint32_t candidate = tables_.Insert(d + i_, at);
             if (skip > 0) {
                 --skip;

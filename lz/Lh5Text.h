@@ -25,10 +25,16 @@ public:
     // `storage` holds kTextAllocation bytes.
     Lh5Text(TCodingEngine& engine, uint8_t* storage) : engine_(engine), data_(storage) {}
 
-    const uint8_t* Data() const { return data_; }
-    int End() const { return end_; }
-    uint32_t Absolute(int index) const { return base_ + static_cast<uint32_t>(index); }
-    int Index(uint32_t absolute) const { return static_cast<int>(absolute - base_); }
+    // What a parse keeps in locals between refills: stores into its tables could
+    // otherwise alias the members and force reloads.
+    struct TView {
+        const uint8_t* Data;
+        uint32_t Base;  // absolute position of Data[0]
+        int End;        // bytes held
+        int Safe;       // indexes below it need no refill
+        uint32_t Absolute(int index) const { return Base + static_cast<uint32_t>(index); }
+    };
+    TView View() const { return {data_, base_, end_, ended_ ? end_ : end_ - LH5_MAXMATCH - 1}; }
 
     // Makes sure a longest match and one byte more can be read from `index`, or that
     // the input has ended; may move the text down, and then lowers `index` by as much.

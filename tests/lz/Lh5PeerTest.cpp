@@ -78,3 +78,26 @@ TEST(Lh5Peer, OurDataExtractsWithLhasaAndBsdtar) {
         EXPECT_TRUE(ReadFile(viaBsdtar) == s.bytes);
     }
 }
+
+TEST(Lh5Peer, EveryLevelExtractsWithLhasaAndBsdtar) {
+    BREVIX_REQUIRE_PEER("lhasa");
+    BREVIX_REQUIRE_PEER("bsdtar");
+    TempDir dir;
+    std::vector<Sample> samples = Samples();
+    samples.push_back({"two-bytes", "AB"});
+    samples.push_back({"random", RandomBytes(20000, 3)});
+    samples.push_back({"window-and-look-ahead", Prose(8192 + 257, 4)});
+    for (const TLevelInfo& level : kLevels) {
+        if (level.Level == clReference) continue;  // pinned to the bytes checked above
+        for (const Sample& s : samples) {
+            SCOPED_TRACE(s.name + " at " + level.TypedName);
+            const std::string archive = dir / (s.name + ".lzh");
+            WriteFile(archive, MakeLhaArchive(s.name, "-lh5-", Lh5CodeAt(level.Level, s.bytes), s.bytes));
+            for (const std::string tool : {"lhasa -pq ", "bsdtar -xOf "}) {
+                const std::string out = dir / (s.name + ".out");
+                ASSERT_EQ(std::system((tool + archive + " > " + out + " 2>/dev/null").c_str()), 0) << tool;
+                EXPECT_TRUE(ReadFile(out) == s.bytes) << tool;
+            }
+        }
+    }
+}

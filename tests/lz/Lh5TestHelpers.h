@@ -20,6 +20,21 @@ namespace brevix::test {
 // The coded form of `input`, with no header and no output limit.
 inline std::string Lh5Code(const std::string& input) { return RawCode(coLZH5, input); }
 
+// The same through `component`, at its compression level.
+inline std::string Lh5CodeWith(TBrevix& component, const std::string& input) {
+    vcl::TMemoryStream source, dest;
+    Fill(source, input);
+    int32_t sum = 0;
+    ProcessStreams(component, dest, source, INT32_MAX, 0, coLZH5, sum, cmCompress, false);
+    return Contents(dest);
+}
+
+inline std::string Lh5CodeAt(TCompressionLevel level, const std::string& input) {
+    TBrevix c;
+    c.SetCompressionLevel(level);
+    return Lh5CodeWith(c, input);
+}
+
 // Expands coded data to `size` bytes and checks them against `checksum` (raises
 // EBadChecksum, ELZHBadDecodeTable...).
 inline std::string Lh5Expand(const std::string& coded, int32_t size, uint32_t checksum) {
