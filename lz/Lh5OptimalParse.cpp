@@ -15,6 +15,7 @@ namespace {
 constexpr int kBlockBytes = static_cast<int>(kMaxBlockTokens);  // input bytes per block: never more tokens
 constexpr int kMaxChain = 1024;                                 // positions tried per search
 constexpr unsigned kSkipLength = LH5_MAXMATCH;                  // positions inside a match this long are not searched
+constexpr size_t kMaxMatchesPerPosition = 16;                   // bounds the block's match list
 constexpr int kPasses = 3;                                      // parses per block after the first greedy one
 constexpr uint32_t kUnseenPrice = 16;                           // bits assumed for a symbol the last parse did not use
 
@@ -101,7 +102,11 @@ private:
                     const unsigned length = MatchLength(q, p, limit);
                     if (length > best) {
                         best = length;
-                        state_.matches.push_back(Match(length, distance));
+                        // Past the cap the last entry gives way to the longer match, whose
+                        // distance then prices the lengths between them too.
+                        if (state_.matches.size() - state_.firstMatch.back() == kMaxMatchesPerPosition)
+                            state_.matches.back() = Match(length, distance);
+                        else state_.matches.push_back(Match(length, distance));
                         if (length == limit) break;
                     }
                 }

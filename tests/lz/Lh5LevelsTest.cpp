@@ -71,7 +71,8 @@ private:
         unsigned v = 0;
         for (int i = 0; i < n; ++i, ++pos_) {
             const size_t byte = pos_ / 8;
-            const unsigned bit = byte < coded_.size() ? (static_cast<unsigned char>(coded_[byte]) >> (7 - pos_ % 8)) & 1 : 0;
+            const unsigned bit =
+                byte < coded_.size() ? (static_cast<unsigned char>(coded_[byte]) >> (7 - pos_ % 8)) & 1 : 0;
             v = v << 1 | bit;
         }
         return v;
@@ -170,8 +171,7 @@ std::vector<Input> EdgeInputs() {
     v.push_back({"a longest match and one more", std::string(1 + 256 + 1, 'r')});
     v.push_back({"a long run", std::string(100000, 'r')});
     v.push_back({"random", RandomBytes(70000, 5)});
-    for (size_t n : {8191u, 8192u, 8193u, 8192u + 257u})
-        v.push_back({"prose around the window", Prose(n, 7)});
+    for (size_t n : {8191u, 8192u, 8193u, 8192u + 257u}) v.push_back({"prose around the window", Prose(n, 7)});
     // Copies from just inside and just outside the window.
     const std::string piece = RandomBytes(300, 9);
     for (size_t gap : {8191u - 300u, 8192u - 300u, 8193u - 300u})
@@ -227,8 +227,8 @@ TEST(Lh5Levels, SmallerAndLargerAsTheLevelsPromise) {
 // One component codes many values: what a run leaves in the engine's tables must not
 // change the next run's output, at any level, nor when levels alternate.
 TEST(Lh5Levels, OutputDoesNotDependOnEarlierRuns) {
-    const std::vector<std::string> values = {Prose(50000, 1), "", Program(3000, 4), std::string(9000, 'q'),
-                                             Prose(20000, 1), RandomBytes(500, 3)};
+    const std::vector<std::string> values = {
+        Prose(50000, 1), "", Program(3000, 4), std::string(9000, 'q'), Prose(20000, 1), RandomBytes(500, 3)};
     for (TCompressionLevel level : {clReference, clFastest, clFast, clNormal, clMax}) {
         SCOPED_TRACE(kLevels[level].TypedName);
         TBrevix shared;
