@@ -22,7 +22,7 @@ struct TSearch {
     bool Lazy;
 };
 
-constexpr TSearch kFast{8, 8, 64, 0, 2048, 32, false};
+constexpr TSearch kFast{8, 8, 64, 0, 2048, 64, false};
 constexpr TSearch kNormal{24, 16, 128, 64, 2048, LH5_MAXMATCH, true};
 
 struct TFound {
