@@ -2,7 +2,8 @@
 // they look is all that tells the levels apart.
 //   fastest  one position per hash of five bytes, taken greedily
 //   fast     chains of positions per hash of four bytes, a few tried, taken greedily
-//   normal   longer chains, and a match waits one byte for a longer one (lazy)
+//   normal   longer chains, and a match waits one byte for a longer one (lazy); the
+//            latest position per three bytes stands in when the chains find nothing
 #include <algorithm>
 
 #include "lz/Lh5HashTables.h"
@@ -20,10 +21,12 @@ struct TSearch {
     unsigned FarLength3;  // a three-byte match further back costs more than its literals
     unsigned MaxInsert;   // positions inside longer matches are left out of the chains
     bool Lazy;
+    bool FourBytes;   // chains by four bytes: shorter, but without three-byte matches
+    bool ThreeBytes;  // ... which a table of the latest position per three bytes adds back
 };
 
-constexpr TSearch kFast{8, 8, 64, 0, 2048, 64, false};
-constexpr TSearch kNormal{24, 16, 128, 64, 2048, LH5_MAXMATCH, true};
+constexpr TSearch kFast{8, 8, 64, 0, 2048, 64, false, true, false};
+constexpr TSearch kNormal{24, 16, 128, 64, 2048, LH5_MAXMATCH, true, true, true};
 
 struct TFound {
     unsigned Length = 0;
@@ -50,12 +53,19 @@ inline TFound Search(const Lh5HashTables& tables, const TSearch& s, const uint8_
         }
         candidate = tables.Previous(candidate);
     }
+    if (s.ThreeBytes && best < LH5_THRESHOLD) {
+        const uint32_t distance = at - tables.LastOfThree();
+        if (distance <= s.FarLength3) {
+            const unsigned n = MatchLength(p - distance, p, limit);
+            if (n >= LH5_THRESHOLD) found = {n, distance};
+        }
+    }
     return found;
 }
 
 // Fast and normal.
 void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
-    Lh5HashTables tables(state, HashBits(engine.InputLeft()), true);
+    Lh5HashTables tables(state, HashBits(engine.InputLeft()), s.FourBytes, s.ThreeBytes);
     Lh5Text text(engine, state.text.get());
     Lh5TokenBlock out(engine, state.Tokens());
     Lh5Text::TView v = text.View();

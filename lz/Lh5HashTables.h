@@ -25,9 +25,17 @@ class __attribute__((visibility("hidden"))) Lh5HashTables {
 public:
     // Clears the heads this run uses. The links need no clearing: a chain is followed
     // only from positions this run entered, and every link of such a position is set.
-    Lh5HashTables(Lh5HashState& state, int bits, bool fourBytes)
-        : head_(state.head.get()), chain_(state.chain.get()), bits_(bits), four_(fourBytes) {
+    // With `threeBytes` beside four-byte chains, the latest position of each three-byte
+    // hash is kept too, for the matches the chains leave out.
+    Lh5HashTables(Lh5HashState& state, int bits, bool fourBytes, bool threeBytes = false)
+        : head_(state.head.get()),
+          chain_(state.chain.get()),
+          head3_(threeBytes ? state.head3.get() : nullptr),
+          bits_(bits),
+          bits3_(std::min(bits, kThreeByteBits)),
+          four_(fourBytes) {
         std::fill_n(head_, size_t{1} << bits, 0u);
+        if (head3_ != nullptr) std::fill_n(head3_, size_t{1} << bits3_, 0u);
     }
     // Enters the position and returns the most recent one with the same hash.
     uint32_t Insert(const uint8_t* p, uint32_t absolute) {
@@ -35,8 +43,15 @@ public:
         const uint32_t last = slot;
         chain_[absolute & kChainMask] = last;
         slot = absolute;
+        if (head3_ != nullptr) {
+            uint32_t& slot3 = head3_[Hash3(p, bits3_)];
+            last3_ = slot3;
+            slot3 = absolute;
+        }
         return last;
     }
+    // The latest position before the last one entered with the same three-byte hash.
+    uint32_t LastOfThree() const { return last3_; }
     // The position entered before this one with the same hash. Valid while `absolute`
     // is within the window: a link is overwritten only a whole window later.
     uint32_t Previous(uint32_t absolute) const { return chain_[absolute & kChainMask]; }
@@ -44,7 +59,10 @@ public:
 private:
     uint32_t* head_;
     uint32_t* chain_;
+    uint32_t* head3_;
+    uint32_t last3_ = 0;
     int bits_;
+    int bits3_;
     bool four_;
 };
 

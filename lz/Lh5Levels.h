@@ -16,12 +16,14 @@ namespace brevix::lh5 {
 // Most bits of a hash table index, and fewest (small inputs clear small tables).
 constexpr int kMaxHashBits = 15;
 constexpr int kMinHashBits = 10;
+constexpr int kThreeByteBits = 14;
 
 // Hash tables, chain links, text and tokens of the hash parses.
 struct __attribute__((visibility("hidden"))) Lh5HashState : TCoderState {
     explicit Lh5HashState(unsigned blockTokens = kQuickBlockTokens) : blockTokens(blockTokens) {}
     std::unique_ptr<uint32_t[]> head{new uint32_t[size_t{1} << kMaxHashBits]};
-    std::unique_ptr<uint32_t[]> chain{new uint32_t[LH5_DICSIZ]};  // previous position of the same hash
+    std::unique_ptr<uint32_t[]> chain{new uint32_t[LH5_DICSIZ]};                   // previous position of the same hash
+    std::unique_ptr<uint32_t[]> head3{new uint32_t[size_t{1} << kThreeByteBits]};  // beside four-byte chains
     std::unique_ptr<uint8_t[]> text{new uint8_t[kTextAllocation]()};
     unsigned blockTokens;
     std::unique_ptr<uint32_t[]> tokens{new uint32_t[blockTokens]};
