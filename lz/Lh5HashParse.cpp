@@ -26,7 +26,7 @@ struct TSearch {
 };
 
 constexpr TSearch kFast{8, 8, 64, 0, 2048, 64, false, true, false};
-constexpr TSearch kNormal{24, 16, 128, 64, 2048, LH5_MAXMATCH, true, true, true};
+constexpr TSearch kNormal{24, 8, 64, 64, 2048, LH5_MAXMATCH, true, true, true};
 
 struct TFound {
     unsigned Length = 0;
@@ -73,7 +73,7 @@ void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
     // Enters the positions of [from, to) that can start a match.
     auto insertRange = [&](int from, int to) {
         to = std::min(to, v.End - 2);
-        for (int k = from; k < to; ++k) tables.Insert(v.Data + k, v.Absolute(k));
+        for (int k = from; k < to; ++k) tables.Insert(v.Data + k, v.Absolute(k), false);
     };
     // Brings in more text when i needs it; false at the end.
     auto more = [&]() {

@@ -13,8 +13,7 @@ namespace brevix::lh5 {
 
 constexpr unsigned kChainMask = LH5_DICSIZ - 1;
 
-inline uint32_t Hash3(const uint8_t* p, int bits) { return ((Read32(p) << 8) * 0x9E3779B1u) >> (32 - bits); }
-inline uint32_t Hash4(const uint8_t* p, int bits) { return (Read32(p) * 0x9E3779B1u) >> (32 - bits); }
+constexpr uint32_t kHashMultiplier = 0x9E3779B1u;
 inline uint32_t Hash5(const uint8_t* p, int bits) {
     uint64_t v;
     std::memcpy(&v, p, 8);
@@ -37,15 +36,17 @@ public:
         std::fill_n(head_, size_t{1} << bits, 0u);
         if (head3_ != nullptr) std::fill_n(head3_, size_t{1} << bits3_, 0u);
     }
-    // Enters the position and returns the most recent one with the same hash.
-    uint32_t Insert(const uint8_t* p, uint32_t absolute) {
-        uint32_t& slot = head_[four_ ? Hash4(p, bits_) : Hash3(p, bits_)];
+    // Enters the position and returns the most recent one with the same hash; LastOfThree
+    // is kept only for a position that will be searched.
+    uint32_t Insert(const uint8_t* p, uint32_t absolute, bool searched = true) {
+        const uint32_t word = Read32(p);
+        uint32_t& slot = head_[(four_ ? word : word << 8) * kHashMultiplier >> (32 - bits_)];
         const uint32_t last = slot;
         chain_[absolute & kChainMask] = last;
         slot = absolute;
         if (head3_ != nullptr) {
-            uint32_t& slot3 = head3_[Hash3(p, bits3_)];
-            last3_ = slot3;
+            uint32_t& slot3 = head3_[(word << 8) * kHashMultiplier >> (32 - bits3_)];
+            if (searched) last3_ = slot3;
             slot3 = absolute;
         }
         return last;
