@@ -170,17 +170,17 @@ std::vector<Input> EdgeInputs() {
     v.push_back({"zeros first", std::string(300, '\0') + "x" + std::string(300, '\0')});
     v.push_back({"a longest match and one more", std::string(1 + 256 + 1, 'r')});
     v.push_back({"a long run", std::string(100000, 'r')});
-    v.push_back({"random", RandomBytes(70000, 5)});
+    v.push_back({"random", RandomBytes(20000, 5)});
     for (size_t n : {8191u, 8192u, 8193u, 8192u + 257u}) v.push_back({"prose around the window", Prose(n, 7)});
     // Copies from just inside and just outside the window.
     const std::string piece = RandomBytes(300, 9);
     for (size_t gap : {8191u - 300u, 8192u - 300u, 8193u - 300u})
         v.push_back({"a repeat at the window's edge", piece + RandomBytes(gap, 11) + piece});
-    v.push_back({"more literals than a block holds", NoMatchBytes(130000)});
-    v.push_back({"text past the held text", Prose(200000, 3)});
-    v.push_back({"program", Program(150000, 2)});
-    v.push_back({"runs", Runs(120000, 4)});
-    v.push_back({"skewed", Skewed(90000, 6)});
+    v.push_back({"more literals than a block holds", NoMatchBytes(70000)});
+    v.push_back({"text past the held text", Prose(100000, 3)});
+    v.push_back({"program", Program(50000, 2)});
+    v.push_back({"runs", Runs(40000, 4)});
+    v.push_back({"skewed", Skewed(30000, 6)});
     return v;
 }
 

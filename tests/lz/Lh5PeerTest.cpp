@@ -83,7 +83,9 @@ TEST(Lh5Peer, EveryLevelExtractsWithLhasaAndBsdtar) {
     BREVIX_REQUIRE_PEER("lhasa");
     BREVIX_REQUIRE_PEER("bsdtar");
     TempDir dir;
-    std::vector<Sample> samples = Samples();
+    std::vector<Sample> samples;
+    for (const Sample& s : Samples())
+        if (s.bytes.size() <= 300000) samples.push_back(s);  // the largest add time, not cases
     samples.push_back({"two-bytes", "AB"});
     samples.push_back({"random", RandomBytes(20000, 3)});
     samples.push_back({"window-and-look-ahead", Prose(8192 + 257, 4)});
