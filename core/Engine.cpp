@@ -3,6 +3,7 @@
 #include "core/ByteSum.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -12,12 +13,20 @@ namespace brevix {
 
 namespace {
 
+std::atomic<TInterruptCheck> interruptCheck{nullptr};
+
+inline void CheckInterrupt() {
+    if (const TInterruptCheck check = interruptCheck.load(std::memory_order_relaxed)) check();
+}
+
 // The key bytes from the current key position on, repeated to fill sixteen bytes.
 void KeyPattern(const uint8_t keyBytes[4], int16_t keyIndex, uint8_t pattern[16]) {
     for (int i = 0; i < 16; ++i) pattern[i] = keyBytes[(keyIndex + i) & 3];
 }
 
 }  // namespace
+
+void SetInterruptCheck(TInterruptCheck check) { interruptCheck.store(check, std::memory_order_relaxed); }
 
 void TCodingEngine::ScrambleCopy(uint8_t* dst, const uint8_t* src, size_t n) {
     uint32_t before = 0, after = 0;
@@ -128,6 +137,7 @@ void TCodingEngine::RaiseUnableToCompress() { throw EUnableToCompress(); }
 bool TCodingEngine::RefillInput() {
     FEndOfInput = true;
     if (FInputRemaining <= 0) return false;
+    CheckInterrupt();
     if (FInputRemaining < FReadChunk) FReadChunk = FInputRemaining;
     const int64_t got = FSource->Read(FInBuffer.get(), FReadChunk);
     if (got <= 0) return false;
@@ -147,6 +157,7 @@ bool TCodingEngine::RefillInput() {
 }
 
 void TCodingEngine::FlushOutput() {
+    CheckInterrupt();
     vcl::YieldTimeSlice(FLastYield);
     FDest->WriteBuffer(FOutBuffer.get(), FOutPos - FOutBuffer.get());
     FOutPos = FOutBuffer.get();

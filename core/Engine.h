@@ -182,6 +182,13 @@ private:
     std::vector<std::pair<const void*, std::unique_ptr<TCoderState>>> FKeptStates;
 };
 
+// A host's way to stop a long coding run from outside it (a server whose client cancelled
+// the call): checked before each input block is read and each output block is written. It
+// throws to abandon the run; the exception leaves the coding call as a coder's error would,
+// with every buffer released. One for the whole process, none by default.
+using TInterruptCheck = void (*)();
+void SetInterruptCheck(TInterruptCheck check);
+
 class TBrevix;
 // The engine a component codes with. Not part of the installed interface: for the
 // library's own code and its tests.

@@ -174,3 +174,41 @@ TEST(Engine, WordStoreSumsTheSameAsByteByByte) {
                 << std::hex << word << " n=" << n;
     }
 }
+
+namespace {
+
+struct Interrupted {};
+int checksLeft = 0;
+void InterruptAfterSomeBlocks() {
+    if (--checksLeft < 0) throw Interrupted();
+}
+
+}  // namespace
+
+// A host's interrupt check stops a run in either direction of every method, wherever the
+// coder is, and the component codes normally again once the check is gone.
+TEST(Engine, InterruptCheckAbandonsTheRunAndLeavesTheComponentUsable) {
+    const std::string plain = Prose(200000, 7);
+    for (const TCodingMethod method : {coNone, coRLE, coLZH, coLZH5}) {
+        SCOPED_TRACE(static_cast<int>(method));
+        TBrevix c;
+        c.SetKey(0x1234);  // so that every method, storing too, runs through the engine both ways
+        vcl::TMemoryStream source, coded;
+        Fill(source, plain);
+        c.Compress(coded, source, method);
+        for (const bool compressing : {true, false}) {
+            vcl::TMemoryStream out;
+            source.SetPosition(0);
+            coded.SetPosition(0);
+            checksLeft = 3;
+            SetInterruptCheck(InterruptAfterSomeBlocks);
+            if (compressing) EXPECT_THROW(c.Compress(out, source, method), Interrupted);
+            else EXPECT_THROW(c.Expand(out, coded), Interrupted);
+            SetInterruptCheck(nullptr);
+        }
+        vcl::TMemoryStream again;
+        coded.SetPosition(0);
+        c.Expand(again, coded);
+        EXPECT_EQ(Contents(again), plain);
+    }
+}
