@@ -95,29 +95,27 @@ BxOutcome bx_expand(const char* stored, size_t size, int32_t key, int64_t limit,
         const std::string value(stored, size);
         if (const values::StoredForm form = values::DescribeStored(value); form.Coded && form.PlainSize > limit)
             return Outcome(BX_TOO_LARGE, "the value declares " + std::to_string(form.PlainSize) +
-                                             " bytes, more than brevix.max_value_size (" + std::to_string(limit) +
-                                             ")");
+                                             " bytes, more than brevix.max_value_size (" + std::to_string(limit) + ")");
         *plain = Hand(values::ExpandValue(value, key, limit));
         return Outcome(BX_OK);
     });
 }
 
-BxOutcome bx_compress(const char* plain, size_t size, const char* method, const char* level, int32_t key,
-                      int64_t limit, BxBytes** stored) {
+BxOutcome bx_compress(const char* plain, size_t size, const char* method, const char* level, int32_t key, int64_t limit,
+                      BxBytes** stored) {
     *stored = nullptr;
     return Guarded([&] {
         TCodingMethod coding = coNone;
         if (!values::MethodByName(method, coding))
-            return Outcome(BX_BAD_ARGUMENT, "unknown method \"" + Printable(method) + "\" (use " +
-                                                values::TypedMethodNames() + ")");
+            return Outcome(BX_BAD_ARGUMENT,
+                           "unknown method \"" + Printable(method) + "\" (use " + values::TypedMethodNames() + ")");
         TCompressionLevel chosen = TBrevix().CompressionLevel();
         if (level != nullptr && !values::LevelByName(level, chosen))
-            return Outcome(BX_BAD_ARGUMENT, "unknown level \"" + Printable(level) + "\" (use " +
-                                                values::TypedLevelNames() + ")");
+            return Outcome(BX_BAD_ARGUMENT,
+                           "unknown level \"" + Printable(level) + "\" (use " + values::TypedLevelNames() + ")");
         if (static_cast<int64_t>(size) > limit)
             return Outcome(BX_TOO_LARGE, "the value has " + std::to_string(size) +
-                                             " bytes, more than brevix.max_value_size (" + std::to_string(limit) +
-                                             ")");
+                                             " bytes, more than brevix.max_value_size (" + std::to_string(limit) + ")");
         *stored = Hand(values::CompressValue(std::string(plain, size), coding, key, chosen));
         return Outcome(BX_OK);
     });

@@ -16,13 +16,13 @@ extern "C" {
 
 typedef enum BxStatus {
     BX_OK = 0,
-    BX_DAMAGED,       /* the stored value is damaged or not one this layer can expand */
-    BX_TOO_LARGE,     /* a size over the caller's limit */
-    BX_KEY,           /* a key is needed, or the one given is wrong */
-    BX_BAD_ARGUMENT,  /* an unknown method or level name */
-    BX_INTERRUPTED,   /* the host's interrupt check stopped the coder */
+    BX_DAMAGED,      /* the stored value is damaged or not one this layer can expand */
+    BX_TOO_LARGE,    /* a size over the caller's limit */
+    BX_KEY,          /* a key is needed, or the one given is wrong */
+    BX_BAD_ARGUMENT, /* an unknown method or level name */
+    BX_INTERRUPTED,  /* the host's interrupt check stopped the coder */
     BX_NO_MEMORY,
-    BX_FAILED         /* anything else */
+    BX_FAILED /* anything else */
 } BxStatus;
 
 typedef struct BxOutcome {
@@ -38,8 +38,8 @@ void bx_bytes_free(BxBytes *bytes);
 
 /* What a stored value's header says, read without expanding it. */
 typedef struct BxInfo {
-    char method[16];      /* the method's typed name, or the identifier as stored */
-    int header;           /* begins with a stream header */
+    char method[16];       /* the method's typed name, or the identifier as stored */
+    int header;            /* begins with a stream header */
     int64_t original_size; /* the plain value's size (the stored size without a header) */
     int locked;
 } BxInfo;
@@ -54,8 +54,8 @@ BxOutcome bx_expand(const char *stored, size_t size, int32_t key, int64_t limit,
 
 /* What the component writes for the plain value with the named method and level (NULL:
    the component's own level); a plain value over `limit` bytes is refused. */
-BxOutcome bx_compress(const char *plain, size_t size, const char *method, const char *level, int32_t key,
-                      int64_t limit, BxBytes **stored);
+BxOutcome bx_compress(const char *plain, size_t size, const char *method, const char *level, int32_t key, int64_t limit,
+                      BxBytes **stored);
 
 void bx_info(const char *stored, size_t size, BxInfo *info);
 

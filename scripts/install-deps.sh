@@ -7,6 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   libsqlite3-dev sqlite3             # the embedded database; its shell loads the SQL functions in a test
   libpq-dev postgresql               # the shared-server back end; tests start a private server
+  postgresql-server-dev-15           # PGXS and server headers for the brevix extension (pgext/)
   lhasa jlha-utils libarchive-tools  # peers for the LZH and LH5 formats
   clang libclang-rt-14-dev           # libFuzzer and sanitizers for the fuzz targets
   clang-format                       # the layout check of the sources (scripts/format.sh)
