@@ -76,8 +76,8 @@ public:
 
     // The session's key, set as the documentation says: a bound parameter of set_config.
     void SetKey(int32_t key) {
-        const Reply r = Run("SELECT set_config('brevix.key', $1::text, false)",
-                            {key == 0 ? std::string() : std::to_string(key)});
+        const Reply r =
+            Run("SELECT set_config('brevix.key', $1::text, false)", {key == 0 ? std::string() : std::to_string(key)});
         ASSERT_EQ(r.State, "") << r.Error;
     }
 
@@ -99,10 +99,10 @@ public:
         }
         if (PQntuples(result) > 0)
             for (int c = 0; c < PQnfields(result); ++c)
-                reply.Row.push_back(PQgetisnull(result, 0, c) != 0
-                                        ? Value()
-                                        : Value(std::string(PQgetvalue(result, 0, c),
-                                                            static_cast<size_t>(PQgetlength(result, 0, c)))));
+                reply.Row.push_back(
+                    PQgetisnull(result, 0, c) != 0
+                        ? Value()
+                        : Value(std::string(PQgetvalue(result, 0, c), static_cast<size_t>(PQgetlength(result, 0, c)))));
         return reply;
     }
 
@@ -135,8 +135,7 @@ std::string PrepareDatabase(std::string& why) {
         why = base.Why();
         return std::string();
     }
-    const Reply made = underLock(base,
-                                 "SELECT 1 FROM pg_database WHERE datname = 'brevix_extension'");
+    const Reply made = underLock(base, "SELECT 1 FROM pg_database WHERE datname = 'brevix_extension'");
     if (made.Row.empty()) underLock(base, "CREATE DATABASE brevix_extension");
     const std::string conninfo = server + " dbname=brevix_extension";
     Session db(conninfo);
@@ -188,8 +187,12 @@ std::string Declaring(std::string stored, int32_t declared) {
 }  // namespace
 
 TEST_F(PgExtension, CompressWritesTheComponentsBytesForEveryMethodKeyAndLevel) {
-    const std::vector<std::string> plains = {std::string(), kTwentyBytes, kLookalike, Prose(3000, 1),
-                                             brevix::test::Runs(4000, 2), brevix::test::RandomBytes(300, 3)};
+    const std::vector<std::string> plains = {std::string(),
+                                             kTwentyBytes,
+                                             kLookalike,
+                                             Prose(3000, 1),
+                                             brevix::test::Runs(4000, 2),
+                                             brevix::test::RandomBytes(300, 3)};
     for (const int32_t key : {0, 1234, -77}) {
         db->SetKey(key);
         for (const std::string& plain : plains)
@@ -198,7 +201,8 @@ TEST_F(PgExtension, CompressWritesTheComponentsBytesForEveryMethodKeyAndLevel) {
                 // Without a level, the component's own.
                 const Reply byDefault = db->Run("SELECT brevix_compress($1::bytea, $2::text)", {plain, name});
                 ASSERT_EQ(byDefault.State, "") << byDefault.Error;
-                EXPECT_TRUE(*byDefault.Row[0] == values::CompressValue(plain, method, key, TBrevix().CompressionLevel()))
+                EXPECT_TRUE(*byDefault.Row[0] ==
+                            values::CompressValue(plain, method, key, TBrevix().CompressionLevel()))
                     << name << " key " << key << " plain of " << plain.size() << " bytes";
                 for (const TLevelInfo& level : kLevels) {
                     SCOPED_TRACE(name + " " + level.TypedName + " key " + std::to_string(key) + " plain of " +
@@ -223,19 +227,23 @@ TEST_F(PgExtension, CompressWritesWhatTheToolWrites) {
     const brevix::test::TempDir dir;
     const std::string plain = Prose(20000, 4);
     brevix::test::WriteFile(dir / "plain", plain);
-    for (const int32_t key : {0, 0x1F2E3D4C})
-        for (const TCodingMethod method : NamedMethods()) {
-            const std::string name = kMethods[method].TypedName;
-            SCOPED_TRACE(name + " key " + std::to_string(key));
-            const std::string env = key == 0 ? "env -u BREVIX_KEY" : "env BREVIX_KEY=" + std::to_string(key);
-            const std::string command = env + " '" BREVIX_TOOL "' compress -q -f -m " + name + " '" +
-                                        (dir / "plain").string() + "' -o '" + (dir / "stored").string() + "'";
-            ASSERT_EQ(std::system(command.c_str()), 0) << command;
-            db->SetKey(key);
-            const Reply r = db->Run("SELECT brevix_compress($1::bytea, $2::text)", {plain, name});
-            ASSERT_EQ(r.State, "") << r.Error;
-            EXPECT_TRUE(*r.Row[0] == brevix::test::ReadFile(dir / "stored"));
-        }
+    for (const int32_t key : {0, 0x1F2E3D4C}) {
+        db->SetKey(key);
+        for (const TCodingMethod method : NamedMethods())
+            for (const TLevelInfo& level : kLevels) {
+                const std::string name = kMethods[method].TypedName;
+                SCOPED_TRACE(name + " " + level.TypedName + " key " + std::to_string(key));
+                const std::string env = key == 0 ? "env -u BREVIX_KEY" : "env BREVIX_KEY=" + std::to_string(key);
+                const std::string command = env + " '" BREVIX_TOOL "' compress -q -f -m " + name + " --level " +
+                                            level.TypedName + " '" + (dir / "plain").string() + "' -o '" +
+                                            (dir / "stored").string() + "'";
+                ASSERT_EQ(std::system(command.c_str()), 0) << command;
+                const Reply r = db->Run("SELECT brevix_compress($1::bytea, $2::text, $3::text)",
+                                        {plain, name, std::string(level.TypedName)});
+                ASSERT_EQ(r.State, "") << r.Error;
+                EXPECT_TRUE(*r.Row[0] == brevix::test::ReadFile(dir / "stored"));
+            }
+    }
 }
 
 TEST_F(PgExtension, NullEmptyShortAndLookalikeValues) {
@@ -248,9 +256,9 @@ TEST_F(PgExtension, NullEmptyShortAndLookalikeValues) {
 
     // Values without a header come back as they are, whatever the method asked for.
     for (const std::string& plain : {std::string(), kTwentyBytes}) {
-        const Reply r = db->Run(
-            "SELECT brevix_compress($1::bytea, 'lh5'), brevix_expand($1::bytea), brevix_expand_text($1::bytea)",
-            {plain});
+        const Reply r =
+            db->Run("SELECT brevix_compress($1::bytea, 'lh5'), brevix_expand($1::bytea), brevix_expand_text($1::bytea)",
+                    {plain});
         ASSERT_EQ(r.State, "") << r.Error;
         for (const Value& v : r.Row) EXPECT_EQ(*v, plain);
     }
@@ -277,8 +285,7 @@ TEST_F(PgExtension, InfoReadsTheHeaderWithoutExpanding) {
     const std::vector<Case> cases = {
         {"plain", kTwentyBytes, {"none", "false", "20", "20", "false"}},
         {"lh5", lh5, {"lh5", "true", "3000", std::to_string(lh5.size()), "false"}},
-        {"locked rle", values::CompressValue(std::string(500, 'r'), coRLE, 7),
-         {"rle", "true", "500", "", "true"}},
+        {"locked rle", values::CompressValue(std::string(500, 'r'), coRLE, 7), {"rle", "true", "500", "", "true"}},
         {"stored with a key", values::CompressValue(kTwentyBytes, coLZH, 7), {"none", "true", "20", "41", "true"}},
         {"unknown method", kLookalike, {"XYZ", "true", "40", "48", "false"}},
         {"bomb", Declaring(lh5, 2000000000), {"lh5", "true", "2000000000", std::to_string(lh5.size()), "false"}},
@@ -319,7 +326,17 @@ TEST_F(PgExtension, RefusesDamagedLockedOversizedValuesAndUnknownNames) {
         {"damaged", expand, {damaged}, 0, "1GB", "XX001", ""},
         {"truncated", expand, {lh5.substr(0, lh5.size() / 2)}, 0, "1GB", "XX001", ""},
         {"header only", expand, {lh5.substr(0, 21)}, 0, "1GB", "XX001", ""},
-        {"archive header", expand, {[&] { std::string s = lh5; s[12] = 1; return s; }()}, 0, "1GB", "XX001", ""},
+        {"archive header",
+         expand,
+         {[&] {
+             std::string s = lh5;
+             s[12] = 1;
+             return s;
+         }()},
+         0,
+         "1GB",
+         "XX001",
+         ""},
         {"no key", expand, {locked}, 0, "1GB", "28000", "locked"},
         {"wrong key", expand, {locked}, 1234, "1GB", "28000", "locked"},
         {"bomb header", expand, {Declaring(lh5, 2000000000)}, 0, "1GB", "54000", "declares 2000000000"},
@@ -328,8 +345,7 @@ TEST_F(PgExtension, RefusesDamagedLockedOversizedValuesAndUnknownNames) {
         {"compressing over the limit", "SELECT brevix_compress($1::bytea, 'lh5')", {prose}, 0, "1kB", "54000", ""},
         {"unknown method", "SELECT brevix_compress($1::bytea, 'zip')", {prose}, 0, "1GB", "22023", "\"zip\""},
         {"application's method", "SELECT brevix_compress($1::bytea, 'cus')", {prose}, 0, "1GB", "22023", ""},
-        {"unknown level", "SELECT brevix_compress($1::bytea, 'lh5', 'turbo')", {prose}, 0, "1GB", "22023",
-         "\"turbo\""},
+        {"unknown level", "SELECT brevix_compress($1::bytea, 'lh5', 'turbo')", {prose}, 0, "1GB", "22023", "\"turbo\""},
         {"unknown code page", "SELECT brevix_expand_text($1::bytea, 1251)", {prose}, 0, "1GB", "22023", "1251"},
     };
     for (const Case& c : cases) {
@@ -355,14 +371,14 @@ TEST_F(PgExtension, ExpandTextDecodesTheCodePageOrRefuses) {
         {"caf\xE9 \x80", 1252, "caf\xC3\xA9 \xE2\x82\xAC", ""},
         {values::CompressValue(Prose(2000, 7) + "\xE9", coLZH5, 0), 1252, Prose(2000, 7) + "\xC3\xA9", ""},
         {"caf\xC3\xA9", 65001, "caf\xC3\xA9", ""},
-        {"\x81", 1252, "", "22P05"},            // no character in the code page
-        {"caf\xE9", 65001, "", "22021"},        // not UTF-8
+        {"\x81", 1252, "", "22P05"},                  // no character in the code page
+        {"caf\xE9", 65001, "", "22021"},              // not UTF-8
         {std::string("a\0b", 3), 1252, "", "22021"},  // text holds no NUL
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text + " " + std::to_string(c.CodePage));
-        const Reply r = db->Run("SELECT brevix_expand_text($1::bytea, $2::text::integer)",
-                                {c.Stored, std::to_string(c.CodePage)});
+        const Reply r =
+            db->Run("SELECT brevix_expand_text($1::bytea, $2::text::integer)", {c.Stored, std::to_string(c.CodePage)});
         EXPECT_EQ(r.State, c.State) << r.Error;
         if (c.State.empty()) {
             EXPECT_EQ(*r.Row[0], c.Text);
@@ -379,7 +395,7 @@ TEST_F(PgExtension, TheKeyStaysInTheSessionAndOutOfEveryMessage) {
     std::vector<Reply> replies;
     db->SetKey(key);
     for (const char* sql : {"SHOW brevix.key", "SELECT current_setting('brevix.key')",
-                                  "SELECT set_config('brevix.key', '918273645', false)"}) {
+                            "SELECT set_config('brevix.key', '918273645', false)"}) {
         const Reply r = db->Run(sql);
         ASSERT_EQ(r.State, "") << r.Error;
         EXPECT_EQ(*r.Row[0], "(set)") << sql;
@@ -396,8 +412,8 @@ TEST_F(PgExtension, TheKeyStaysInTheSessionAndOutOfEveryMessage) {
         replies.push_back(db->Run(sql));
         EXPECT_EQ(replies.back().State, "42501") << sql << ": " << replies.back().Error;
     }
-    EXPECT_TRUE(db->Run("SELECT 1 FROM pg_db_role_setting WHERE array_to_string(setconfig, ',') LIKE '%brevix%'")
-                    .Row.empty());
+    EXPECT_TRUE(
+        db->Run("SELECT 1 FROM pg_db_role_setting WHERE array_to_string(setconfig, ',') LIKE '%brevix%'").Row.empty());
 
     // Failures of calls with the key set, and a mistyped key.
     const std::string other = values::CompressValue(Prose(500, 8), coLZH5, 1111);
@@ -459,12 +475,12 @@ TEST_F(PgExtension, WorksInParallelWorkers) {
                       "FROM generate_series(1, 3000) i")
                   .State,
               "");
-    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"parallel_setup_cost", "0"},
-             {"parallel_tuple_cost", "0"},
-             {"min_parallel_table_scan_size", "0"},
-             {"max_parallel_workers_per_gather", "2"},
-             {"force_parallel_mode", "on"}})
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::string>>{{"parallel_setup_cost", "0"},
+                                                          {"parallel_tuple_cost", "0"},
+                                                          {"min_parallel_table_scan_size", "0"},
+                                                          {"max_parallel_workers_per_gather", "2"},
+                                                          {"force_parallel_mode", "on"}})
         db->Set(name, value);
     const std::string query = "SELECT count(*)::text FROM " + table +
                               " WHERE brevix_expand_text(v, 65001) = repeat(md5(i::text), 20) AND "
