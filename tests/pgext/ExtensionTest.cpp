@@ -2,6 +2,7 @@
 // errors and their SQLSTATEs, the key setting, cancellation and parallel plans.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,6 +85,14 @@ public:
     void Set(const std::string& name, const std::string& value) {
         const Reply r = Run("SELECT set_config($1::text, $2::text, false)", {name, value});
         ASSERT_EQ(r.State, "") << r.Error;
+    }
+
+    // Several statements in one text, without parameters.
+    Reply Script(const std::string& sql) {
+        PGresult* result = PQexec(FConn, sql.c_str());
+        Reply reply = Read(result);
+        PQclear(result);
+        return reply;
     }
 
     static Reply Read(PGresult* result) {
@@ -494,5 +503,159 @@ TEST_F(PgExtension, WorksInParallelWorkers) {
     const Reply r = db->Run(query);
     ASSERT_EQ(r.State, "") << r.Error;
     EXPECT_EQ(*r.Row[0], "3000");
+    db->Run("DROP TABLE " + table);
+}
+
+namespace {
+
+struct ToolRun {
+    int Status = -1;
+    std::string Output;  // standard output and error
+};
+
+ToolRun RunTool(const std::string& arguments, int32_t key = 0) {
+    const std::string env = key == 0 ? "env -u BREVIX_KEY" : "env BREVIX_KEY=" + std::to_string(key);
+    ToolRun run;
+    FILE* pipe = popen((env + " '" BREVIX_TOOL "' " + arguments + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.Output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+}  // namespace
+
+// brevix db on a database with the extension: the server rewrites the column itself, with
+// the bytes and the counts the tool's own rewrite gives; without the extension, or with
+// another version of it, or with a key, the tool rewrites it and says why when it matters.
+TEST_F(PgExtension, DbRewritesOnTheServerWithTheToolsBytes) {
+    const std::string table = "rewrite_" + std::to_string(getpid());
+    std::vector<std::string> plains;
+    for (int i = 0; i < 40; ++i) plains.push_back(Prose(static_cast<size_t>(100 + 97 * i), 20 + i));
+    plains.push_back(kTwentyBytes);
+    plains.push_back(brevix::test::RandomBytes(400, 5));  // left plain: nothing shrinks it
+    const auto load = [&] {
+        ASSERT_EQ(db->Script("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table +
+                             " (id integer PRIMARY KEY, body bytea); INSERT INTO " + table + " VALUES (0, NULL)")
+                      .State,
+                  "");
+        for (size_t i = 0; i < plains.size(); ++i)
+            ASSERT_EQ(db->Run("INSERT INTO " + table + " VALUES ($1::text::integer, $2::bytea)",
+                              {std::to_string(i + 1), plains[i]})
+                          .State,
+                      "");
+    };
+    const auto column = [&] {
+        std::vector<std::string> values;
+        PGresult* r =
+            PQexecParams(db->Conn(), ("SELECT body FROM " + table + " WHERE body IS NOT NULL ORDER BY id").c_str(), 0,
+                         nullptr, nullptr, nullptr, nullptr, 1);
+        for (int i = 0; i < PQntuples(r); ++i)
+            values.emplace_back(PQgetvalue(r, i, 0), static_cast<size_t>(PQgetlength(r, i, 0)));
+        PQclear(r);
+        return values;
+    };
+    const std::string target = Quoted(FConnInfo) + " " + table + " body";
+    struct Case {
+        std::string Name;
+        int32_t Key;
+        std::string Version;  // the installed extension's, as the catalog says
+        std::string Notice;   // part of what the tool says about its path; empty: nothing
+    };
+    const std::vector<Case> cases = {
+        {"on the server", 0, BREVIX_VERSION, ""},
+        {"with a key", 0x2468, BREVIX_VERSION, ""},
+        {"another version", 0, "0.0.1", "version 0.0.1, not " BREVIX_VERSION},
+    };
+    // What the tool reports, from the component's own results: values the method does not
+    // shrink are left plain (without a key) or stored under a NON header (with one).
+    const auto summaries = [&](int32_t key, TCompressionLevel level) {
+        int compressed = 0, keptPlain = 0, expandedSame = 0;
+        for (const std::string& plain : plains) {
+            const std::string stored = values::CompressValue(plain, coLZH, key, level);
+            const values::StoredForm form = values::DescribeStored(stored);
+            ++(!form.Coded || form.Method == "NON" ? keptPlain : compressed);
+            if (stored == plain) ++expandedSame;
+        }
+        const int n = static_cast<int>(plains.size());
+        return std::make_pair(
+            std::to_string(compressed) + " value(s) compressed, 0 already so, " + std::to_string(keptPlain) +
+                " left plain",
+            std::to_string(n - expandedSame) + " value(s) expanded, " + std::to_string(expandedSame) + " already so");
+    };
+    // The catalog's version is changed for a while: no other test's rewrite may run then.
+    db->Run("SELECT pg_advisory_lock(41)");
+    for (const Case& c : cases)
+        for (const TLevelInfo& level : {kLevels[clReference]}) {
+            SCOPED_TRACE(c.Name + " " + level.TypedName);
+            load();
+            ASSERT_EQ(
+                db->Run("UPDATE pg_extension SET extversion = $1::text WHERE extname = 'brevix'", {c.Version}).State,
+                "");
+            const ToolRun compressed = RunTool("db compress -m lzh " + target, c.Key);
+            db->Run("UPDATE pg_extension SET extversion = $1::text WHERE extname = 'brevix'", {BREVIX_VERSION});
+            ASSERT_EQ(compressed.Status, 0) << compressed.Output;
+            const auto [compressSummary, expandSummary] = summaries(c.Key, level.Level);
+            EXPECT_NE(compressed.Output.find(compressSummary), std::string::npos) << compressed.Output;
+            if (c.Notice.empty()) {
+                EXPECT_EQ(compressed.Output.find("through the tool"), std::string::npos) << compressed.Output;
+            } else {
+                EXPECT_NE(compressed.Output.find(c.Notice), std::string::npos) << compressed.Output;
+            }
+            const std::vector<std::string> stored = column();
+            ASSERT_EQ(stored.size(), plains.size());
+            for (size_t i = 0; i < plains.size(); ++i)
+                EXPECT_TRUE(stored[i] == values::CompressValue(plains[i], coLZH, c.Key, level.Level))
+                    << "row " << i + 1;
+
+            const ToolRun expanded = RunTool("db expand " + target, c.Key);
+            ASSERT_EQ(expanded.Status, 0) << expanded.Output;
+            EXPECT_NE(expanded.Output.find(expandSummary), std::string::npos) << expanded.Output;
+            EXPECT_EQ(column(), plains);
+        }
+    db->Run("DROP TABLE " + table);
+}
+
+// A value the server cannot read, or a plain value that would not read back, ends the
+// server's rewrite with the column as it was.
+TEST_F(PgExtension, DbRewriteOnTheServerChangesNothingOnFailure) {
+    const std::string table = "failing_" + std::to_string(getpid());
+    const std::string stored = values::CompressValue(Prose(3000, 30), coLZH5, 0);
+    std::string damaged = stored;
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 0x21);
+    const std::string lookalike = values::CompressValue(kLookalike + std::string(300, 'q'), coLZH5, 0);
+    ASSERT_TRUE(values::DescribeStored(lookalike).Method == "LH5");
+    db->Run("SELECT pg_advisory_lock(41)");
+    struct Case {
+        std::string Command;
+        std::string Bad;
+        std::string Says;
+    };
+    const std::vector<Case> cases = {
+        {"db compress -m lh5", damaged, "brevix_expand"},
+        {"db expand", damaged, "brevix_expand"},
+        {"db expand", lookalike, "row 2: the plain value begins like compressed data"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Command + " " + c.Says);
+        ASSERT_EQ(db->Script("DROP TABLE IF EXISTS " + table + "; CREATE TABLE " + table +
+                             " (id integer PRIMARY KEY, body bytea)")
+                      .State,
+                  "");
+        db->Run("INSERT INTO " + table + " VALUES (1, $1::bytea), (2, $2::bytea), (3, $1::bytea)", {stored, c.Bad});
+        const ToolRun run = RunTool(c.Command + " " + Quoted(FConnInfo) + " " + table + " body");
+        EXPECT_EQ(run.Status, 1) << run.Output;
+        EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find("nothing was changed"), std::string::npos) << run.Output;
+        const Reply same = db->Run("SELECT count(*)::text FROM " + table +
+                                       " WHERE (id <> 2 AND body = $1::bytea) OR (id = 2 AND body = $2::bytea)",
+                                   {stored, c.Bad});
+        EXPECT_EQ(*same.Row[0], "3");
+    }
     db->Run("DROP TABLE " + table);
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "Commands.h"
+#include "DbServerRewrite.h"
 #include "DbStore.h"
 #include "Files.h"
 #include "InOrderWork.h"
@@ -106,12 +107,18 @@ bool InMethodAsked(const std::string& stored, TCodingMethod method, int32_t key)
     return form.Coded && form.Method == MethodIDs[method] && form.Locked == (key != 0);
 }
 
-// How a rewrite left the values it went through.
-struct RewriteCounts {
-    int64_t Changed = 0;    // rewritten into the form asked for
-    int64_t Already = 0;    // already in that form
-    int64_t KeptPlain = 0;  // plain, because the method asked for does not shrink them
-};
+RewriteCounts RewriteColumnOnServer(DbStore& store, const Options& options) {
+    const std::string& table = options.Operands[1];
+    const std::string& column = options.Operands[2];
+    try {
+        return RewriteOnServer(
+            store, table, column,
+            options.Which == Command::DbCompress ? ServerRewriteKind::Compress : ServerRewriteKind::Expand,
+            options.Method, options.Level, options.Recompress, options.MaxSize);
+    } catch (const vcl::Exception& e) {
+        throw vcl::Exception(Printable(table) + "." + Printable(column) + ": " + e.Message() + "; nothing was changed");
+    }
+}
 
 // The rewrite's loop on several threads: rows are read (and locked) in order here, their
 // values recoded on up to `jobs` threads, and each written, counted and reported when
@@ -202,7 +209,12 @@ int Rewrite(const Options& options, int32_t key, const char* verb, int jobs, Rec
         RewriteCounts counts;
         store->Begin();
         try {
-            const std::vector<std::string> rows = store->RowKeys(table);
+            // A server with the extension rewrites the column itself, in this transaction.
+            std::string why;
+            const bool onServer = ServerCanRewrite(*store, table, key, why);
+            if (!why.empty()) Notice(why);
+            if (onServer) counts = RewriteColumnOnServer(*store, options);
+            const std::vector<std::string> rows = onServer ? std::vector<std::string>() : store->RowKeys(table);
             bar.SetTotal(static_cast<int64_t>(rows.size()));
             if (jobs > 1) {
                 RecodeRowsInParallel(*store, options, component, bar, rows, jobs, recode, count, counts);

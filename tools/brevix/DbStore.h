@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,23 @@ public:
     // What tells this database from any other, however it was named: equal for two stores
     // open on the same file or the same database of the same server.
     virtual std::string DatabaseIdentity() = 0;
+
+    // The brevix extension of a server that could run rewrites itself: Available on
+    // PostgreSQL, with the installed extension's version (empty when it has none) and the
+    // schema that holds its functions, quoted. Never Available on an SQLite file.
+    struct Extension {
+        bool Available = false;
+        std::string Version;
+        std::string Schema;
+    };
+    virtual Extension BrevixExtension() { return {}; }
+    // Runs one statement (text parameters) in the current transaction; its first row as
+    // text, NULL as empty. Only where BrevixExtension is Available.
+    virtual std::vector<std::string> ServerRow(const std::string& sql, const std::vector<std::string>& params) {
+        (void)sql;
+        (void)params;
+        throw std::logic_error("this database runs no statements of the tool's");
+    }
 
     virtual void Begin() = 0;
     virtual void Commit() = 0;

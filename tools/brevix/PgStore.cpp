@@ -245,6 +245,31 @@ public:
         }
     }
 
+    Extension BrevixExtension() override {
+        Extension extension;
+        extension.Available = true;
+        const TPgResult r = FConnection.Exec(
+            "SELECT extversion, quote_ident(n.nspname) FROM pg_extension e JOIN pg_namespace n ON n.oid = "
+            "e.extnamespace WHERE e.extname = 'brevix'",
+            {}, "Cannot read the installed extensions");
+        if (r.Rows() == 1) {
+            extension.Version = r.Text(0, 0);
+            extension.Schema = r.Text(0, 1);
+        }
+        return extension;
+    }
+
+    std::vector<std::string> ServerRow(const std::string& sql, const std::vector<std::string>& params) override {
+        std::vector<TPgValue> values;
+        for (const std::string& p : params) values.push_back(TPgValue::Text(p));
+        const TPgResult r = FConnection.Exec(sql, values, "The server's rewrite failed");
+        std::vector<std::string> row;
+        if (r.Rows() > 0)
+            for (int column = 0; column < r.Columns(); ++column)
+                row.push_back(r.IsNull(0, column) ? std::string() : r.Text(0, column));
+        return row;
+    }
+
     void Begin() override { FConnection.StartTransaction(); }
     void Commit() override { FConnection.Commit(); }
     void Rollback() override {
