@@ -572,52 +572,64 @@ TEST_F(PgExtension, DbRewritesOnTheServerWithTheToolsBytes) {
         {"with a key", 0x2468, BREVIX_VERSION, ""},
         {"another version", 0, "0.0.1", "version 0.0.1, not " BREVIX_VERSION},
     };
-    // What the tool reports, from the component's own results: values the method does not
-    // shrink are left plain (without a key) or stored under a NON header (with one).
-    const auto summaries = [&](int32_t key, TCompressionLevel level) {
-        int compressed = 0, keptPlain = 0, expandedSame = 0;
-        for (const std::string& plain : plains) {
-            const std::string stored = values::CompressValue(plain, coLZH, key, level);
-            const values::StoredForm form = values::DescribeStored(stored);
-            ++(!form.Coded || form.Method == "NON" ? keptPlain : compressed);
-            if (stored == plain) ++expandedSame;
+    // A run of the tool and what it must leave, from the component's own results and the
+    // rewrite's rules: values already in the method stay unless recompressed; values the
+    // method does not shrink are left plain (or stored under a NON header with a key).
+    struct Step {
+        std::string Arguments;
+        bool Expand;
+        TCompressionLevel Level;
+        bool Recompress;
+    };
+    const std::vector<Step> steps = {
+        {"db compress -m lzh --level reference", false, clReference, false},
+        {"db compress -m lzh --level max", false, clMax, false},
+        {"db compress -m lzh --level max --recompress", false, clMax, true},
+        {"db expand", true, clReference, false},
+    };
+    const auto apply = [](std::vector<std::string>& current, const Step& step, int32_t key) {
+        int64_t changed = 0, already = 0, kept = 0;
+        for (std::string& value : current) {
+            const std::string plain = values::ExpandValue(value, key);
+            const values::StoredForm form = values::DescribeStored(value);
+            const bool inMethod = form.Coded && form.Method == "LZH" && form.Locked == (key != 0);
+            const std::string after = step.Expand ? plain
+                                      : !step.Recompress && inMethod
+                                          ? value
+                                          : values::CompressValue(plain, coLZH, key, step.Level);
+            const values::StoredForm made = values::DescribeStored(after);
+            if (!step.Expand && (!made.Coded || made.Method == "NON")) ++kept;
+            else ++(after == value ? already : changed);
+            value = after;
         }
-        const int n = static_cast<int>(plains.size());
-        return std::make_pair(
-            std::to_string(compressed) + " value(s) compressed, 0 already so, " + std::to_string(keptPlain) +
-                " left plain",
-            std::to_string(n - expandedSame) + " value(s) expanded, " + std::to_string(expandedSame) + " already so");
+        return std::to_string(changed) + " value(s) " + (step.Expand ? "expanded" : "compressed") + ", " +
+               std::to_string(already) + " already so" + (kept > 0 ? ", " + std::to_string(kept) + " left plain" : "");
     };
     // The catalog's version is changed for a while: no other test's rewrite may run then.
     db->Run("SELECT pg_advisory_lock(41)");
-    for (const Case& c : cases)
-        for (const TLevelInfo& level : {kLevels[clReference]}) {
-            SCOPED_TRACE(c.Name + " " + level.TypedName);
-            load();
+    for (const Case& c : cases) {
+        load();
+        std::vector<std::string> expected = plains;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(c.Name + ": " + step.Arguments);
             ASSERT_EQ(
                 db->Run("UPDATE pg_extension SET extversion = $1::text WHERE extname = 'brevix'", {c.Version}).State,
                 "");
-            const ToolRun compressed = RunTool("db compress -m lzh " + target, c.Key);
+            const ToolRun run = RunTool(step.Arguments + " " + target, c.Key);
             db->Run("UPDATE pg_extension SET extversion = $1::text WHERE extname = 'brevix'", {BREVIX_VERSION});
-            ASSERT_EQ(compressed.Status, 0) << compressed.Output;
-            const auto [compressSummary, expandSummary] = summaries(c.Key, level.Level);
-            EXPECT_NE(compressed.Output.find(compressSummary), std::string::npos) << compressed.Output;
+            ASSERT_EQ(run.Status, 0) << run.Output;
+            const std::string summary = apply(expected, step, c.Key);
+            EXPECT_NE(run.Output.find(summary), std::string::npos) << summary << "\n" << run.Output;
             if (c.Notice.empty()) {
-                EXPECT_EQ(compressed.Output.find("through the tool"), std::string::npos) << compressed.Output;
+                EXPECT_EQ(run.Output.find("through the tool"), std::string::npos) << run.Output;
             } else {
-                EXPECT_NE(compressed.Output.find(c.Notice), std::string::npos) << compressed.Output;
+                EXPECT_NE(run.Output.find(c.Notice), std::string::npos) << run.Output;
             }
             const std::vector<std::string> stored = column();
-            ASSERT_EQ(stored.size(), plains.size());
-            for (size_t i = 0; i < plains.size(); ++i)
-                EXPECT_TRUE(stored[i] == values::CompressValue(plains[i], coLZH, c.Key, level.Level))
-                    << "row " << i + 1;
-
-            const ToolRun expanded = RunTool("db expand " + target, c.Key);
-            ASSERT_EQ(expanded.Status, 0) << expanded.Output;
-            EXPECT_NE(expanded.Output.find(expandSummary), std::string::npos) << expanded.Output;
-            EXPECT_EQ(column(), plains);
+            ASSERT_EQ(stored.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(stored[i] == expected[i]) << "row " << i + 1;
         }
+    }
     db->Run("DROP TABLE " + table);
 }
 
