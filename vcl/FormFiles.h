@@ -43,7 +43,9 @@ private:
 // Reads a form file into an existing root. Each component is created through the class
 // registry, owned by the root, with csLoading set from its creation until its Loaded;
 // references are resolved once the whole file is read (forward references work), events
-// are bound to handlers registered with the root (RegisterHandler), and then every
+// are bound to handlers registered with the root (RegisterHandler; a root in design
+// state binds none and only keeps the handler names, which a writer stores again for
+// its components in design state), and then every
 // component read, the root first, gets Loaded once in reading order.
 //
 // A file that cannot be read raises EReadError (or EClassNotFound for an unknown class)

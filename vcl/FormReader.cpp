@@ -332,13 +332,17 @@ private:
     void Apply(TComponent& component, TPersistent& obj, const TPropInfo& p, const std::string& path,
                const TFormValue& v) {
         switch (p.Kind) {
-            case pkInteger:
-                if (v.Kind != vkInteger) Invalid(v, path, "an integer");
-                if (v.Integer < p.MinValue || v.Integer > p.MaxValue)
+            case pkInteger: {
+                int64_t value = v.Integer;
+                // A colour or a cursor may be written by its name.
+                const bool named = v.Kind == vkIdentifier && p.ValueOfName(v.Text, value);
+                if (!named && v.Kind != vkInteger) Invalid(v, path, "an integer");
+                if (value < p.MinValue || value > p.MaxValue)
                     Invalid(v, path,
                             "an integer from " + std::to_string(p.MinValue) + " to " + std::to_string(p.MaxValue));
-                Guarded(v.Line, [&] { p.SetOrdinal(obj, v.Integer); });
+                Guarded(v.Line, [&] { p.SetOrdinal(obj, value); });
                 return;
+            }
             case pkBoolean: {
                 if (v.Kind != vkIdentifier || (CompareText(v.Text, "True") != 0 && CompareText(v.Text, "False") != 0))
                     Invalid(v, path, "True or False");
@@ -406,6 +410,12 @@ private:
 
     void BindHandler(TComponent& component, TPersistent& obj, const TPropInfo& p, const std::string& path,
                      const std::string& handlerName, int line) {
+        // A form in design state runs none of its code: the name is kept for the writer
+        // and nothing is bound, so a designer reads forms whose handlers it does not have.
+        if (FRoot.HasState(csDesigning)) {
+            component.SetEventHandlerName(path, handlerName);
+            return;
+        }
         const std::any* handler = FRoot.FindHandler(handlerName);
         if (handler == nullptr)
             TFormLexer::ErrorAt(line, "no handler named " + handlerName.substr(0, 64) + " for " + path);

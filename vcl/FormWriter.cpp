@@ -68,8 +68,10 @@ private:
     void WriteProperties(TComponent& component, TPersistent& obj, const std::string& prefix, int depth,
                          int objectDepth) {
         for (const TPropInfo* p : obj.ClassInfo().AllProperties()) {
-            if (!p->IsStored(obj)) continue;
             const std::string name = prefix + p->Name;
+            // A component in design state has the names of its handlers and no code for them.
+            const bool named = p->Kind == pkEvent && component.HasState(csDesigning);
+            if (named ? component.EventHandlerName(name).empty() : !p->IsStored(obj)) continue;
             if (p->Kind == pkObject) {
                 if (objectDepth < kMaxObjectDepth)
                     WriteProperties(component, *p->GetObject(obj), name + ".", depth, objectDepth + 1);

@@ -21,6 +21,23 @@ bool TPropInfo::IsStored(TPersistent& obj) const {
     return false;
 }
 
+std::string TPropInfo::ValueName(int64_t value) const {
+    if (ValueNames != nullptr)
+        for (const TIntegerName& n : *ValueNames)
+            if (n.Value == value) return n.Name;
+    return {};
+}
+
+bool TPropInfo::ValueOfName(const std::string& name, int64_t& value) const {
+    if (ValueNames != nullptr)
+        for (const TIntegerName& n : *ValueNames)
+            if (CompareText(n.Name, name) == 0) {
+                value = n.Value;
+                return true;
+            }
+    return false;
+}
+
 TClassInfo::TClassInfo(std::string name, const TClassInfo* parent, TPropertyTable properties, TComponentFactory factory)
     : FName(std::move(name)), FParent(parent), FProperties(std::move(properties)), FFactory(factory) {}
 

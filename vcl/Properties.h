@@ -51,6 +51,12 @@ enum TPropKind {
     pkEvent,        // an event, stored as the name of a handler registered with the root
 };
 
+// A name that a value of an integer property goes by (clRed for a colour).
+struct TIntegerName {
+    std::string Name;
+    int64_t Value = 0;
+};
+
 // One published property. The accessors of its kind are set; the others stay empty.
 struct VCL_API TPropInfo {
     std::string Name;
@@ -62,6 +68,9 @@ struct VCL_API TPropInfo {
     int64_t MinValue = 0;
     int64_t MaxValue = 0;
     std::vector<std::string> Names;  // enumeration values or set elements, by ordinal
+    // Integers only: names some values have (colours, cursors), which a form file and a
+    // property editor may give instead of the number. The table outlives the property.
+    const std::vector<TIntegerName>* ValueNames = nullptr;
 
     std::function<std::string(TPersistent&)> GetString;
     std::function<void(TPersistent&, const std::string&)> SetString;
@@ -105,6 +114,16 @@ struct VCL_API TPropInfo {
         Stored = [](TPersistent&) { return false; };
         return std::move(*this);
     }
+
+    // An integer whose values have names (see ValueNames).
+    TPropInfo NamedValues(const std::vector<TIntegerName>& names) && {
+        ValueNames = &names;
+        return std::move(*this);
+    }
+    // The name of an integer value; empty when it has none.
+    std::string ValueName(int64_t value) const;
+    // The value of a name, ignoring case; false when the property has no such name.
+    bool ValueOfName(const std::string& name, int64_t& value) const;
 
     // Whether a writer stores this property of obj. Objects are always visited; their
     // own properties decide. Events also need a handler name (see TComponent).

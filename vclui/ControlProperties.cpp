@@ -7,6 +7,7 @@
 #include "vclui/Forms.h"
 #include "vclui/Memo.h"
 #include "vclui/RichEdit.h"
+#include "vclui/ValueNames.h"
 
 namespace vcl {
 
@@ -37,6 +38,7 @@ const TClassInfo& TControl::StaticClassInfo() {
             BooleanProperty<TControl>("Enabled", &TControl::Enabled, &TControl::SetEnabled, true),
             // Colour, font look and hints are stored only where they do not come from the parent.
             IntegerProperty<TControl>("Color", &TControl::Color, &TControl::SetColor)
+                .NamedValues(ColorNames())
                 .NoDefault()
                 .StoredWhen([](TPersistent& c) { return !static_cast<TControl&>(c).ParentColor(); }),
             BooleanProperty<TControl>("ParentColor", &TControl::ParentColor, &TControl::SetParentColor),
@@ -54,8 +56,10 @@ const TClassInfo& TControl::StaticClassInfo() {
             BooleanProperty<TControl>("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true),
             ComponentProperty<TControl>("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu),
             EnumProperty<TControl>("DragMode", &TControl::DragMode, &TControl::SetDragMode, kDragModeNames, dmManual),
-            IntegerProperty<TControl>("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag),
-            IntegerProperty<TControl>("Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault),
+            IntegerProperty<TControl>("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, crDrag)
+                .NamedValues(CursorNames()),
+            IntegerProperty<TControl>("Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault)
+                .NamedValues(CursorNames()),
             // Last, so a form file shows a control once its place and look are set.
             BooleanProperty<TControl>("Visible", &TControl::Visible, &TControl::SetVisible, true),
             EventProperty<TControl>("OnClick", &TControl::OnClick),

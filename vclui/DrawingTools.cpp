@@ -1,19 +1,21 @@
 #include "vclui/DrawingTools.h"
 
 #include "vcl/Properties.h"
+#include "vclui/ValueNames.h"
 
 namespace vcl {
 
 const TClassInfo& TFont::StaticClassInfo() {
-    static const TClassInfo info("TFont", &TPersistent::StaticClassInfo(),
-                                 {
-                                     IntegerProperty<TFont>("Color", &TFont::Color, &TFont::SetColor, clWindowText),
-                                     IntegerProperty<TFont>("Height", &TFont::Height, &TFont::SetHeight, -11),
-                                     StringProperty<TFont>("Name", &TFont::Name, &TFont::SetName, "DejaVu Sans"),
-                                     IntegerProperty<TFont>("Size", &TFont::Size, &TFont::SetSize, 8).NotStored(),
-                                     SetProperty<TFont>("Style", &TFont::Style, &TFont::SetStyle,
-                                                        {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}),
-                                 });
+    static const TClassInfo info(
+        "TFont", &TPersistent::StaticClassInfo(),
+        {
+            IntegerProperty<TFont>("Color", &TFont::Color, &TFont::SetColor, clWindowText).NamedValues(ColorNames()),
+            IntegerProperty<TFont>("Height", &TFont::Height, &TFont::SetHeight, -11),
+            StringProperty<TFont>("Name", &TFont::Name, &TFont::SetName, "DejaVu Sans"),
+            IntegerProperty<TFont>("Size", &TFont::Size, &TFont::SetSize, 8).NotStored(),
+            SetProperty<TFont>("Style", &TFont::Style, &TFont::SetStyle,
+                               {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}),
+        });
     return info;
 }
 
@@ -21,7 +23,7 @@ const TClassInfo& TPen::StaticClassInfo() {
     static const TClassInfo info(
         "TPen", &TPersistent::StaticClassInfo(),
         {
-            IntegerProperty<TPen>("Color", &TPen::Color, &TPen::SetColor, clBlack),
+            IntegerProperty<TPen>("Color", &TPen::Color, &TPen::SetColor, clBlack).NamedValues(ColorNames()),
             EnumProperty<TPen>("Style", &TPen::Style, &TPen::SetStyle,
                                {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"}),
             IntegerProperty<TPen>("Width", &TPen::Width, &TPen::SetWidth, 1),
@@ -30,13 +32,14 @@ const TClassInfo& TPen::StaticClassInfo() {
 }
 
 const TClassInfo& TBrush::StaticClassInfo() {
-    static const TClassInfo info("TBrush", &TPersistent::StaticClassInfo(),
-                                 {
-                                     IntegerProperty<TBrush>("Color", &TBrush::Color, &TBrush::SetColor, clWhite),
-                                     EnumProperty<TBrush>("Style", &TBrush::Style, &TBrush::SetStyle,
-                                                          {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
-                                                           "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"}),
-                                 });
+    static const TClassInfo info(
+        "TBrush", &TPersistent::StaticClassInfo(),
+        {
+            IntegerProperty<TBrush>("Color", &TBrush::Color, &TBrush::SetColor, clWhite).NamedValues(ColorNames()),
+            EnumProperty<TBrush>("Style", &TBrush::Style, &TBrush::SetStyle,
+                                 {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
+                                  "bsCross", "bsDiagCross"}),
+        });
     return info;
 }
 

@@ -28,10 +28,13 @@ inline std::string Quoted(const std::string& arg) {
     return q;
 }
 
-inline DesignerRun RunDesigner(const std::vector<std::string>& args) {
+// Runs the designer; with NoDisplay as a person without a display would, no display and
+// no platform chosen for Qt.
+inline DesignerRun RunDesigner(const std::vector<std::string>& args, bool NoDisplay = false) {
     brevix::test::TempDir dir;
     const std::string err = dir.Path() + "err";
-    std::string command = Quoted(BREVIX_DESIGNER);
+    std::string command = NoDisplay ? "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " : "";
+    command += Quoted(BREVIX_DESIGNER);
     for (const std::string& a : args) command.append(" ").append(Quoted(a));
     command.append(" 2>").append(Quoted(err));
     DesignerRun run;

@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "DesignerRunner.h"
 #include "core/Brevix.h"
@@ -135,25 +138,50 @@ TEST_F(DesignedForm, IsSavedWithTheFieldInItsDatasetAndEditsTheCompressedColumnA
     vcltest::Recorder::Remove();
 }
 
-// What the user is told in the designer: a column the table does not have is named and
-// the binding cleared; a command that cannot run stops the script naming its line.
-TEST_F(DesignedForm, ProblemsAreReportedAndNothingHalfDoneIsSaved) {
-    WriteFile(Script, Commands("Missing"));
-    const auto missing = RunDesigner({"--package", "brevixdb", "new", FormFile, "--script", Script});
-    ASSERT_EQ(missing.Status, 0) << missing.Err;
-    EXPECT_NE(missing.Err.find("message: Can't find field: Missing"), std::string::npos) << missing.Err;
-    const std::string text = ReadFile(FormFile);
-    EXPECT_EQ(text.find("DataField"), std::string::npos) << text;
-    EXPECT_EQ(text.find("TCMemoField"), std::string::npos) << text;
+// What the user is told when a set does not fit: the value and what would fit, a failed
+// run, and the form file as it was. A column the table lacks is refused before the memo
+// could forget its binding.
+TEST_F(DesignedForm, SetMistakesFailNamingTheValueAndLeaveTheFormAsItWas) {
+    WriteFile(Script, Commands("Notes"));
+    ASSERT_EQ(RunDesigner({"--package", "brevixdb", "new", FormFile, "--script", Script}).Status, 0);
+    const std::string designed = ReadFile(FormFile);
+    ASSERT_NE(designed.find("DataField = 'Notes'"), std::string::npos) << designed;
 
+    const struct {
+        const char* Command;
+        const char* Says;
+    } cases[] = {
+        {"set CDBMemo1.DataField = nosuchcolumn",
+         "'nosuchcolumn' is not a column of Table1 (its columns: id, Title, Notes)"},
+        {"set CDBMemo1.CompressionMethod = coBest", "'coBest' is not a valid value of CompressionMethod (coNone, "},
+        {"set CDBMemo1.Color = clPurpl",
+         "'clPurpl' is not a valid value of Color (a number or a name such as clBlack)"},
+        {"set CDBMemo1.Cursor = 40000", "'40000' is not a valid value of Cursor"},
+        {"set CDBMemo1.Visible = maybe", "'maybe' is not a valid value of Visible (True, False)"},
+        {"set CDBMemo1.OnChange = '2nd change'", "'2nd change' is not a handler name for OnChange"},
+        {"set CDBMemo1.DataSource = Brevix1", "Brevix1 is not a TDataSource"},
+        {"set CDBMemo1.Colour = clRed", "TCDBMemo has no property Colour"},
+        {"set Nobody.Width = 3", "There is no component named Nobody"},
+        {"set CDBMemo1.Width 3", "set COMPONENT.PROPERTY = VALUE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Command);
+        const auto run = RunDesigner({"--package", "brevixdb", "edit", FormFile, "--do", c.Command});
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_NE(run.Err.find(std::string("brevix-designer: ") + c.Says), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find("message:"), std::string::npos) << run.Err;
+        EXPECT_EQ(ReadFile(FormFile), designed);
+    }
+}
+
+// A command that cannot run stops the script naming its line, and nothing is saved.
+TEST_F(DesignedForm, ScriptMistakesNameTheLineAndNothingHalfDoneIsSaved) {
     const struct {
         std::string Command;
         std::string Error;
     } cases[] = {
         {"place TNoSuchThing", ":17: TNoSuchThing is not on the palette"},
-        {"set CDBMemo1.CompressionMethod = coBest", ":17: 'coBest' is not a valid value of CompressionMethod"},
-        {"set CDBMemo1.DataSource = Brevix1", ":17: Brevix1 is not a TDataSource"},
-        {"set Nobody.Width = 3", ":17: There is no component named Nobody"},
+        {"set CDBMemo1.DataField = Missing", ":17: 'Missing' is not a column of Table1"},
         {"fly away", ":17: unknown command"},
     };
     for (const auto& c : cases) {
@@ -170,6 +198,49 @@ TEST_F(DesignedForm, ProblemsAreReportedAndNothingHalfDoneIsSaved) {
     const auto bare = RunDesigner({"new", FormFile, "--script", Script});
     EXPECT_EQ(bare.Status, 1);
     EXPECT_NE(bare.Err.find("TBrevix is not on the palette"), std::string::npos) << bare.Err;
+}
+
+// The lines of a form file that name handlers or columns.
+std::vector<std::string> Bindings(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start != std::string::npos && (line.compare(start, 2, "On") == 0 || line.compare(start, 6, "Before") == 0 ||
+                                           line.compare(start, 10, "DataField ") == 0))
+            lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The designer has no code: a form's handler names are kept as they are, new ones are
+// given by name, and colours and cursors go by their names too.
+TEST_F(DesignedForm, HandlerNamesColoursAndCursorsSurviveTheDesigner) {
+    const std::string notes = Dir.Path() + "NotesForm.form";
+    std::filesystem::copy_file(NOTES_FORM, notes);
+    const auto opened = RunDesigner({"--package", "brevixdb", "edit", notes, "--do", "# nothing"});
+    ASSERT_EQ(opened.Status, 0) << opened.Err;
+    const std::vector<std::string> kept = Bindings(ReadFile(notes));
+    EXPECT_EQ(kept, Bindings(ReadFile(NOTES_FORM)));
+    EXPECT_GE(kept.size(), 17u);
+    EXPECT_NE(ReadFile(notes).find("ActiveControl = Grid"), std::string::npos);
+
+    const auto named =
+        RunDesigner({"new", FormFile, "--do", "place TButton Button1", "--do", "set Button1.Color = clRed", "--do",
+                     "set Button1.Cursor = crHandPoint", "--do", "set Button1.Font.Color = clbtnface", "--do",
+                     "set Button1.OnClick = Button1Click"});
+    ASSERT_EQ(named.Status, 0) << named.Err;
+    const std::string text = ReadFile(FormFile);
+    for (const char* line :
+         {"    Color = 255\n", "    Cursor = -21\n", "    Font.Color = -2147483633\n", "    OnClick = Button1Click\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    // A hand-written form may name them too.
+    std::string byName = text;
+    byName.replace(byName.find("Color = 255"), 11, "Color = clRed");
+    WriteFile(FormFile, byName);
+    ASSERT_EQ(RunDesigner({"edit", FormFile, "--do", "# nothing"}).Status, 0);
+    EXPECT_EQ(ReadFile(FormFile), text);
 }
 
 }  // namespace

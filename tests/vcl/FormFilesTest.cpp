@@ -119,6 +119,23 @@ TEST_F(FormFiles, RoundTripOfASmallTree) {
     std::remove(path.c_str());
 }
 
+// A form in design state runs no code: its handler names are kept without being bound
+// (none is registered here) and written back as they were.
+TEST_F(FormFiles, DesignStateKeepsHandlerNamesUnbound) {
+    TTestForm form;
+    form.SetDesigning(true);
+    FormFromText(kTree, form);
+    TGadget* g1 = Gadget(form, "G1");
+    ASSERT_NE(g1, nullptr);
+    EXPECT_FALSE(g1->OnChange);
+    EXPECT_EQ(g1->EventHandlerName("OnChange"), "G1Change");
+    EXPECT_EQ(FormToText(form), kTree);
+
+    // Out of design state the name must name a registered handler.
+    TTestForm running;
+    EXPECT_THROW(FormFromText(kTree, running), EReadError);
+}
+
 // Setters run while csLoading is set; a reference to a component further down the file
 // is set after all are read; Loaded runs once per component, in reading order, when
 // every reference is in place. Components read into a designing root are designing.

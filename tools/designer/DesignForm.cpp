@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "DataColumns.h"
+#include "DesignSurface.h"
 #include "PropertyText.h"
 #include "vcl/ClassRegistry.h"
 #include "vcl/FileRoutines.h"
@@ -28,6 +30,7 @@ void TDesignForm::New(const std::string& Name) {
     form->SetCaption(Name);
     form->SetBounds(0, 0, 480, 360);
     FForm = std::move(form);
+    FActiveControl.clear();
 }
 
 void TDesignForm::Open(const std::string& FileName) {
@@ -35,15 +38,30 @@ void TDesignForm::Open(const std::string& FileName) {
     form->SetDesigning(true);
     vcl::ReadFormFile(FileName, *form);
     FForm = std::move(form);
+    FActiveControl = FForm->ActiveControl() != nullptr ? FForm->ActiveControl()->Name() : std::string();
 }
 
-void TDesignForm::Save(const std::string& FileName) { vcl::WriteFormFile(FileName, *FForm); }
+void TDesignForm::RestoreActiveControl() {
+    auto* chosen =
+        FActiveControl.empty() ? nullptr : dynamic_cast<vcl::TWinControl*>(FForm->FindComponent(FActiveControl));
+    if (FForm->ActiveControl() != chosen) FForm->SetActiveControl(chosen);
+}
+
+void TDesignForm::Save(const std::string& FileName) {
+    RestoreActiveControl();
+    vcl::WriteFormFile(FileName, *FForm);
+}
 
 void TDesignForm::SavePicture(const std::string& FileName) {
     QWidget* window = FForm->Handle();
     window->show();
+    // The components that are no controls show as their icons, as in the designer window.
+    TDesignSurface surface(*this, FEnvironment);
+    surface.Sync();
     QApplication::processEvents();
-    if (!window->grab().save(QString::fromStdString(FileName), "PNG"))
+    const QPixmap picture = window->grab();
+    RestoreActiveControl();
+    if (!picture.save(QString::fromStdString(FileName), "PNG"))
         throw vcl::EComponentError("Cannot write the picture " + FileName);
 }
 
@@ -109,8 +127,16 @@ void TDesignForm::Set(vcl::TComponent& Component, const std::string& Property, c
     auto* control = dynamic_cast<vcl::TControl*>(&Component);
     const bool renamed = vcl::CompareText(Property, "Name") == 0 && control != nullptr &&
                          (control->ControlStyle() & vcl::csSetCaption) != 0 && control->Text() == Component.Name();
+    // A data-aware control would take an unknown column, say so in a box and forget it;
+    // the designer refuses it first and leaves the form as it was.
+    if (vcl::CompareText(Property, "DataField") == 0) CheckDataField(Component, Value);
+    // A renamed active control stays the active one.
+    const bool wasActive = !FActiveControl.empty() && vcl::CompareText(Component.Name(), FActiveControl) == 0;
     SetPropertyText(Component, *FForm, Property, Value);
     if (renamed) control->SetText(Component.Name());
+    if (&Component == FForm.get() && vcl::CompareText(Property, "ActiveControl") == 0)
+        FActiveControl = FForm->ActiveControl() != nullptr ? FForm->ActiveControl()->Name() : std::string();
+    else if (wasActive && vcl::CompareText(Property, "Name") == 0) FActiveControl = Component.Name();
 }
 
 void TDesignForm::Delete(const std::string& Name) {

@@ -42,7 +42,8 @@ public:
     vcl::TComponent& Find(const std::string& Name) const;
     // Sets a published property from text (see SetPropertyText). A control whose text is
     // its name keeps showing its name when it is renamed, as the platform does at design
-    // time.
+    // time. A DataField that is no column of the linked table is refused (see
+    // CheckDataField).
     void Set(const std::string& Component, const std::string& Property, const std::string& Value);
     void Set(vcl::TComponent& Component, const std::string& Property, const std::string& Value);
     // Removes a component from the form.
@@ -51,8 +52,13 @@ public:
     std::string UniqueName(const vcl::TClassInfo& Class) const;
 
 private:
+    // Focus moves on the form while it shows in the designer; the form keeps the active
+    // control its file or the user named.
+    void RestoreActiveControl();
+
     const TEnvironment& FEnvironment;
     std::unique_ptr<vcl::TForm> FForm;
+    std::string FActiveControl;
 };
 
 }  // namespace designer

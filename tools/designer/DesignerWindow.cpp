@@ -8,12 +8,15 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "DataColumns.h"
 #include "PalettePicture.h"
 #include "PropertyText.h"
 #include "vcl/Exceptions.h"
+#include "vcl/FileRoutines.h"
 #include "vclui/Controls.h"
 #include "vclui/Dialogs.h"
 
@@ -31,12 +34,22 @@ TDesignerWindow::TDesignerWindow(TEnvironment& Environment, TDesignForm& Form, s
     FComponents = new QComboBox(central);
     FComponents->setObjectName("components");
     layout->addWidget(FComponents);
-    FProperties = new QTableWidget(0, 2, central);
-    FProperties->setObjectName("properties");
-    FProperties->setHorizontalHeaderLabels({"Property", "Value"});
-    FProperties->horizontalHeader()->setStretchLastSection(true);
-    FProperties->verticalHeader()->hide();
-    layout->addWidget(FProperties, 1);
+    // Properties and events on two pages, as the handler names are a list of their own.
+    auto* pages = new QTabWidget(central);
+    pages->setObjectName("inspector");
+    const auto makeList = [pages](const char* Name, const QString& Title, const QString& What) {
+        auto* list = new QTableWidget(0, 2, pages);
+        list->setObjectName(Name);
+        list->setHorizontalHeaderLabels({What, "Value"});
+        list->horizontalHeader()->setStretchLastSection(true);
+        list->verticalHeader()->hide();
+        list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 10);
+        pages->addTab(list, Title);
+        return list;
+    };
+    FProperties = makeList("properties", "Properties", "Property");
+    FEvents = makeList("events", "Events", "Event");
+    layout->addWidget(pages, 1);
     setCentralWidget(central);
     FStatus = new QLabel(this);
     statusBar()->addWidget(FStatus, 1);
@@ -58,15 +71,16 @@ TDesignerWindow::TDesignerWindow(TEnvironment& Environment, TDesignForm& Form, s
         const std::string name = FComponents->itemData(index).toString().toStdString();
         Select(&FForm.Find(name));
     });
-    QObject::connect(FProperties, &QTableWidget::cellChanged, [this](int row, int column) {
-        if (FRefreshing || column != 1) return;
-        const std::string property = FProperties->item(row, 0)->text().toStdString();
-        const std::string value = FProperties->item(row, 1)->text().toStdString();
-        // Applied once the editor is closed: applying rebuilds the list.
-        vcl::TComponent* target = FSelected;
-        QMetaObject::invokeMethod(
-            this, [this, target, property, value] { Apply(target, property, value); }, Qt::QueuedConnection);
-    });
+    for (QTableWidget* list : {FProperties, FEvents})
+        QObject::connect(list, &QTableWidget::cellChanged, [this, list](int row, int column) {
+            if (FRefreshing || column != 1) return;
+            const std::string property = list->item(row, 0)->text().toStdString();
+            const std::string value = list->item(row, 1)->text().toStdString();
+            // Applied once the editor is closed: applying rebuilds the list.
+            vcl::TComponent* target = FSelected;
+            QMetaObject::invokeMethod(
+                this, [this, target, property, value] { Apply(target, property, value); }, Qt::QueuedConnection);
+        });
     qApp->installEventFilter(this);
     resize(420, 640);
     Select(&FForm.Form());
@@ -220,42 +234,74 @@ void TDesignerWindow::RefreshComponents() {
 void TDesignerWindow::RefreshProperties() {
     FRefreshing = true;
     FProperties->setRowCount(0);
-    if (FSelected == nullptr) {
-        FRefreshing = false;
-        return;
+    FEvents->setRowCount(0);
+    if (FSelected != nullptr) {
+        FillList(FProperties, EditableProperties(*FSelected));
+        FillList(FEvents, EventProperties(*FSelected));
     }
-    const std::vector<TPropertyRow> rows = EditableProperties(*FSelected);
-    FProperties->setRowCount(static_cast<int>(rows.size()));
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const TPropertyRow& row = rows[static_cast<size_t>(r)];
+    FRefreshing = false;
+}
+
+// What a value may be chosen from, and whether other text may be typed too.
+QStringList TDesignerWindow::Choices(const TPropertyRow& Row, bool& Typed) const {
+    QStringList choices;
+    Typed = false;
+    switch (Row.Info->Kind) {
+        case vcl::pkBoolean: choices = {"False", "True"}; break;
+        case vcl::pkEnumeration:
+            for (const std::string& n : Row.Info->Names) choices << QString::fromStdString(n);
+            break;
+        case vcl::pkInteger:
+            // Colours and cursors by name, or any number.
+            if (Row.Info->ValueNames != nullptr) {
+                for (const vcl::TIntegerName& n : *Row.Info->ValueNames) choices << QString::fromStdString(n.Name);
+                Typed = true;
+            }
+            break;
+        case vcl::pkString:
+            // A column of the linked table, when it can be read; any text otherwise.
+            if (Row.Object == FSelected && vcl::CompareText(Row.Name, "DataField") == 0) {
+                if (const auto columns = LinkedColumns(*FSelected)) {
+                    choices << "";
+                    for (const std::string& c : *columns) choices << QString::fromStdString(c);
+                }
+            }
+            break;
+        case vcl::pkComponent: {
+            choices << "";
+            vcl::TForm& form = FForm.Form();
+            const vcl::TClassInfo& wanted = Row.Info->ComponentClass();
+            if (form.ClassInfo().InheritsFrom(wanted)) choices << QString::fromStdString(form.Name());
+            for (int i = 0; i < form.ComponentCount(); ++i) {
+                vcl::TComponent* c = form.Components(i);
+                if (c != FSelected && !c->Name().empty() && c->ClassInfo().InheritsFrom(wanted))
+                    choices << QString::fromStdString(c->Name());
+            }
+            break;
+        }
+        default: break;
+    }
+    return choices;
+}
+
+void TDesignerWindow::FillList(QTableWidget* List, const std::vector<TPropertyRow>& Rows) {
+    List->setRowCount(static_cast<int>(Rows.size()));
+    for (int r = 0; r < static_cast<int>(Rows.size()); ++r) {
+        const TPropertyRow& row = Rows[static_cast<size_t>(r)];
         auto* name = new QTableWidgetItem(QString::fromStdString(row.Name));
         name->setFlags(Qt::ItemIsEnabled);
-        FProperties->setItem(r, 0, name);
+        List->setItem(r, 0, name);
         const std::string value = PropertyText(row);
-        FProperties->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(value)));
-        QStringList choices;
-        switch (row.Info->Kind) {
-            case vcl::pkBoolean: choices = {"False", "True"}; break;
-            case vcl::pkEnumeration:
-                for (const std::string& n : row.Info->Names) choices << QString::fromStdString(n);
-                break;
-            case vcl::pkComponent: {
-                choices << "";
-                vcl::TForm& form = FForm.Form();
-                const vcl::TClassInfo& wanted = row.Info->ComponentClass();
-                if (form.ClassInfo().InheritsFrom(wanted)) choices << QString::fromStdString(form.Name());
-                for (int i = 0; i < form.ComponentCount(); ++i) {
-                    vcl::TComponent* c = form.Components(i);
-                    if (c != FSelected && !c->Name().empty() && c->ClassInfo().InheritsFrom(wanted))
-                        choices << QString::fromStdString(c->Name());
-                }
-                break;
-            }
-            default: break;
-        }
+        List->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(value)));
+        bool typed = false;
+        const QStringList choices = Choices(row, typed);
         if (choices.isEmpty()) continue;
         auto* choice = new QComboBox;
+        choice->setObjectName(QString::fromStdString("choice-" + row.Name));
+        choice->setEditable(typed);
+        if (typed) choice->setInsertPolicy(QComboBox::NoInsert);
         choice->addItems(choices);
+        if (!choices.contains(QString::fromStdString(value))) choice->addItem(QString::fromStdString(value));
         choice->setCurrentText(QString::fromStdString(value));
         const std::string property = row.Name;
         vcl::TComponent* target = FSelected;
@@ -265,10 +311,9 @@ void TDesignerWindow::RefreshProperties() {
                 this, [this, target, property, text] { Apply(target, property, text.toStdString()); },
                 Qt::QueuedConnection);
         });
-        FProperties->setCellWidget(r, 1, choice);
+        List->setCellWidget(r, 1, choice);
     }
-    FProperties->resizeColumnToContents(0);
-    FRefreshing = false;
+    List->resizeColumnToContents(0);
 }
 
 bool TDesignerWindow::OnFormNow(vcl::TComponent* Component) const {

@@ -6,7 +6,8 @@
 // icon selects it; dragging it moves it, and dragging a grab handle of the selected
 // control resizes it, the property list following.
 // Properties are edited in place: text for strings and numbers, a choice for booleans,
-// enumerations and references to components of the form.
+// enumerations and references to components of the form, a choice or typed text for
+// colours, cursors and a data-aware control's column. Events list their handler names.
 #pragma once
 
 #include <memory>
@@ -15,12 +16,14 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 
 #include <QMainWindow>
 
 #include "DesignForm.h"
 #include "DesignSurface.h"
 #include "Environment.h"
+#include "PropertyText.h"
 
 class QComboBox;
 class QLabel;
@@ -39,6 +42,8 @@ public:
     // The class the next click on the form places; empty when none is picked.
     const std::string& Armed() const { return FArmed; }
     QTableWidget* PropertyList() const { return FProperties; }
+    // The events of the selected component with their handler names.
+    QTableWidget* EventList() const { return FEvents; }
     const TDesignSurface& Surface() const { return FSurface; }
     void Save();
 
@@ -50,6 +55,8 @@ private:
     void PlaceAt(int X, int Y);
     void RefreshComponents();
     void RefreshProperties();
+    void FillList(QTableWidget* List, const std::vector<TPropertyRow>& Rows);
+    QStringList Choices(const TPropertyRow& Row, bool& Typed) const;
     void Apply(vcl::TComponent* Target, const std::string& Property, const std::string& Value);
     bool OnForm(QObject* Object) const;
     bool OnFormNow(vcl::TComponent* Component) const;
@@ -65,6 +72,7 @@ private:
     vcl::TComponent* FSelected = nullptr;
     QComboBox* FComponents = nullptr;
     QTableWidget* FProperties = nullptr;
+    QTableWidget* FEvents = nullptr;
     QLabel* FStatus = nullptr;
     bool FRefreshing = false;
     TDesignSurface FSurface;

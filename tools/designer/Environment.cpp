@@ -16,6 +16,7 @@
 #include "vcl/FileRoutines.h"
 #include "vcl/Properties.h"
 #include "vclui/Bitmap.h"
+#include "vclui/StdCtrls.h"
 #include "vcldb/DBConnection.h"
 #include "vcldb/DataSource.h"
 #include "vcldb/PgConnection.h"
@@ -27,7 +28,9 @@ namespace designer {
 
 namespace {
 
-// The page of the platform's own components that a form of data-aware controls needs.
+// The pages of the platform's own components: the plain controls a form is laid out
+// with, and what a form of data-aware controls needs.
+constexpr const char* kStandardPage = "Standard";
 constexpr const char* kDataAccessPage = "Data Access";
 
 class TStaging : public vcl::TDesignEnvironment {
@@ -93,6 +96,9 @@ std::string ResolvePackageName(const std::string& Package) {
 }
 
 TEnvironment::TEnvironment() {
+    for (const vcl::TClassInfo* c :
+         {&vcl::TLabel::StaticClassInfo(), &vcl::TButton::StaticClassInfo(), &vcl::TPanel::StaticClassInfo()})
+        FPalette.push_back({kStandardPage, c, nullptr});
     for (const vcl::TClassInfo* c : {&vcl::TDataSource::StaticClassInfo(), &vcl::TSQLiteConnection::StaticClassInfo(),
                                      &vcl::TSQLiteTable::StaticClassInfo(), &vcl::TSQLiteQuery::StaticClassInfo(),
                                      &vcl::TPgConnection::StaticClassInfo(), &vcl::TPgTable::StaticClassInfo()})

@@ -1,5 +1,6 @@
 // The design environment of the designer: the installed packages and the palette they
-// filled, with the designer's own data-access components on a page of their own.
+// filled, with the designer's own components on pages of their own: the plain controls
+// (labels, buttons, panels) and the data-access components.
 #pragma once
 
 #include <memory>

@@ -12,16 +12,24 @@ namespace designer {
 
 namespace {
 
-void Collect(vcl::TPersistent& Object, const std::string& Prefix, std::vector<TPropertyRow>& Rows, int Depth) {
+void Collect(vcl::TComponent& Component, vcl::TPersistent& Object, const std::string& Prefix, bool Events,
+             std::vector<TPropertyRow>& Rows, int Depth) {
     for (const vcl::TPropInfo* p : Object.ClassInfo().AllProperties()) {
-        if (p->Kind == vcl::pkEvent) continue;
         if (p->Kind == vcl::pkObject) {
             vcl::TPersistent* inner = p->GetObject(Object);
-            if (inner != nullptr && Depth < 4) Collect(*inner, Prefix + p->Name + ".", Rows, Depth + 1);
+            if (inner != nullptr && Depth < 4)
+                Collect(Component, *inner, Prefix + p->Name + ".", Events, Rows, Depth + 1);
             continue;
         }
-        Rows.push_back({Prefix + p->Name, p, &Object});
+        if ((p->Kind == vcl::pkEvent) == Events) Rows.push_back({Prefix + p->Name, p, &Object, &Component});
     }
+}
+
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
+    for (char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
 }
 
 std::string Trim(const std::string& s) {
@@ -32,6 +40,11 @@ std::string Trim(const std::string& s) {
 
 int64_t ParseInteger(const std::string& Text, const vcl::TPropInfo& Info) {
     const std::string t = Trim(Text);
+    int64_t named = 0;
+    if (Info.ValueOfName(t, named)) return named;
+    if (Info.ValueNames != nullptr && !t.empty() && !(t[0] >= '0' && t[0] <= '9') && t[0] != '-' && t[0] != '+')
+        throw vcl::EConvertError("'" + Text + "' is not a valid value of " + Info.Name +
+                                 " (a number or a name such as " + Info.ValueNames->front().Name + ")");
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(t.c_str(), &end, 10);
@@ -52,7 +65,13 @@ int64_t NameIndex(const std::string& Text, const vcl::TPropInfo& Info) {
 
 std::vector<TPropertyRow> EditableProperties(vcl::TComponent& Component) {
     std::vector<TPropertyRow> rows;
-    Collect(Component, "", rows, 0);
+    Collect(Component, Component, "", false, rows, 0);
+    return rows;
+}
+
+std::vector<TPropertyRow> EventProperties(vcl::TComponent& Component) {
+    std::vector<TPropertyRow> rows;
+    Collect(Component, Component, "", true, rows, 0);
     return rows;
 }
 
@@ -60,7 +79,11 @@ std::string PropertyText(const TPropertyRow& Row) {
     const vcl::TPropInfo& p = *Row.Info;
     vcl::TPersistent& o = *Row.Object;
     switch (p.Kind) {
-        case vcl::pkInteger: return std::to_string(p.GetOrdinal(o));
+        case vcl::pkInteger: {
+            const int64_t v = p.GetOrdinal(o);
+            const std::string name = p.ValueName(v);
+            return name.empty() ? std::to_string(v) : name;
+        }
         case vcl::pkBoolean: return p.GetOrdinal(o) != 0 ? "True" : "False";
         case vcl::pkEnumeration: {
             const int64_t v = p.GetOrdinal(o);
@@ -89,15 +112,17 @@ std::string PropertyText(const TPropertyRow& Row) {
             for (const std::string& line : p.GetStrings(o)) s += (s.empty() ? "" : "\n") + line;
             return s;
         }
-        case vcl::pkObject:
-        case vcl::pkEvent: return {};
+        case vcl::pkEvent: return Row.Component != nullptr ? Row.Component->EventHandlerName(Row.Name) : std::string();
+        case vcl::pkObject: return {};
     }
     return {};
 }
 
 void SetPropertyText(vcl::TComponent& Component, vcl::TComponent& Root, const std::string& Path,
                      const std::string& Text) {
-    for (const TPropertyRow& row : EditableProperties(Component)) {
+    std::vector<TPropertyRow> rows = EditableProperties(Component);
+    for (TPropertyRow& row : EventProperties(Component)) rows.push_back(row);
+    for (const TPropertyRow& row : rows) {
         if (vcl::CompareText(row.Name, Path) != 0) continue;
         const vcl::TPropInfo& p = *row.Info;
         vcl::TPersistent& o = *row.Object;
@@ -151,8 +176,15 @@ void SetPropertyText(vcl::TComponent& Component, vcl::TComponent& Root, const st
                 p.SetStrings(o, lines);
                 return;
             }
-            case vcl::pkObject:
-            case vcl::pkEvent: break;
+            case vcl::pkEvent: {
+                const std::string name = Trim(Text);
+                if (!name.empty() && !IsIdentifier(name))
+                    throw vcl::EConvertError("'" + Text + "' is not a handler name for " + p.Name +
+                                             ": write letters, digits and _");
+                Component.SetEventHandlerName(row.Name, name);
+                return;
+            }
+            case vcl::pkObject: break;
         }
     }
     throw vcl::EComponentError(Component.ClassName() + " has no property " + Path + " that the designer edits");
