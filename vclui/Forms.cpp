@@ -197,6 +197,9 @@ void TScreen::FocusChanged(QWidget*, QWidget* Now) {
     // of the control that holds it.
     if (Now == nullptr) return;
     TWinControl* target = FindControl(Now);
+    // A form in design state is being laid out: where the focus lands is no choice of the
+    // user's, and its ActiveControl stays the one its file names.
+    if (target != nullptr && target->HasState(csDesigning)) return;
     if (dynamic_cast<TCustomForm*>(target) != nullptr) target = nullptr;
     if (target == FActiveControl) return;
 

@@ -13,21 +13,22 @@ namespace {
 using designer_test::RunDesigner;
 
 TEST(CommandLine, HelpAndCommandsNeedNoDisplay) {
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"-h"}, {"edit", "f.form", "--help"},
-                                                 {"palette", "--help"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"edit", "f.form", "--help"}, {"palette", "--help"}}) {
         SCOPED_TRACE(args.back());
         const auto help = RunDesigner(args, true);
         EXPECT_EQ(help.Status, 0) << help.Err;
         EXPECT_EQ(help.Err, "");
-        for (const char* word : {"usage: brevix-designer palette", "--script", "--do", "place CLASS", "set NAME.PROPERTY",
-                                 "clRed", "picture", "Exit status"})
+        for (const char* word : {"usage: brevix-designer palette", "--script", "--do", "place CLASS",
+                                 "set NAME.PROPERTY", "clRed", "picture", "Exit status"})
             EXPECT_NE(help.Out.find(word), std::string::npos) << word << "\n" << help.Out;
     }
 
     // Commands draw off screen; only the window needs a display, and says so.
     brevix::test::TempDir dir;
     const std::string form = dir.Path() + "f.form";
-    const auto designed = RunDesigner({"new", form, "--do", "place TButton", "--do", "picture " + dir.Path() + "f.png"}, true);
+    const auto designed =
+        RunDesigner({"new", form, "--do", "place TButton", "--do", "picture " + dir.Path() + "f.png"}, true);
     EXPECT_EQ(designed.Status, 0) << designed.Err;
     EXPECT_TRUE(std::filesystem::exists(dir.Path() + "f.png"));
     const auto window = RunDesigner({"edit", form}, true);

@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +91,44 @@ protected:
         QTest::keyClick(choice, Qt::Key_Down);
         Settle();
     }
+    // Picks a choice with the arrow keys, as a user does with the box focused.
+    void Choose(const std::string& property, const QString& text) {
+        auto* choice = qobject_cast<QComboBox*>(Window->PropertyList()->cellWidget(Row(property), 1));
+        ASSERT_NE(choice, nullptr) << property;
+        choice->setFocus();
+        const int target = choice->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        while (choice->currentIndex() != target)
+            QTest::keyClick(choice, choice->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+        Settle();
+    }
+    QStringList Choices(const std::string& property) {
+        QStringList items;
+        if (auto* choice = qobject_cast<QComboBox*>(Window->PropertyList()->cellWidget(Row(property), 1)))
+            for (int i = 0; i < choice->count(); ++i) items << choice->itemText(i);
+        return items;
+    }
+    // Types into an editable choice (a colour, a cursor) and presses Enter.
+    void TypeChoice(const std::string& property, const QString& text) {
+        auto* choice = qobject_cast<QComboBox*>(Window->PropertyList()->cellWidget(Row(property), 1));
+        ASSERT_NE(choice, nullptr) << property;
+        ASSERT_TRUE(choice->isEditable()) << property;
+        choice->setFocus();
+        QTest::keyClick(choice->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(choice->lineEdit(), text);
+        QTest::keyClick(choice->lineEdit(), Qt::Key_Return);
+        Settle();
+    }
+    void Reopen(const std::string& file) {
+        Window.reset();
+        Form = std::make_unique<designer::TDesignForm>(Environment);
+        Form->Open(file);
+        Window = std::make_unique<designer::TDesignerWindow>(Environment, *Form, file);
+        Window->show();
+        Form->Form().ShowForm();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Form().Handle()));
+        Settle();
+    }
     std::string Value(const std::string& property) {
         QTableWidget* list = Window->PropertyList();
         const int row = Row(property);
@@ -135,7 +176,9 @@ TEST_F(DesignerWindowTest, DropBindAndSaveAMemoOnACompressedColumn) {
 
     ChooseNext("CompressSource");
     ChooseNext("DataSource");
-    Type("DataField", "Notes");
+    // The column is chosen from the table's columns.
+    EXPECT_EQ(Choices("DataField"), (QStringList{"", "id", "Notes"}));
+    Choose("DataField", "Notes");
     EXPECT_EQ(Value("DataField"), "Notes");
     EXPECT_TRUE(Record.Boxes.empty());
     // In design state the memo shows its name, and the substituted field is on the form.
@@ -230,14 +273,7 @@ TEST_F(DesignerWindowTest, ComponentsThatAreNoControlsShowAsIconsAndKeepTheirPla
         "  object Brevix1: TBrevix\n    Left = " + std::to_string(before.x() + 150) + "\n    Top = 200\n";
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 
-    Window.reset();
-    Form = std::make_unique<designer::TDesignForm>(Environment);
-    Form->Open(FormFile);
-    Window = std::make_unique<designer::TDesignerWindow>(Environment, *Form, FormFile);
-    Window->show();
-    Form->Form().ShowForm();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form->Form().Handle()));
-    Settle();
+    Reopen(FormFile);
     vcl::TComponent* reread = Form->Form().FindComponent("Brevix1");
     ASSERT_NE(reread, nullptr);
     ASSERT_NE(Window->Surface().Icon(reread), nullptr);
@@ -313,6 +349,81 @@ TEST_F(DesignerWindowTest, ControlsMoveAndResizeByDraggingTheirHandles) {
                         "\n    Width = 160\n    Height = " + std::to_string(memo->Height()) + "\n"),
               std::string::npos)
         << text;
+}
+
+// The notes program's own form, as its developer meets it in the designer: its handler
+// names listed with the events, colours and cursors by name, the designer's own page of
+// plain controls. Pictures of the designer window and of the form are kept for review.
+TEST_F(DesignerWindowTest, TheNotesFormOpensWithItsHandlersColoursAndCursors) {
+    const std::string notes = Dir.Path() + "NotesForm.form";
+    std::filesystem::copy_file(NOTES_FORM, notes);
+    Reopen(notes);
+    vcl::TForm& form = Form->Form();
+    auto* first = dynamic_cast<vcl::TWinControl*>(form.FindComponent("FirstButton"));
+    ASSERT_NE(first, nullptr);
+
+    QTest::mouseClick(first->Handle(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    Settle();
+    ASSERT_EQ(Window->Selected(), first);
+    auto* pages = Window->findChild<QTabWidget*>("inspector");
+    ASSERT_NE(pages, nullptr);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, Qt::NoModifier, pages->tabBar()->tabRect(1).center());
+    EXPECT_EQ(pages->currentWidget(), Window->EventList());
+    QTableWidget* events = Window->EventList();
+    bool listed = false;
+    for (int r = 0; r < events->rowCount(); ++r)
+        listed |= events->item(r, 0)->text() == "OnClick" && events->item(r, 1)->text() == "FirstClick";
+    EXPECT_TRUE(listed);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, Qt::NoModifier, pages->tabBar()->tabRect(0).center());
+
+    EXPECT_EQ(Value("Color"), "clWindow");
+    EXPECT_EQ(Value("Cursor"), "crDefault");
+    TypeChoice("Cursor", "crHandPoint");
+    EXPECT_EQ(first->Cursor(), vcl::crHandPoint);
+    EXPECT_EQ(Value("Cursor"), "crHandPoint");
+    TypeChoice("Color", "clRed");
+    EXPECT_EQ(first->Color(), vcl::clRed);
+    TypeChoice("Color", "12345");
+    EXPECT_EQ(Value("Color"), "12345");
+    TypeChoice("Color", "clNavy");
+    EXPECT_TRUE(Record.Boxes.empty());
+
+    // A label from the designer's own page lands where the form is clicked.
+    auto* palette = Window->findChild<QTabBar*>("palette-pages");
+    ASSERT_NE(palette, nullptr);
+    int standard = -1;
+    for (int i = 0; i < palette->count(); ++i)
+        if (palette->tabText(i) == "Standard") standard = i;
+    ASSERT_GE(standard, 0);
+    QTest::mouseClick(palette, Qt::LeftButton, Qt::NoModifier, palette->tabRect(standard).center());
+    Pick("TLabel");
+    QTest::mouseClick(form.Handle(), Qt::LeftButton, Qt::NoModifier, QPoint(330, 46));
+    Settle();
+    ASSERT_NE(form.FindComponent("Label1"), nullptr);
+    EXPECT_EQ(Window->Selected(), form.FindComponent("Label1"));
+
+    // Shown as they would be reviewed: the designer beside the form, then the form alone.
+    Window->Select(first);
+    Settle();
+    std::filesystem::create_directories(BREVIX_PNG_DIR);
+    const QPixmap designer = Window->grab(), designed = form.Handle()->grab();
+    QPixmap both(designer.width() + designed.width() + 8, std::max(designer.height(), designed.height()));
+    both.fill(Qt::darkGray);
+    {
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, designer);
+        painter.drawPixmap(designer.width() + 8, 0, designed);
+    }
+    both.save(QString::fromStdString(std::string(BREVIX_PNG_DIR) + "/designer-notes.png"));
+
+    // Saved with every handler name, the new names and the chosen active control.
+    QTest::keyClick(Window.get(), Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    const std::string text = ReadFile(notes);
+    for (const char* line : {"      Color = 8388608\n", "      Cursor = -21\n", "      OnClick = FirstClick\n",
+                             "    OnSetActiveRecord = GridSetActiveRecord\n", "    BeforePost = NotesBeforePost\n",
+                             "  ActiveControl = Grid\n", "object Label1: TLabel"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -82,8 +83,26 @@ TEST_F(DesignedForm, IsSavedWithTheFieldInItsDatasetAndEditsTheCompressedColumnA
     const auto run = RunDesigner({"--package", "brevixdb", "new", FormFile, "--script", Script});
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Err.find("message:"), std::string::npos) << run.Err;
-    EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
     EXPECT_EQ(run.Out, "");
+    // The components that are no controls show as their icons: TBrevix's bitmap, and the
+    // letters of the designer's own components, where their places say.
+    const QImage drawn(QString::fromStdString(picture));
+    ASSERT_FALSE(drawn.isNull());
+    const auto colours = [&](QPoint at) {
+        std::set<QRgb> seen;
+        for (int y = at.y() + 4; y < at.y() + 24; ++y)
+            for (int x = at.x() + 4; x < at.x() + 24; ++x) seen.insert(drawn.pixel(x, y));
+        return seen.size();
+    };
+    for (const char* component : {"Brevix1", "Db1", "DataSource1"}) {
+        const std::string saved = ReadFile(FormFile);
+        const size_t block = saved.find(std::string("object ") + component + ":");
+        ASSERT_NE(block, std::string::npos) << component;
+        const QPoint at(std::stoi(saved.substr(saved.find("Left = ", block) + 7)),
+                        std::stoi(saved.substr(saved.find("Top = ", block) + 6)));
+        EXPECT_GT(colours(at), 2u) << component;
+    }
+    EXPECT_EQ(colours(QPoint(drawn.width() - 40, drawn.height() - 40)), 1u);
 
     // The substituted field is stored inside the dataset's block, with its settings.
     const std::string text = ReadFile(FormFile);

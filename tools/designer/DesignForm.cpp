@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QPixmap>
@@ -30,7 +32,6 @@ void TDesignForm::New(const std::string& Name) {
     form->SetCaption(Name);
     form->SetBounds(0, 0, 480, 360);
     FForm = std::move(form);
-    FActiveControl.clear();
 }
 
 void TDesignForm::Open(const std::string& FileName) {
@@ -38,19 +39,29 @@ void TDesignForm::Open(const std::string& FileName) {
     form->SetDesigning(true);
     vcl::ReadFormFile(FileName, *form);
     FForm = std::move(form);
-    FActiveControl = FForm->ActiveControl() != nullptr ? FForm->ActiveControl()->Name() : std::string();
+    // Components that are no controls and were never placed (a form written by hand) get
+    // places of their own, or their icons would all lie on one another at the corner.
+    std::vector<vcl::TComponent*> unplaced;
+    for (int i = 0; i < FForm->ComponentCount(); ++i) {
+        vcl::TComponent* c = FForm->Components(i);
+        const vcl::TDesignPosition at = c->DesignPosition();
+        if (ShownAsIcon(*c) && at.Left == 0 && at.Top == 0) unplaced.push_back(c);
+    }
+    // Out of the way while the free places are found, one after the other.
+    for (vcl::TComponent* c : unplaced) c->SetDesignPosition({-1000, -1000});
+    for (vcl::TComponent* c : unplaced) {
+        const QPoint place = FreeIconPlace();
+        c->SetDesignPosition({place.x(), place.y()});
+    }
 }
 
-void TDesignForm::RestoreActiveControl() {
-    auto* chosen =
-        FActiveControl.empty() ? nullptr : dynamic_cast<vcl::TWinControl*>(FForm->FindComponent(FActiveControl));
-    if (FForm->ActiveControl() != chosen) FForm->SetActiveControl(chosen);
+bool TDesignForm::ShownAsIcon(vcl::TComponent& Component) const {
+    if (dynamic_cast<vcl::TControl*>(&Component) != nullptr || Component.Name().empty()) return false;
+    vcl::TComponent* parent = Component.GetParentComponent();
+    return parent == nullptr || parent == FForm.get();
 }
 
-void TDesignForm::Save(const std::string& FileName) {
-    RestoreActiveControl();
-    vcl::WriteFormFile(FileName, *FForm);
-}
+void TDesignForm::Save(const std::string& FileName) { vcl::WriteFormFile(FileName, *FForm); }
 
 void TDesignForm::SavePicture(const std::string& FileName) {
     QWidget* window = FForm->Handle();
@@ -59,9 +70,7 @@ void TDesignForm::SavePicture(const std::string& FileName) {
     TDesignSurface surface(*this, FEnvironment);
     surface.Sync();
     QApplication::processEvents();
-    const QPixmap picture = window->grab();
-    RestoreActiveControl();
-    if (!picture.save(QString::fromStdString(FileName), "PNG"))
+    if (!window->grab().save(QString::fromStdString(FileName), "PNG"))
         throw vcl::EComponentError("Cannot write the picture " + FileName);
 }
 
@@ -98,17 +107,35 @@ vcl::TComponent& TDesignForm::Place(const std::string& ClassName, const std::str
 QPoint TDesignForm::FreeIconPlace() const {
     // Far enough apart for an icon and the start of its name.
     constexpr int across = 80, down = 56, margin = 8;
+    // Where an icon with its name would hide a control that shows something (a container
+    // such as a panel shows its controls, which count for it).
+    std::vector<QRect> shown;
+    for (int c = 0; c < FForm->ComponentCount(); ++c) {
+        auto* control = dynamic_cast<const vcl::TControl*>(FForm->Components(c));
+        if (control == nullptr || (control->ControlStyle() & vcl::csAcceptsControls) != 0) continue;
+        QPoint at(control->Left(), control->Top());
+        for (const vcl::TWinControl* p = control->Parent(); p != nullptr && p != FForm.get(); p = p->Parent())
+            at += QPoint(p->Left(), p->Top());
+        shown.emplace_back(at, QSize(control->Width(), control->Height()));
+    }
     const int columns = std::max(1, (FForm->ClientWidth() - margin) / across);
+    const int rows = std::max(1, (FForm->ClientHeight() - margin) / down);
+    std::optional<QPoint> overControls;
     for (int i = 0;; ++i) {
         const QPoint place(margin + (i % columns) * across, margin + (i / columns) * down);
         bool taken = false;
         for (int c = 0; c < FForm->ComponentCount() && !taken; ++c) {
-            const vcl::TComponent& other = *FForm->Components(c);
+            vcl::TComponent& other = *FForm->Components(c);
             const vcl::TDesignPosition at = other.DesignPosition();
-            taken = dynamic_cast<const vcl::TControl*>(&other) == nullptr && std::abs(at.Left - place.x()) < across &&
-                    std::abs(at.Top - place.y()) < down;
+            taken = ShownAsIcon(other) && std::abs(at.Left - place.x()) < across && std::abs(at.Top - place.y()) < down;
         }
-        if (!taken) return place;
+        if (taken) continue;
+        const QRect footprint(place, QSize(across - 4, down - 12));
+        if (std::none_of(shown.begin(), shown.end(), [&](const QRect& r) { return r.intersects(footprint); }))
+            return place;
+        // A form full of controls: the first place free of icons, over the controls.
+        if (!overControls) overControls = place;
+        if (i >= columns * rows) return *overControls;
     }
 }
 
@@ -130,13 +157,8 @@ void TDesignForm::Set(vcl::TComponent& Component, const std::string& Property, c
     // A data-aware control would take an unknown column, say so in a box and forget it;
     // the designer refuses it first and leaves the form as it was.
     if (vcl::CompareText(Property, "DataField") == 0) CheckDataField(Component, Value);
-    // A renamed active control stays the active one.
-    const bool wasActive = !FActiveControl.empty() && vcl::CompareText(Component.Name(), FActiveControl) == 0;
     SetPropertyText(Component, *FForm, Property, Value);
     if (renamed) control->SetText(Component.Name());
-    if (&Component == FForm.get() && vcl::CompareText(Property, "ActiveControl") == 0)
-        FActiveControl = FForm->ActiveControl() != nullptr ? FForm->ActiveControl()->Name() : std::string();
-    else if (wasActive && vcl::CompareText(Property, "Name") == 0) FActiveControl = Component.Name();
 }
 
 void TDesignForm::Delete(const std::string& Name) {

@@ -23,7 +23,8 @@ public:
     // Starts an empty form named Name.
     void New(const std::string& Name);
     // Reads a form file; its classes must be known (installed packages and the
-    // designer's own). The form's components are in design state while they load.
+    // designer's own). The form's components are in design state while they load; its
+    // handler names are kept without code. Icons never placed get free places.
     void Open(const std::string& FileName);
     void Save(const std::string& FileName);
     // Draws the form as the designer shows it into a PNG file.
@@ -50,15 +51,13 @@ public:
     void Delete(const std::string& Name);
 
     std::string UniqueName(const vcl::TClassInfo& Class) const;
+    // Whether the component shows as an icon on the form: it is no control, has a name and
+    // is not kept inside another component (as a dataset keeps its fields).
+    bool ShownAsIcon(vcl::TComponent& Component) const;
 
 private:
-    // Focus moves on the form while it shows in the designer; the form keeps the active
-    // control its file or the user named.
-    void RestoreActiveControl();
-
     const TEnvironment& FEnvironment;
     std::unique_ptr<vcl::TForm> FForm;
-    std::string FActiveControl;
 };
 
 }  // namespace designer

@@ -82,13 +82,6 @@ private:
     bool FSelected = false;
 };
 
-// Components that show as icons: owned by the form, not controls, not kept inside another.
-bool ShownAsIcon(vcl::TComponent& Component, vcl::TComponent& Form) {
-    if (dynamic_cast<vcl::TControl*>(&Component) != nullptr || Component.Name().empty()) return false;
-    vcl::TComponent* parent = Component.GetParentComponent();
-    return parent == nullptr || parent == &Form;
-}
-
 }  // namespace
 
 TDesignSurface::TDesignSurface(TDesignForm& Form, const TEnvironment& Environment)
@@ -118,7 +111,7 @@ void TDesignSurface::Sync() {
     std::map<const vcl::TComponent*, QPointer<QWidget>> kept;
     for (int i = 0; i < form.ComponentCount(); ++i) {
         vcl::TComponent& component = *form.Components(i);
-        if (!ShownAsIcon(component, form)) continue;
+        if (!FForm.ShownAsIcon(component)) continue;
         auto found = FIcons.find(&component);
         QPointer<QWidget> icon;
         if (found != FIcons.end() && found->second != nullptr) {

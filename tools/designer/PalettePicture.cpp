@@ -28,6 +28,7 @@ std::unique_ptr<QWidget> CreatePaletteWidget(const TEnvironment& Environment, co
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(0);
     auto* tabs = new QTabBar(palette.get());
+    tabs->setObjectName("palette-pages");
     tabs->setExpanding(false);
     auto* pages = new QStackedWidget(palette.get());
     layout->addWidget(tabs);
