@@ -35,8 +35,9 @@ struct TFound {
 
 // Longest match at p (absolute position `at`) longer than `best`, trying the chain
 // from `candidate` on; a Length of 0 when none is.
-inline TFound Search(const Lh5HashTables& tables, const TSearch& s, const uint8_t* p, uint32_t at, uint32_t candidate,
-                     unsigned limit, unsigned best) {
+template <TSearch s, class Tables>
+inline TFound Search(const Tables& tables, const uint8_t* p, uint32_t at, uint32_t candidate, unsigned limit,
+                     unsigned best) {
     TFound found;
     int tries = best >= static_cast<unsigned>(s.GoodLength) ? s.MaxChain / 4 : s.MaxChain;
     while (tries-- > 0) {
@@ -53,7 +54,8 @@ inline TFound Search(const Lh5HashTables& tables, const TSearch& s, const uint8_
         }
         candidate = tables.Previous(candidate);
     }
-    if (s.ThreeBytes && best < LH5_THRESHOLD) {
+    if constexpr (s.ThreeBytes) {
+        if (best >= LH5_THRESHOLD) return found;
         const uint32_t distance = at - tables.LastOfThree();
         if (distance <= s.FarLength3) {
             const unsigned n = MatchLength(p - distance, p, limit);
@@ -63,9 +65,10 @@ inline TFound Search(const Lh5HashTables& tables, const TSearch& s, const uint8_
     return found;
 }
 
-// Fast and normal.
-void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
-    Lh5HashTables tables(state, HashBits(engine.InputLeft()), s.FourBytes, s.ThreeBytes);
+// Fast and normal; each level gets a loop of its own, without the branches of the other.
+template <TSearch s>
+void ChainParse(TCodingEngine& engine, Lh5HashState& state) {
+    Lh5HashTables<s.FourBytes, s.ThreeBytes> tables(state, HashBits(engine.InputLeft()));
     Lh5Text text(engine, state.text.get());
     Lh5TokenBlock out(engine, state.Tokens());
     Lh5Text::TView v = text.View();
@@ -82,14 +85,14 @@ void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
         v = text.View();
         return i < v.End;
     };
-    if (!s.Lazy) {
+    if constexpr (!s.Lazy) {
         while (more()) {
             const int left = v.End - i;
             TFound m;
             if (left >= LH5_THRESHOLD) {
                 const uint32_t at = v.Absolute(i);
                 const uint32_t candidate = tables.Insert(v.Data + i, at);
-                m = Search(tables, s, v.Data + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH), 2);
+                m = Search<s>(tables, v.Data + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH), 2);
             }
             if (m.Length == 0) {
                 out.Literal(v.Data[i++]);
@@ -120,8 +123,8 @@ void ChainParse(TCodingEngine& engine, Lh5HashState& state, const TSearch& s) {
             const uint32_t at = v.Absolute(i);
             const uint32_t candidate = tables.Insert(v.Data + i, at);
             if (waiting.Length < s.MaxLazy) {
-                m = Search(tables, s, v.Data + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH),
-                           std::max(waiting.Length, 2u));
+                m = Search<s>(tables, v.Data + i, at, candidate, std::min<unsigned>(left, LH5_MAXMATCH),
+                              std::max(waiting.Length, 2u));
             }
         }
         if (waiting.Length != 0 && m.Length == 0) {
@@ -185,7 +188,7 @@ void CompressFastest(TCodingEngine& engine, Lh5HashState& state) {
     out.Finish();
 }
 
-void CompressFast(TCodingEngine& engine, Lh5HashState& state) { ChainParse(engine, state, kFast); }
-void CompressNormal(TCodingEngine& engine, Lh5HashState& state) { ChainParse(engine, state, kNormal); }
+void CompressFast(TCodingEngine& engine, Lh5HashState& state) { ChainParse<kFast>(engine, state); }
+void CompressNormal(TCodingEngine& engine, Lh5HashState& state) { ChainParse<kNormal>(engine, state); }
 
 }  // namespace brevix::lh5

@@ -20,31 +20,32 @@ inline uint32_t Hash5(const uint8_t* p, int bits) {
     return static_cast<uint32_t>(((v << 24) * 0xCF1BBCDCB7A56463ull) >> (64 - bits));
 }
 
+// FourBytes hashes four bytes instead of three; ThreeBytes (beside four-byte chains) also
+// keeps the latest position of each three-byte hash, for the matches the chains leave out.
+// Both are fixed per parse, so each parse's insert carries only the work it uses.
+template <bool FourBytes, bool ThreeBytes = false>
 class __attribute__((visibility("hidden"))) Lh5HashTables {
 public:
     // Clears the heads this run uses. The links need no clearing: a chain is followed
     // only from positions this run entered, and every link of such a position is set.
-    // With `threeBytes` beside four-byte chains, the latest position of each three-byte
-    // hash is kept too, for the matches the chains leave out.
-    Lh5HashTables(Lh5HashState& state, int bits, bool fourBytes, bool threeBytes = false)
+    Lh5HashTables(Lh5HashState& state, int bits)
         : head_(state.head.get()),
           chain_(state.chain.get()),
-          head3_(threeBytes ? state.head3.get() : nullptr),
+          head3_(state.head3.get()),
           bits_(bits),
-          bits3_(std::min(bits, kThreeByteBits)),
-          four_(fourBytes) {
+          bits3_(std::min(bits, kThreeByteBits)) {
         std::fill_n(head_, size_t{1} << bits, 0u);
-        if (head3_ != nullptr) std::fill_n(head3_, size_t{1} << bits3_, 0u);
+        if constexpr (ThreeBytes) std::fill_n(head3_, size_t{1} << bits3_, 0u);
     }
     // Enters the position and returns the most recent one with the same hash; LastOfThree
     // is kept only for a position that will be searched.
     uint32_t Insert(const uint8_t* p, uint32_t absolute, bool searched = true) {
         const uint32_t word = Read32(p);
-        uint32_t& slot = head_[(four_ ? word : word << 8) * kHashMultiplier >> (32 - bits_)];
+        uint32_t& slot = head_[(FourBytes ? word : word << 8) * kHashMultiplier >> (32 - bits_)];
         const uint32_t last = slot;
         chain_[absolute & kChainMask] = last;
         slot = absolute;
-        if (head3_ != nullptr) {
+        if constexpr (ThreeBytes) {
             uint32_t& slot3 = head3_[(word << 8) * kHashMultiplier >> (32 - bits3_)];
             if (searched) last3_ = slot3;
             slot3 = absolute;
@@ -64,7 +65,6 @@ private:
     uint32_t last3_ = 0;
     int bits_;
     int bits3_;
-    bool four_;
 };
 
 }  // namespace brevix::lh5

@@ -51,7 +51,7 @@ class OptimalParse {
 public:
     OptimalParse(TCodingEngine& engine, Lh5OptimalState& state)
         : state_(state),
-          tables_(state, HashBits(engine.InputLeft()), false),
+          tables_(state, HashBits(engine.InputLeft())),
           text_(engine, state.text.get()),
           out_(engine, state.Tokens()) {}
 
@@ -195,7 +195,7 @@ private:
     }
 
     Lh5OptimalState& state_;
-    Lh5HashTables tables_;
+    Lh5HashTables<false> tables_;
     Lh5Text text_;
     Lh5TokenBlock out_;
     Prices prices_;
