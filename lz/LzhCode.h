@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -106,12 +107,13 @@ public:
     // may move the counting off the path; from there on the parent links lead.
     inline void UpdateAlong(int symbol, const int16_t* path);
     // The code of a symbol, the path from the root down to its leaf (an odd node index
-    // is a 1 bit), left-aligned, and its length; counts the symbol as Update() does.
-    inline uint32_t CodeAndUpdate(int symbol, int& length);
+    // is a 1 bit), left-aligned and followed by a single 1 bit that marks where it ends
+    // (so the walk keeps no count); counts the symbol as Update() does.
+    inline uint64_t MarkedCodeAndUpdate(int symbol);
 
 private:
     // Adds the code bits of the nodes from k up to the root, leaf side first.
-    inline uint32_t CodeAbove(int k, uint32_t code, int& length) const;
+    inline uint64_t CodeAbove(std::ptrdiff_t k, uint64_t code) const;
     inline int Exchange(int k, unsigned f);
     inline void RefreshPairsTo(int node);
 
@@ -213,11 +215,8 @@ inline void HuffTree<kPairs>::UpdateAlong(int symbol, const int16_t* path) {
 }
 
 template <bool kPairs>
-inline uint32_t HuffTree<kPairs>::CodeAbove(int k, uint32_t code, int& length) const {
-    for (; k != LZH_ROOT; k = prnt_[k]) {
-        code = (code >> 1) | (static_cast<uint32_t>(k & 1) << 31);
-        ++length;
-    }
+inline uint64_t HuffTree<kPairs>::CodeAbove(std::ptrdiff_t k, uint64_t code) const {
+    for (; k != LZH_ROOT; k = prnt_[k]) code = (code >> 1) | (static_cast<uint64_t>(k) << 63);
     return code;
 }
 
@@ -225,29 +224,28 @@ inline uint32_t HuffTree<kPairs>::CodeAbove(int k, uint32_t code, int& length) c
 // walk up. An exchange moves the counting off the path: the rest of the code is read
 // first, before later exchanges may relink the nodes above.
 template <bool kPairs>
-inline uint32_t HuffTree<kPairs>::CodeAndUpdate(int symbol, int& length) {
+inline uint64_t HuffTree<kPairs>::MarkedCodeAndUpdate(int symbol) {
     uint16_t* const freq = freq_;
     const int16_t* const prnt = prnt_;
-    int k = prnt[symbol + LZH_TREE_SIZE];
-    length = 0;
+    // Node indexes as wide as pointers, so that none is widened again at each step.
+    std::ptrdiff_t k = prnt[symbol + LZH_TREE_SIZE];
     if (freq[LZH_ROOT] == LZH_MAX_FREQ) {
-        const uint32_t code = CodeAbove(k, 0, length);
+        const uint64_t code = CodeAbove(k, uint64_t{1} << 63);
         Update(symbol);  // the rebuild comes before the counting
         return code;
     }
-    uint32_t code = 0;
+    uint64_t code = uint64_t{1} << 63;
     while (k != LZH_ROOT) {
-        code = (code >> 1) | (static_cast<uint32_t>(k) << 31);
-        ++length;
+        code = (code >> 1) | (static_cast<uint64_t>(k) << 63);
         // The node's count and the next one's through one pointer.
         uint16_t* const at = freq + k;
         const unsigned f = ++at[0];
-        const int up = prnt[k];
+        const std::ptrdiff_t up = prnt[k];
         if (f > at[1]) {
-            code = CodeAbove(up, code, length);
-            for (k = prnt[Exchange(k, f)]; k != 0; k = prnt[k]) {
+            code = CodeAbove(up, code);
+            for (k = prnt[Exchange(static_cast<int>(k), f)]; k != 0; k = prnt[k]) {
                 const unsigned g = ++freq[k];
-                if (g > freq[k + 1]) k = Exchange(k, g);
+                if (g > freq[k + 1]) k = Exchange(static_cast<int>(k), g);
             }
             return code;
         }

@@ -1,14 +1,16 @@
 // The compressor's symbols on their way out: literals and match lengths through the
 // adaptive Huffman code, positions through the fixed code.
+#include <bit>
+
 #include "lz/LzhEncoder.h"
 
 namespace brevix::lzh {
 
 // Codes grow past 16 bits on skewed data; they are written whole.
 void LzhSymbolWriter::EncodeChar(int symbol) {
-    int length;
-    const uint32_t code = HuffTree<false>(code_).CodeAndUpdate(symbol, length);
-    writer_.PutBits(length, code >> (32 - length));
+    const uint64_t code = HuffTree<false>(code_).MarkedCodeAndUpdate(symbol);
+    const int length = 63 - std::countr_zero(code);
+    writer_.PutBits(length, static_cast<uint32_t>(code >> (64 - length)));
 }
 
 void LzhSymbolWriter::EncodePosition(unsigned position) {
