@@ -4,8 +4,10 @@
 // The input lies in one buffer that slides: 60 spaces stand before the data, as they
 // stand before the window's first data position, so that matches may start in them as
 // the expander sees them. Positions count from the start of the run and never wrap;
-// the chain of a 3-byte hash links each position to the previous one with the same
-// hash, and a position more than a window back is no longer a candidate.
+// the chain of a hash of the next 3 or 4 bytes links each position to the previous one
+// with the same hash, and a position more than a window back is no longer a candidate.
+// Hashing 4 bytes keeps the candidates that match only 3 out of the chains: a short
+// search finds longer matches, but a parse that prices every length loses some.
 #pragma once
 
 #include <algorithm>
@@ -40,8 +42,11 @@ public:
     static constexpr unsigned kSlack = 72;
     static constexpr int kHashBits = 13;
 
-    explicit LzhChainFinder(TCodingEngine& engine)
-        : engine_(engine),
+    // hashBytes: 3 or 4.
+    LzhChainFinder(TCodingEngine& engine, int hashBytes)
+        : hashMask_(hashBytes == 4 ? 0xFFFFFFFFu : 0xFFFFFFu),
+          hashedAhead_(static_cast<unsigned>(hashBytes) - 1),
+          engine_(engine),
           buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize + kSlack)),
           head_(std::make_unique<uint32_t[]>(size_t{1} << kHashBits)),
           prev_(std::make_unique<uint16_t[]>(kMaxDistance)) {
@@ -63,15 +68,15 @@ public:
     uint32_t End() const { return end_; }
 
     // Links positions from `from` to `to` (exclusive) into their chains; positions go in
-    // in increasing order, each after the searches at it. A position without three bytes
-    // of data stays out.
+    // in increasing order, each after the searches at it. A position without the bytes
+    // its hash reads stays out.
     void InsertRange(uint32_t from, uint32_t to) {
         // Locals: the stores into the tables could otherwise be taken to change them.
         const uint8_t* const text = buffer_.get();
         const uint32_t base = base_;
         uint32_t* const head = head_.get();
         uint16_t* const prev = prev_.get();
-        to = std::min(to, end_ - 2);
+        to = std::min(to, end_ - hashedAhead_);
         for (uint32_t p = from; p < to; ++p) {
             uint32_t& newest = head[Hash(text + (p - base))];
             // A gap beyond the window is cut to 16 bits: the chain then leads wherever
@@ -127,10 +132,10 @@ public:
     }
 
 private:
-    static uint32_t Hash(const uint8_t* at) {
+    uint32_t Hash(const uint8_t* at) const {
         uint32_t v;
         std::memcpy(&v, at, 4);
-        return ((v & 0xFFFFFF) * 2654435761u) >> (32 - kHashBits);
+        return ((v & hashMask_) * 2654435761u) >> (32 - kHashBits);
     }
 
     // The number of equal bytes at a and b, at most maxLength; both may be read up to a
@@ -174,6 +179,8 @@ private:
     // The least room a refill asks for before it slides the buffer.
     static constexpr unsigned kMinBlock = 4096;
 
+    const uint32_t hashMask_;     // the bytes hashed, of a word read in memory order
+    const unsigned hashedAhead_;  // bytes the hash reads after the position's own
     TCodingEngine& engine_;
     std::unique_ptr<uint8_t[]> buffer_;
     std::unique_ptr<uint32_t[]> head_;  // the newest position of each hash, 0 for none

@@ -3,6 +3,7 @@
 // compressors of the other levels share its symbol side (LzhSymbolWriter).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -22,11 +23,25 @@ struct LzhSymbolWriter {
     LzhHuffman code_;
     TBitWriter writer_;
 
-    // (LzhEncodeSymbols.cpp)
-    void EncodeChar(int symbol);
-    void EncodePosition(unsigned position);
-    void EncodeEnd();
+    // Inline: a call per symbol would save and restore most registers each time.
+    inline void EncodeChar(int symbol);
+    inline void EncodePosition(unsigned position);
+    void EncodeEnd();  // (LzhEncodeSymbols.cpp)
 };
+
+// Codes grow past 16 bits on skewed data; they are written whole.
+inline void LzhSymbolWriter::EncodeChar(int symbol) {
+    const uint64_t code = HuffTree<false>(code_).MarkedCodeAndUpdate(symbol);
+    const int length = 63 - std::countr_zero(code);
+    writer_.PutBits(length, static_cast<uint32_t>(code >> (64 - length)));
+}
+
+inline void LzhSymbolWriter::EncodePosition(unsigned position) {
+    // The code of the upper six bits, then the lower six as they are.
+    const unsigned upper = position >> 6;
+    const int length = POS_CODE_LEN[upper];
+    writer_.PutBits(length + 6, (static_cast<unsigned>(POS_CODE[upper]) >> (8 - length)) << 6 | (position & 0x3F));
+}
 
 struct LzhEncoder : LzhSymbolWriter {
     explicit LzhEncoder(TCodingEngine& engine) : LzhSymbolWriter(engine), engine_(engine) {}

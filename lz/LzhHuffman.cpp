@@ -79,9 +79,9 @@ void LzhHuffman::reconst() {
     }
     for (int i = 0, node = LZH_SYMBOLS; node < LZH_TREE_SIZE; i += 2, ++node) {
         const unsigned f = freq[i] + freq[i + 1];
-        int k = node - 1;
-        while (f < freq[k]) --k;
-        ++k;
+        // The frequencies so far are in order, and the two just summed lie below f: the
+        // new node goes after the last of them not above f, found by halving.
+        const int k = static_cast<int>(std::upper_bound(freq + i + 2, freq + node, f) - freq);
         std::memmove(&freq[k + 1], &freq[k], sizeof(freq[0]) * static_cast<size_t>(node - k));
         std::memmove(&son[k + 1], &son[k], sizeof(son[0]) * static_cast<size_t>(node - k));
         freq[k] = static_cast<uint16_t>(f);

@@ -29,7 +29,7 @@ struct ChainLevel {
 };
 
 constexpr ChainLevel kFastest{4, 32, false, 0, 16};
-constexpr ChainLevel kFast{6, 32, false, 0, 32};
+constexpr ChainLevel kFast{5, 32, false, 0, 32};
 constexpr ChainLevel kNormal{8, LZH_MAX_MATCH, true, 16, LZH_MAX_MATCH};
 
 // The optimal parse: positions parsed at once, between which the prices follow the
@@ -61,7 +61,7 @@ constexpr unsigned kAhead = LZH_MAX_MATCH + 8;
 
 class LevelCompressor {
 public:
-    explicit LevelCompressor(TCodingEngine& engine) : out_(engine), finder_(engine) {
+    LevelCompressor(TCodingEngine& engine, int hashBytes) : out_(engine), finder_(engine, hashBytes) {
         out_.code_.Allocate(false);
         out_.code_.StartHuff();
     }
@@ -210,7 +210,10 @@ void CompressLZH(TCodingEngine& engine, TCompressionLevel level) {
         CompressLZH(engine);
         return;
     }
-    LevelCompressor compressor(engine);
+    // The greedy levels search so few candidates that chains of 4-byte hashes, free of
+    // those matching 3 bytes only, find longer matches; the lazy and fewest-bits parses
+    // gain more from the 3-byte matches on text of a small vocabulary.
+    LevelCompressor compressor(engine, level == clFastest || level == clFast ? 4 : 3);
     switch (level) {
         case clFastest: compressor.RunChains(kFastest); break;
         case clFast: compressor.RunChains(kFast); break;
