@@ -28,6 +28,8 @@ struct LzhMatch {
     unsigned distance = 0;  // 1 names the byte just before
 };
 
+// kHashBytes: 3 or 4.
+template <int kHashBytes>
 class LzhChainFinder {
 public:
     // The farthest a match may reach back: the whole window, which the expander keeps.
@@ -42,11 +44,8 @@ public:
     static constexpr unsigned kSlack = 72;
     static constexpr int kHashBits = 13;
 
-    // hashBytes: 3 or 4.
-    LzhChainFinder(TCodingEngine& engine, int hashBytes)
-        : hashMask_(hashBytes == 4 ? 0xFFFFFFFFu : 0xFFFFFFu),
-          hashedAhead_(static_cast<unsigned>(hashBytes) - 1),
-          engine_(engine),
+    explicit LzhChainFinder(TCodingEngine& engine)
+        : engine_(engine),
           buffer_(std::make_unique_for_overwrite<uint8_t[]>(kBufferSize + kSlack)),
           head_(std::make_unique<uint32_t[]>(size_t{1} << kHashBits)),
           prev_(std::make_unique<uint16_t[]>(kMaxDistance)) {
@@ -76,7 +75,7 @@ public:
         const uint32_t base = base_;
         uint32_t* const head = head_.get();
         uint16_t* const prev = prev_.get();
-        to = std::min(to, end_ - hashedAhead_);
+        to = std::min(to, end_ - (kHashBytes - 1));
         for (uint32_t p = from; p < to; ++p) {
             uint32_t& newest = head[Hash(text + (p - base))];
             // A gap beyond the window is cut to 16 bits: the chain then leads wherever
@@ -132,10 +131,12 @@ public:
     }
 
 private:
-    uint32_t Hash(const uint8_t* at) const {
+    static uint32_t Hash(const uint8_t* at) {
+        static_assert(kHashBytes == 3 || kHashBytes == 4);
         uint32_t v;
         std::memcpy(&v, at, 4);
-        return ((v & hashMask_) * 2654435761u) >> (32 - kHashBits);
+        if (kHashBytes == 3) v &= 0xFFFFFF;  // the first three bytes in memory
+        return (v * 2654435761u) >> (32 - kHashBits);
     }
 
     // The number of equal bytes at a and b, at most maxLength; both may be read up to a
@@ -179,8 +180,6 @@ private:
     // The least room a refill asks for before it slides the buffer.
     static constexpr unsigned kMinBlock = 4096;
 
-    const uint32_t hashMask_;     // the bytes hashed, of a word read in memory order
-    const unsigned hashedAhead_;  // bytes the hash reads after the position's own
     TCodingEngine& engine_;
     std::unique_ptr<uint8_t[]> buffer_;
     std::unique_ptr<uint32_t[]> head_;  // the newest position of each hash, 0 for none

@@ -59,9 +59,12 @@ std::array<uint8_t, LZH_SYMBOLS> SymbolBits(const LzhHuffman& code) {
 // word the comparisons read past it.
 constexpr unsigned kAhead = LZH_MAX_MATCH + 8;
 
+template <int kHashBytes>
 class LevelCompressor {
+    using Finder = LzhChainFinder<kHashBytes>;
+
 public:
-    LevelCompressor(TCodingEngine& engine, int hashBytes) : out_(engine), finder_(engine, hashBytes) {
+    explicit LevelCompressor(TCodingEngine& engine) : out_(engine), finder_(engine) {
         out_.code_.Allocate(false);
         out_.code_.StartHuff();
     }
@@ -78,18 +81,19 @@ private:
     }
     // The spaces before the data go into the chains once the first data bytes are in.
     bool Start() {
-        if (finder_.Ensure(LzhChainFinder::kDataStart, kAhead) == 0) return false;
-        finder_.InsertRange(LzhChainFinder::kFirstSpace, LzhChainFinder::kDataStart);
+        if (finder_.Ensure(Finder::kDataStart, kAhead) == 0) return false;
+        finder_.InsertRange(Finder::kFirstSpace, Finder::kDataStart);
         return true;
     }
 
     LzhSymbolWriter out_;
-    LzhChainFinder finder_;
+    Finder finder_;
 };
 
-void LevelCompressor::RunChains(const ChainLevel& level) {
+template <int kHashBytes>
+void LevelCompressor<kHashBytes>::RunChains(const ChainLevel& level) {
     if (!Start()) return;
-    uint32_t pos = LzhChainFinder::kDataStart;
+    uint32_t pos = Finder::kDataStart;
     // Lazy matching keeps the match found one byte back, not yet coded.
     LzhMatch pending;
     bool literalPending = false;
@@ -143,14 +147,15 @@ void LevelCompressor::RunChains(const ChainLevel& level) {
 // Each span is parsed for the fewest bits with the code's present lengths: the cheapest
 // way to each position from the span's start, over a literal or any match the chains
 // give (the nearest for each length, which has the shortest position code).
-void LevelCompressor::RunOptimal() {
+template <int kHashBytes>
+void LevelCompressor<kHashBytes>::RunOptimal() {
     if (!Start()) return;
     std::vector<uint32_t> cost(kParseSpan + 1);
     std::vector<uint8_t> stepLength(kParseSpan + 1);
     std::vector<uint16_t> stepDistance(kParseSpan + 1);
     std::vector<uint16_t> path;
     path.reserve(kParseSpan);
-    uint32_t pos = LzhChainFinder::kDataStart;
+    uint32_t pos = Finder::kDataStart;
     for (;;) {
         const unsigned avail = finder_.Ensure(pos, kParseSpan + kAhead);
         if (avail == 0) break;
@@ -213,13 +218,12 @@ void CompressLZH(TCodingEngine& engine, TCompressionLevel level) {
     // The greedy levels search so few candidates that chains of 4-byte hashes, free of
     // those matching 3 bytes only, find longer matches; the lazy and fewest-bits parses
     // gain more from the 3-byte matches on text of a small vocabulary.
-    LevelCompressor compressor(engine, level == clFastest || level == clFast ? 4 : 3);
     switch (level) {
-        case clFastest: compressor.RunChains(kFastest); break;
-        case clFast: compressor.RunChains(kFast); break;
-        case clMax: compressor.RunOptimal(); break;
+        case clFastest: LevelCompressor<4>(engine).RunChains(kFastest); break;
+        case clFast: LevelCompressor<4>(engine).RunChains(kFast); break;
+        case clMax: LevelCompressor<3>(engine).RunOptimal(); break;
         case clNormal:
-        default: compressor.RunChains(kNormal); break;
+        default: LevelCompressor<3>(engine).RunChains(kNormal); break;
     }
 }
 
