@@ -13,12 +13,11 @@ public:
     explicit TBitWriter(TCodingEngine& engine) : engine_(&engine) {}
 
     // Appends the low n bits of value (n up to 32; value has no bits above them). Whole
-    // bytes go out only when the new bits would not fit, so that most flushes hand over
-    // seven or eight bytes at once.
+    // bytes go out once 32 bits are pending.
     void PutBits(int n, uint32_t value) {
-        if (fill_ + n > 64) FlushBytes();
         buffer_ = (buffer_ << n) | value;
         fill_ += n;
+        if (fill_ >= 32) FlushBytes();
     }
     // Appends the top n bits of a 16-bit code whose first bit is the highest.
     void PutLeftAligned(int n, unsigned code) { PutBits(n, code >> (16 - n)); }
