@@ -87,13 +87,14 @@ constexpr size_t kMany = static_cast<size_t>(-1);
     "                        that declares more is refused before it is expanded\n"
 
 // What each level costs and gains, one line each.
-#define LEVEL_NOTE                                                                        \
-    "  --level LEVEL         how hard LZH and LH5 search (any level expands anywhere):\n" \
-    "                        reference  the reference encoders' exact bytes (default)\n"  \
-    "                        fastest    ~0.15x the CPU of gzip -6, up to 25% larger\n"    \
-    "                        fast       ~0.3x the CPU of gzip -6, up to 5% larger\n"      \
-    "                        normal     ~0.5x the CPU of gzip -6, within 1% in size\n"    \
-    "                        max        optimal parse: 3% smaller or more; slowest\n"
+#define LEVEL_NOTE                                                                          \
+    "  --level LEVEL         how hard LZH and LH5 search (any level expands anywhere):\n"   \
+    "                        reference  the reference encoders' exact bytes (default)\n"    \
+    "                        fastest    LH5 ~0.15x the CPU of gzip -6, up to 25% larger;\n" \
+    "                                   LZH ~0.5x, up to 10% larger\n"                      \
+    "                        fast       LH5 ~0.3x, LZH ~0.5x; up to 5% larger\n"            \
+    "                        normal     LH5 ~0.5x, LZH ~0.7x; within 1% in size\n"          \
+    "                        max        a parse of fewest bits: 3-6% smaller; the slowest\n"
 
 #define JOBS_NOTE                                                                           \
     "  -j, --jobs N          code N values at once on N threads (default: one per core);\n" \
