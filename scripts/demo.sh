@@ -55,13 +55,17 @@ row() { printf '%-10s %12s %8s %10s %10s  %s\n' "$@"; }
 ratio() { awk -v c="$1" -v o="$original" 'BEGIN { printf "%.1f%%", 100 * c / o }'; }
 seconds() { awk -v ms="$1" 'BEGIN { printf "%.2f s", ms / 1000 }'; }
 
-echo "== every method: archive, test, extract into a new directory, compare with the originals"
+echo "== every method, and the levels of lzh and lh5 (reference unless named): archive, test,"
+echo "   extract into a new directory, compare with the originals"
 row method bytes ratio pack unpack check
-for method in none rle lzh lh5; do
-  archive="$work/demo-$method.bvx"
-  out="$work/out-$method"
+for choice in none rle lzh lh5 lzh:fast lzh:normal lzh:max lh5:fastest lh5:fast lh5:normal lh5:max; do
+  method=${choice%%:*}
+  level=reference
+  [ "$choice" = "$method" ] || level=${choice#*:}
+  archive="$work/demo-$method-$level.bvx"
+  out="$work/out-$method-$level"
   t0=$(millis)
-  "$brevix" add -q -r -m "$method" -C "$input" "$archive" .
+  "$brevix" add -q -r -m "$method" --level "$level" -C "$input" "$archive" .
   t1=$(millis)
   "$brevix" test -q "$archive"
   t2=$(millis)
@@ -69,7 +73,7 @@ for method in none rle lzh lh5; do
   t3=$(millis)
   diff -r "$input" "$out" >/dev/null && check=identical || { check=DIFFERENT; status=1; }
   size=$(stat -c %s "$archive")
-  row "$method" "$size" "$(ratio "$size")" "$(seconds $((t1 - t0)))" "$(seconds $((t3 - t2)))" "$check"
+  row "${choice/:/ }" "$size" "$(ratio "$size")" "$(seconds $((t1 - t0)))" "$(seconds $((t3 - t2)))" "$check"
 done
 
 # gzip -6 of the same files, one .gz per file, for comparison.
